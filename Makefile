@@ -1,0 +1,50 @@
+# qtv: the launcher on the host (virtual PC) and on DOS.
+BUILD := build
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+JOBS ?= $(shell nproc)
+
+# Debian packages the build and tests need, and a command each one provides.
+PACKAGES := cmake:cmake g++:g++ ninja-build:ninja pkg-config:pkg-config \
+            libncurses-dev:/usr/include/ncursesw/ncurses.h libgtest-dev:/usr/include/gtest/gtest.h \
+            dosbox:dosbox tmux:tmux
+
+.PHONY: all host dos run test bench deps clean
+
+all: host
+
+$(BUILD)/build.ninja: CMakeLists.txt
+	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+
+host: $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS)
+
+# The demo runs in a copy, so the bundled files stay as they are.
+run: host
+	rm -rf $(BUILD)/demo && mkdir -p $(BUILD)/demo
+	cp demo/QTV.DAT demo/KLEP1 $(BUILD)/demo/
+	$(BUILD)/host/make-screen demo/closing-screen.txt $(BUILD)/demo/QTV.SCR 1F
+	cd $(BUILD)/demo && ../host/qtv
+
+deps:
+	@missing=""; for p in $(PACKAGES); do \
+	  package=$${p%%:*}; probe=$${p#*:}; \
+	  if [ "$${probe#/}" != "$$probe" ]; then [ -e "$$probe" ] || missing="$$missing $$package"; \
+	  else command -v $$probe >/dev/null 2>&1 || missing="$$missing $$package"; fi; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  if [ "$$(id -u)" = 0 ]; then \
+	    apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y $$missing; \
+	  else \
+	    echo "Missing packages. Install them with:"; \
+	    echo "  sudo apt-get update && sudo apt-get install -y$$missing"; exit 1; \
+	  fi; \
+	fi
+
+test: deps host
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+bench: host
+	@for b in $(BUILD)/host/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,21 @@
+#pragma once
+#include <stdint.h>
+
+struct ConsoleState {
+    uint8_t mode_number;
+    uint8_t screen_number;
+    uint8_t attribute;
+    uint8_t window_top;
+    uint8_t window_left;
+    uint8_t window_bottom;
+    uint8_t window_right;
+    uint8_t last_column;
+    uint8_t continuation_column;
+    uint8_t column_counter;
+    uint8_t page;
+    uint8_t cursor_start;
+    uint8_t cursor_end;
+    uint8_t cursor_shown;
+    uint16_t screen_segment;
+    uint8_t direct_output;
+};

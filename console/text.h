@@ -1,0 +1,17 @@
+#pragma once
+// Length-prefixed texts: a length byte 0-255, then that many bytes.
+#include <stdint.h>
+
+using Text = const uint8_t*;           // points at the length byte
+constexpr unsigned text_capacity = 256;  // a text variable: length byte + 255
+
+// A text literal stored as the console prints it: Literal{"abc"}.bytes.
+template <unsigned N>
+struct Literal {
+    static_assert(N <= text_capacity, "a text holds at most 255 characters");
+    uint8_t bytes[N];
+    consteval Literal(const char (&s)[N]) : bytes{} {
+        bytes[0] = static_cast<uint8_t>(N - 1);
+        for (unsigned i = 0; i + 1 < N; ++i) bytes[i + 1] = static_cast<uint8_t>(s[i]);
+    }
+};

@@ -1,0 +1,36 @@
+#pragma once
+#include <stdint.h>
+#include "console/text.h"
+#include "files/error_state.h"
+
+enum ErrorCode : uint8_t {
+    error_none = 0,
+    error_end_of_file = 1,
+    error_disk_full = 2,
+    error_file_not_found = 3,
+    error_file_not_open = 4,
+    error_bad_file_name = 5,
+    error_bad_file_number = 6,
+    error_write_only = 7,
+    error_read_only = 8,
+    error_position = 9,
+    error_disk = 10,
+    error_path = 11,
+    error_memory_allocation = 12,
+    error_denied_access = 13,
+    error_file_already_open = 14,
+    error_dos_file_limit = 15,
+    error_cannot_create_lock = 16,
+    error_fatal_network = 17,
+};
+
+void set_error(uint8_t code);
+void check_error();
+void set_error_trap(ErrorHandler handler);
+void ignore_errors();      // the trap becomes a bare return
+void reset_error_trap();   // start-up: error clear, default report
+bool error_pending();
+// A DOS refusal (carry set, error number in AX) recorded through the mapping.
+void record_platform_error(uint16_t dos_error);
+void default_error_report();
+Text error_words(uint8_t code);

@@ -1,0 +1,32 @@
+#pragma once
+#include <stdint.h>
+
+constexpr uint8_t file_count = 4;
+constexpr uint8_t block_size = 128;
+
+enum class FileMode : uint8_t { input, output, read_write };
+
+enum FileFlags : uint8_t {
+    flag_open = 0x80,
+    flag_dirty = 0x10,
+    flag_input = 0x08,
+    flag_output = 0x04,
+    flag_loaded = 0x02,
+};
+
+struct __attribute__((packed)) FileSlot {
+    uint16_t handle;
+    uint32_t block_offset;
+    uint8_t buffer_pos;
+    uint8_t flags;
+    uint8_t buffer[block_size];
+};
+
+struct FileTable {
+    FileSlot slots[file_count];  // file numbers 1 to 4
+    uint8_t current_file;
+    uint8_t output_destination;  // 0 the console, 1-4 a file
+    uint8_t delivered[file_count];  // bytes the last block read delivered
+    // Zero-terminated copy of a file name for DOS; also the item collection area.
+    char name[256];
+};

@@ -1,0 +1,5 @@
+#pragma once
+#include <cstdint>
+
+// The UTF-8 form of a code page 437 character, as the PC shows it.
+const char* cp437_to_utf8(uint8_t character);

@@ -1,0 +1,12 @@
+#pragma once
+#include "platform/virtual/machine.h"
+
+// Runs the launcher with the process's standard input and output:
+// in the terminal when both are one, else keys from input and the final page to output.
+int run_on_host(const virtual_pc::MachineConfig& config);
+
+// COMSPEC for the virtual environment when the host has none: qtv-command beside qtv.
+void add_default_comspec(virtual_pc::Machine& m);
+
+// The visible text page as 25 lines of UTF-8, trailing spaces trimmed.
+std::string text_page_as_utf8(const virtual_pc::Machine& m);

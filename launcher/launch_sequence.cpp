@@ -1,0 +1,48 @@
+#include "console/display.h"
+#include "console/machine_memory.h"
+#include "console/text_console.h"
+#include "files/error_trap.h"
+#include "launcher/launcher.h"
+#include "lifecycle/memory_areas.h"
+#include "lifecycle/run_program.h"
+
+namespace {
+
+constexpr uint16_t colour_text_screen = 11;
+constexpr uint16_t rom_segment = 0xF000;
+constexpr uint16_t rom_model_offset = 0xFFFE;
+
+// EGA (1, 2) and VGA (4, 5) classes, alone or beside a monochrome or Hercules adapter.
+constexpr uint16_t accepted_codes[] = {0x0001, 0x0002, 0x0004, 0x0005, 0x0011, 0x0012,
+                                       0x0014, 0x0015, 0x0021, 0x0022, 0x0024, 0x0025};
+
+constexpr Literal game_program{"KLEP1"};
+
+}  // namespace
+
+LauncherVariables& launcher_variables() { return data_area().variables; }
+
+bool display_accepted(uint16_t code) {
+    for (uint16_t accepted : accepted_codes)
+        if (code == accepted) return true;
+    return false;
+}
+
+void launch_sequence() {
+    LauncherVariables& v = launcher_variables();
+    set_screen_mode(colour_text_screen);
+    v.display_code_copy = display_code();
+    if (!display_accepted(v.display_code_copy)) display_refused_screen();
+    suspend_numlock();
+    set_error_trap(missing_file_screen);
+    load_launch_state();
+    v.launched_flag = 1;
+    v.machine_model = static_cast<int16_t>(peek_byte(rom_segment, rom_model_offset));
+    save_launch_state();
+    show_title_screen();
+    run_program(game_program.bytes);
+    v.launched_flag = 0;
+    save_launch_state();
+    restore_numlock();
+    paint_closing_screen();
+}

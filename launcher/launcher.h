@@ -1,0 +1,14 @@
+#pragma once
+#include "launcher/variables.h"
+
+void launch_sequence();
+bool display_accepted(uint16_t code);
+void load_launch_state();
+void save_launch_state();
+void show_title_screen();
+void suspend_numlock();
+void restore_numlock();
+void paint_closing_screen();
+[[noreturn]] void missing_file_screen();
+[[noreturn]] void display_refused_screen();
+LauncherVariables& launcher_variables();

@@ -1,0 +1,28 @@
+#include "lifecycle/exit_path.h"
+
+#include "files/error_trap.h"
+#include "files/file_table.h"
+#include "lifecycle/memory_areas.h"
+#include "platform/dos_process.h"
+#include "platform/program.h"
+
+namespace {
+constexpr uint8_t divide_error_vector = 0x00;
+constexpr uint16_t largest_request = 0xFFFF;
+}  // namespace
+
+void end_program() {
+    ignore_errors();
+    close_all_files();
+    exit_path();
+}
+
+void exit_path() { program_return_to_saved_stack(); }
+
+void finish_exit() {
+    ProgramState& program = data_area().program;
+    dos_set_vector(divide_error_vector, program.saved_divide_vector);
+    ResizeResult probe = dos_resize_block(program.psp_segment, largest_request);
+    dos_resize_block(program.psp_segment, probe.largest);
+    dos_terminate();
+}

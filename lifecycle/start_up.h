@@ -1,0 +1,12 @@
+#pragma once
+#include <stdint.h>
+
+// The program's entry: lays out memory, checks it, sets up and runs the launch sequence.
+[[noreturn]] void start_up();
+
+// Start-up steps, in order.
+bool check_memory();        // false: too little memory, or an area beyond FFFFh
+void read_display_state();  // video mode, display identification, console adoption
+void install_handlers();
+void shrink_block();
+void initialise_state();

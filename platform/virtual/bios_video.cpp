@@ -1,0 +1,119 @@
+// INT 10h on the virtual PC.
+#include "platform/bios_video.h"
+
+#include <cstdio>
+
+#include "platform/virtual/machine.h"
+
+using namespace virtual_pc;
+
+namespace {
+
+constexpr int columns = 80;
+constexpr int rows = 25;
+constexpr uint16_t page_bytes = 0x1000;
+
+uint16_t page_segment(const Machine& m) { return visible_text_segment(m); }
+
+void put_cell(Machine& m, uint8_t page, int row, int column, uint8_t character, uint8_t attribute) {
+    uint16_t offset = uint16_t(page * page_bytes + (row * columns + column) * 2);
+    m.write(page_segment(m), offset, character);
+    m.write(page_segment(m), uint16_t(offset + 1), attribute);
+}
+
+uint16_t get_cell(const Machine& m, uint8_t page, int row, int column) {
+    uint16_t offset = uint16_t(page * page_bytes + (row * columns + column) * 2);
+    return m.read_word(page_segment(m), offset);
+}
+
+std::string hex(const char* format, unsigned a = 0, unsigned b = 0, unsigned c = 0, unsigned d = 0,
+                unsigned e = 0, unsigned f = 0) {
+    char line[96];
+    std::snprintf(line, sizeof line, format, a, b, c, d, e, f);
+    return line;
+}
+
+}  // namespace
+
+void bios_set_video_mode(uint8_t mode) {
+    Machine& m = machine();
+    m.log(hex("INT 10h AH=00h AL=%02Xh", mode));
+    m.video.mode = mode & 0x7F;
+    for (auto& r : m.video.cursor_row) r = 0;
+    for (auto& c : m.video.cursor_column) c = 0;
+    bool mono = m.video.mode == 7;
+    m.video.cursor_start = mono ? 11 : 6;
+    m.video.cursor_end = mono ? 12 : 7;
+    if (!(mode & 0x80))
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c) put_cell(m, 0, r, c, ' ', 0x07);
+}
+
+void bios_video_request_5100() { machine().log("INT 10h AX=5100h"); }
+
+void bios_set_cursor_shape(uint8_t start, uint8_t end) {
+    Machine& m = machine();
+    m.log(hex("INT 10h AH=01h CH=%02Xh CL=%02Xh", start, end));
+    m.video.cursor_start = start;
+    m.video.cursor_end = end;
+}
+
+void bios_set_cursor_position(uint8_t page, uint8_t row, uint8_t column) {
+    Machine& m = machine();
+    m.log(hex("INT 10h AH=02h BH=%02Xh DH=%02Xh DL=%02Xh", page, row, column));
+    m.video.cursor_row[page & 7] = row;
+    m.video.cursor_column[page & 7] = column;
+}
+
+CursorState bios_read_cursor(uint8_t page) {
+    Machine& m = machine();
+    m.log(hex("INT 10h AH=03h BH=%02Xh", page));
+    return {m.video.cursor_row[page & 7], m.video.cursor_column[page & 7], m.video.cursor_start,
+            m.video.cursor_end};
+}
+
+void bios_scroll_window_up(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom,
+                           uint8_t right) {
+    Machine& m = machine();
+    m.log(hex("INT 10h AH=06h AL=%02Xh BH=%02Xh CX=%02X%02Xh DX=%02X%02Xh", lines, attribute, top, left,
+              bottom, right));
+    if (bottom >= rows) bottom = rows - 1;
+    if (right >= columns) right = columns - 1;
+    if (top > bottom || left > right) return;
+    int height = bottom - top + 1;
+    if (lines == 0 || lines >= height) lines = 0;
+    for (int r = top; r <= bottom; ++r)
+        for (int c = left; c <= right; ++c) {
+            int from = r + lines;
+            if (lines != 0 && from <= bottom) {
+                uint16_t cell = get_cell(m, 0, from, c);
+                put_cell(m, 0, r, c, uint8_t(cell), uint8_t(cell >> 8));
+            } else {
+                put_cell(m, 0, r, c, ' ', attribute);
+            }
+        }
+}
+
+void bios_write_character(uint8_t character, uint8_t page, uint8_t attribute) {
+    Machine& m = machine();
+    m.log(hex("INT 10h AH=09h AL=%02Xh BH=%02Xh BL=%02Xh CX=0001h", character, page, attribute));
+    put_cell(m, page & 7, m.video.cursor_row[page & 7], m.video.cursor_column[page & 7], character, attribute);
+}
+
+void bios_set_border_colour(uint8_t colour) {
+    Machine& m = machine();
+    m.log(hex("INT 10h AH=0Bh BH=00h BL=%02Xh", colour));
+    m.video.border = colour;
+}
+
+uint8_t bios_read_video_mode() {
+    Machine& m = machine();
+    m.log("INT 10h AH=0Fh");
+    return m.video.mode;
+}
+
+EgaInformation bios_read_ega_information() {
+    Machine& m = machine();
+    m.log("INT 10h AH=12h BL=10h BH=55h");
+    return {0x55, 0x10};
+}

@@ -1,0 +1,87 @@
+// INT 21h vectors, memory block, load-and-execute and terminate on the virtual PC.
+#include "platform/dos_process.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/virtual/machine.h"
+
+using namespace virtual_pc;
+
+static uint32_t vector_linear(uint8_t number) { return uint32_t(number) * 4; }
+
+FarAddress dos_get_vector(uint8_t number) {
+    Machine& m = machine();
+    char line[32];
+    std::snprintf(line, sizeof line, "INT 21h AH=35h AL=%02Xh", number);
+    m.log(line);
+    uint32_t at = vector_linear(number);
+    return {uint16_t(m.memory[at] | m.memory[at + 1] << 8), uint16_t(m.memory[at + 2] | m.memory[at + 3] << 8)};
+}
+
+void dos_set_vector(uint8_t number, FarAddress handler) {
+    Machine& m = machine();
+    char line[48];
+    std::snprintf(line, sizeof line, "INT 21h AH=25h AL=%02Xh %04X:%04X", number, handler.segment, handler.offset);
+    m.log(line);
+    uint32_t at = vector_linear(number);
+    m.memory[at] = uint8_t(handler.offset);
+    m.memory[at + 1] = uint8_t(handler.offset >> 8);
+    m.memory[at + 2] = uint8_t(handler.segment);
+    m.memory[at + 3] = uint8_t(handler.segment >> 8);
+}
+
+ResizeResult dos_resize_block(uint16_t segment, uint16_t paragraphs) {
+    Machine& m = machine();
+    char line[48];
+    std::snprintf(line, sizeof line, "INT 21h AH=4Ah ES=%04Xh BX=%04Xh", segment, paragraphs);
+    m.log(line);
+    uint32_t top = uint32_t(m.memory_kb) * 64;
+    uint32_t largest = top > segment ? top - segment : 0;
+    if (largest > 0xFFFF) largest = 0xFFFF;
+    if (segment != m.block_segment || paragraphs > largest) return {true, uint16_t(largest)};
+    m.block_paragraphs = paragraphs;
+    return {false, paragraphs};
+}
+
+// A command processor splits its tail at spaces.
+static std::vector<std::string> split_tail(const uint8_t* tail) {
+    std::vector<std::string> args;
+    std::string word;
+    for (unsigned i = 1; i <= tail[0] && tail[i] != '\r'; ++i) {
+        char c = char(tail[i]);
+        if (c == ' ' || c == '\t') {
+            if (!word.empty()) args.push_back(word), word.clear();
+        } else {
+            word.push_back(c);
+        }
+    }
+    if (!word.empty()) args.push_back(word);
+    return args;
+}
+
+DosResult dos_load_and_execute(FarAddress path, FarAddress parameter_block) {
+    Machine& m = machine();
+    std::string program;
+    for (uint16_t o = path.offset; m.read(path.segment, o) != 0 && program.size() < 128; ++o)
+        program.push_back(char(m.read(path.segment, o)));
+    uint8_t block[14];
+    for (int i = 0; i < 14; ++i) block[i] = m.read(parameter_block.segment, uint16_t(parameter_block.offset + i));
+    FarAddress tail{uint16_t(block[2] | block[3] << 8), uint16_t(block[4] | block[5] << 8)};
+    uint8_t tail_bytes[129];
+    for (int i = 0; i < 129; ++i) tail_bytes[i] = m.read(tail.segment, uint16_t(tail.offset + i));
+    std::string tail_text(reinterpret_cast<char*>(tail_bytes + 1), std::min<size_t>(tail_bytes[0], 127));
+    m.log("INT 21h AX=4B00h " + program + " tail=" + tail_text);
+    if (program.empty()) return {true, 2};
+    if (m.child_hook) m.child_hook(true);
+    m.last_child_status = m.execute(program, split_tail(tail_bytes));
+    if (m.child_hook) m.child_hook(false);
+    if (m.last_child_status < 0) return {true, 8};
+    return {false, 0};
+}
+
+void dos_terminate() {
+    Machine& m = machine();
+    m.log("INT 21h AH=00h");
+    throw ProgramTerminated{0};
+}

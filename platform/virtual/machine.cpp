@@ -1,0 +1,169 @@
+#include "platform/virtual/machine.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "lifecycle/start_up.h"
+
+extern char** environ;
+
+namespace virtual_pc {
+
+static Machine* current = nullptr;
+
+Machine& machine() { return *current; }
+void use_machine(Machine* m) { current = m; }
+
+static int fork_and_wait(const std::string& path, const std::vector<std::string>& args,
+                         const std::vector<std::string>& environment) {
+    std::vector<char*> argv{const_cast<char*>(path.c_str())};
+    for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        execve(path.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+    }
+    return status;
+}
+
+Machine::Machine(const MachineConfig& c) : config(c), memory_kb(c.memory_kb) {
+    memory[linear_of(rom_segment, rom_model_offset)] = config.model;
+    memory[linear_of(bios_data_segment, bda_memory_size)] = uint8_t(memory_kb);
+    memory[linear_of(bios_data_segment, bda_memory_size) + 1] = uint8_t(memory_kb >> 8);
+    if (config.numlock_on) memory[linear_of(bios_data_segment, bda_shift_state)] |= shift_numlock;
+    apply_display_profile(*this, config.display);
+
+    // DOS gave the launcher everything from its PSP to the top of memory.
+    uint32_t top = uint32_t(memory_kb) * 64;
+    block_paragraphs = uint16_t(top > launcher_psp_segment ? top - launcher_psp_segment : 0);
+    // The PSP: INT 20h at offset 0, the environment segment at 2Ch.
+    memory[linear_of(launcher_psp_segment, 0)] = 0xCD;
+    memory[linear_of(launcher_psp_segment, 1)] = 0x20;
+    write_word(launcher_psp_segment, psp_environment, environment_segment);
+
+    for (char** e = environ; e && *e; ++e) environment.emplace_back(*e);
+    execute = [this](const std::string& path, const std::vector<std::string>& args) {
+        return fork_and_wait(path, args, environment);
+    };
+}
+
+uint8_t Machine::read(uint32_t linear) const {
+    linear &= memory_size - 1;
+    uint8_t value;
+    if (video_memory_read(*this, linear, value)) return value;
+    return memory[linear];
+}
+
+void Machine::write(uint32_t linear, uint8_t value) {
+    linear &= memory_size - 1;
+    if (video_memory_write(*this, linear, value)) return;
+    if (linear >= 0xC0000) return;  // ROM
+    memory[linear] = value;
+}
+
+uint16_t Machine::read_word(uint16_t segment, uint16_t offset) const {
+    return uint16_t(read(segment, offset) | read(segment, uint16_t(offset + 1)) << 8);
+}
+
+void Machine::write_word(uint16_t segment, uint16_t offset, uint16_t value) {
+    write(segment, offset, uint8_t(value));
+    write(segment, uint16_t(offset + 1), uint8_t(value >> 8));
+}
+
+uint8_t Machine::cell_character(int row, int column) const {
+    return read(visible_text_segment(*this), uint16_t((row * 80 + column) * 2));
+}
+
+uint8_t Machine::cell_attribute(int row, int column) const {
+    return read(visible_text_segment(*this), uint16_t((row * 80 + column) * 2 + 1));
+}
+
+std::string Machine::row_text(int row) const {
+    std::string s;
+    for (int c = 0; c < 80; ++c) s.push_back(char(cell_character(row, c)));
+    return s;
+}
+
+void Machine::write_environment_block() {
+    uint32_t at = linear_of(environment_segment, 0);
+    const uint32_t end = linear_of(launcher_psp_segment, 0) - 64;  // room for the program name
+    for (auto& e : environment) {
+        if (at + e.size() + 2 >= end) break;
+        std::memcpy(&memory[at], e.data(), e.size());
+        at += uint32_t(e.size());
+        memory[at++] = 0;
+    }
+    memory[at++] = 0;
+}
+
+static bool parse_number(const char* text, int base, long low, long high, long& out) {
+    if (!text || !*text) return false;
+    char* end = nullptr;
+    long v = std::strtol(text, &end, base);
+    if (*end || v < low || v > high) return false;
+    out = v;
+    return true;
+}
+
+bool config_from_environment(MachineConfig& config, std::string& message) {
+    if (const char* v = std::getenv("QTV_MODEL")) {
+        long n;
+        if (!parse_number(v, 16, 0, 0xFF, n)) {
+            message = "QTV_MODEL: expected the ROM model byte in hex, 00 to FF (for example FC), not '" +
+                      std::string(v) + "'";
+            return false;
+        }
+        config.model = uint8_t(n);
+    }
+    if (const char* v = std::getenv("QTV_MEMORY_KB")) {
+        long n;
+        if (!parse_number(v, 10, 1, 640, n)) {
+            message = "QTV_MEMORY_KB: expected the conventional memory in KB, 1 to 640, not '" +
+                      std::string(v) + "'";
+            return false;
+        }
+        config.memory_kb = uint16_t(n);
+    }
+    if (const char* v = std::getenv("QTV_NUMLOCK")) {
+        std::string s = v;
+        if (s == "on") config.numlock_on = true;
+        else if (s == "off") config.numlock_on = false;
+        else {
+            message = "QTV_NUMLOCK: expected 'on' or 'off', not '" + s + "'";
+            return false;
+        }
+    }
+    if (const char* v = std::getenv("QTV_DISPLAY")) {
+        if (!display_profile_known(v)) {
+            message = "QTV_DISPLAY: unknown display '" + std::string(v) +
+                      "'; expected vga, ega, ega-mono, vga-mono, mcga, mcga-mono, cga, mda, hercules or none,"
+                      " optionally with +mda or +hercules";
+            return false;
+        }
+        config.display = v;
+    }
+    return true;
+}
+
+int run_launcher(Machine& m) {
+    use_machine(&m);
+    m.write_environment_block();
+    try {
+        start_up();
+    } catch (const ProgramTerminated& t) {
+        return t.exit_code;
+    }
+    return -1;  // start_up never returns
+}
+
+}  // namespace virtual_pc

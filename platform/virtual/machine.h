@@ -1,0 +1,120 @@
+#pragma once
+// The virtual PC: one machine with 1 MiB of memory, ports, keyboard,
+// video BIOS and DOS services over a host directory. Tests build any state
+// directly on it, run core code against it and read the state back.
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/far_address.h"
+#include "platform/virtual/dos_file_system.h"
+#include "platform/virtual/video_hardware.h"
+
+namespace virtual_pc {
+
+constexpr uint32_t memory_size = 1u << 20;
+
+// BIOS data area, segment 0040h.
+constexpr uint16_t bios_data_segment = 0x0040;
+constexpr uint16_t bda_equipment = 0x0010;
+constexpr uint16_t bda_shift_state = 0x0017;
+constexpr uint16_t bda_memory_size = 0x0013;
+constexpr uint16_t bda_ega_information = 0x0087;
+constexpr uint16_t bda_video_display_data = 0x0089;
+constexpr uint8_t shift_numlock = 0x20;
+
+constexpr uint16_t rom_segment = 0xF000;
+constexpr uint16_t rom_model_offset = 0xFFFE;
+
+// Where the virtual DOS puts the launcher.
+constexpr uint16_t environment_segment = 0x0700;
+constexpr uint16_t launcher_psp_segment = 0x0800;
+constexpr uint16_t launcher_image_paragraphs = 16 + 384;  // PSP, 6 KiB of code
+constexpr uint16_t psp_environment = 0x2C;
+
+struct MachineConfig {
+    uint8_t model = 0xFC;
+    uint16_t memory_kb = 640;
+    bool numlock_on = true;
+    std::string display = "vga";
+};
+
+// Reads QTV_MODEL, QTV_MEMORY_KB, QTV_NUMLOCK and QTV_DISPLAY. On a value
+// that cannot be read, returns false with a message naming the setting.
+bool config_from_environment(MachineConfig& config, std::string& message);
+
+struct ProgramTerminated {
+    int exit_code;
+};
+
+struct Machine {
+    explicit Machine(const MachineConfig& config = {});
+
+    MachineConfig config;
+    std::array<uint8_t, memory_size> memory{};
+    VideoHardware video;
+    DosFileSystem files;
+
+    // Keys DOS reads, oldest first. When empty and input_ended, a read is a break.
+    std::deque<uint8_t> keys;
+    bool input_ended = false;
+    // Called when a read finds no key: may add keys (the terminal), or wait for them.
+    std::function<void(bool wait)> refill_keys;
+
+    uint8_t shift_state_high = 0;  // what INT 16h 02h leaves in AH
+    uint8_t dos_version_major = 5;
+    uint16_t memory_kb = 640;  // INT 12h
+
+    // DOS memory blocks: the launcher's, from its PSP; free memory up to the top.
+    uint16_t block_segment = launcher_psp_segment;
+    uint16_t block_paragraphs = 0;
+
+    // The virtual environment, as name=value strings.
+    std::vector<std::string> environment;
+    // Load-and-execute: runs the host program; the default forks and waits.
+    std::function<int(const std::string& path, const std::vector<std::string>& args)> execute;
+    // Called before the child takes the terminal and after it gives it back.
+    std::function<void(bool child_running)> child_hook;
+    int last_child_status = -1;
+
+    // Interrupt vectors that point at the launcher's own entries.
+    static constexpr FarAddress break_entry{0x0100, 0xF100};
+    static constexpr FarAddress divide_entry{0x0200, 0xF100};
+
+    // Every platform call, in order, as "INT 10h AH=02h ..." style lines.
+    std::vector<std::string> calls;
+    bool keep_log = true;
+    void log(const std::string& line) {
+        if (keep_log) calls.push_back(line);
+    }
+
+    // Memory, as the CPU sees it (adapters decide what lies at A000h-BFFFh).
+    uint8_t read(uint32_t linear) const;
+    void write(uint32_t linear, uint8_t value);
+    uint8_t read(uint16_t segment, uint16_t offset) const { return read(linear_of(segment, offset)); }
+    void write(uint16_t segment, uint16_t offset, uint8_t value) { write(linear_of(segment, offset), value); }
+    uint16_t read_word(uint16_t segment, uint16_t offset) const;
+    void write_word(uint16_t segment, uint16_t offset, uint16_t value);
+    static uint32_t linear_of(uint16_t segment, uint16_t offset) {
+        return ((uint32_t(segment) << 4) + offset) & (memory_size - 1);
+    }
+
+    // Cell (character, attribute) of the visible text page at row, column.
+    uint8_t cell_character(int row, int column) const;
+    uint8_t cell_attribute(int row, int column) const;
+    std::string row_text(int row) const;  // the row's characters as bytes
+
+    // Builds the environment block at environment_segment from `environment`.
+    void write_environment_block();
+};
+
+Machine& machine();          // the machine the backend serves
+void use_machine(Machine*);  // tests and the host program choose it
+
+// Runs the launcher's start-up on the machine; returns its exit code.
+int run_launcher(Machine& m);
+
+}  // namespace virtual_pc

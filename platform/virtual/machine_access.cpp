@@ -1,0 +1,37 @@
+// Machine memory and I/O ports of the virtual PC.
+#include <cstdio>
+
+#include "platform/machine.h"
+#include "platform/virtual/machine.h"
+
+using namespace virtual_pc;
+
+uint8_t memory_read_byte(uint16_t segment, uint16_t offset) { return machine().read(segment, offset); }
+
+void memory_write_byte(uint16_t segment, uint16_t offset, uint8_t value) {
+    machine().write(segment, offset, value);
+}
+
+uint16_t memory_read_word(uint16_t segment, uint16_t offset) { return machine().read_word(segment, offset); }
+
+void memory_write_word(uint16_t segment, uint16_t offset, uint16_t value) {
+    machine().write_word(segment, offset, value);
+}
+
+void memory_toggle_bits(uint16_t segment, uint16_t offset, uint8_t mask) {
+    Machine& m = machine();
+    char line[64];
+    std::snprintf(line, sizeof line, "XOR %04X:%04X,%02Xh", segment, offset, mask);
+    m.log(line);
+    m.write(segment, offset, uint8_t(m.read(segment, offset) ^ mask));
+}
+
+uint8_t port_read(uint16_t port) { return video_port_read(machine(), port); }
+
+void port_write(uint16_t port, uint8_t value) {
+    Machine& m = machine();
+    char line[32];
+    std::snprintf(line, sizeof line, "OUT %03Xh,%02Xh", port, value);
+    m.log(line);
+    video_port_write(m, port, value);
+}

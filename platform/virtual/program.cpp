@@ -1,0 +1,41 @@
+// The launcher as the virtual DOS loaded it.
+#include "platform/program.h"
+
+#include "platform/virtual/machine.h"
+
+using namespace virtual_pc;
+
+namespace {
+struct SavedStackReturn {};
+int run_depth = 0;
+}  // namespace
+
+uint16_t program_psp_segment() { return launcher_psp_segment; }
+uint16_t program_image_paragraphs() { return launcher_image_paragraphs; }
+
+uint8_t* program_memory(uint16_t offset) {
+    return &machine().memory[Machine::linear_of(launcher_psp_segment, offset)];
+}
+
+FarAddress program_far_address(const void* pointer) {
+    auto* p = static_cast<const uint8_t*>(pointer);
+    return {uint16_t(p - program_memory(0)), launcher_psp_segment};
+}
+
+// The jump back unwinds as an exception: host frames in between keep their destructors.
+void program_run_saving_stack(void (*body)()) {
+    ++run_depth;
+    try {
+        body();
+    } catch (const SavedStackReturn&) {
+    }
+    --run_depth;
+}
+
+void program_return_to_saved_stack() {
+    machine().log("SP := saved");
+    throw SavedStackReturn{};
+}
+
+FarAddress program_break_handler_entry() { return Machine::break_entry; }
+FarAddress program_divide_handler_entry() { return Machine::divide_entry; }

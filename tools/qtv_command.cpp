@@ -1,0 +1,110 @@
+// qtv-command: the command processor of the virtual PC. Given "/C NAME" it runs
+// NAME from the current directory, found without regard to case: a host
+// executable named NAME, or NAME.COM, NAME.EXE or NAME.BAT under dosbox.
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string upper(std::string s) {
+    for (auto& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The directory entry whose name is `wanted` regardless of case: the exact spelling first.
+std::string find_entry(const std::string& wanted) {
+    std::vector<std::string> matches;
+    if (DIR* dir = opendir(".")) {
+        while (dirent* e = readdir(dir))
+            if (upper(e->d_name) == upper(wanted)) matches.push_back(e->d_name);
+        closedir(dir);
+    }
+    if (std::find(matches.begin(), matches.end(), wanted) != matches.end()) return wanted;
+    std::sort(matches.begin(), matches.end());
+    return matches.empty() ? std::string() : matches.front();
+}
+
+bool is_executable_file(const std::string& name) {
+    struct stat st;
+    return stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(name.c_str(), X_OK) == 0;
+}
+
+bool on_path(const char* program) {
+    const char* path = std::getenv("PATH");
+    if (!path) return false;
+    std::string all = path;
+    size_t start = 0;
+    while (start <= all.size()) {
+        size_t end = all.find(':', start);
+        if (end == std::string::npos) end = all.size();
+        std::string candidate = all.substr(start, end - start) + "/" + program;
+        if (access(candidate.c_str(), X_OK) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+int exit_code_of(int status) {
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return 1;
+}
+
+int run(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid < 0) {
+        std::perror("qtv-command: fork");
+        return 1;
+    }
+    if (pid == 0) {
+        execvp(args[0], args.data());
+        std::fprintf(stderr, "qtv-command: cannot run %s: %s\n", args[0], std::strerror(errno));
+        _exit(127);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return exit_code_of(status);
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: qtv-command /C NAME\n"
+                         "Runs NAME from the current directory: a program named NAME,\n"
+                         "or NAME.COM, NAME.EXE or NAME.BAT under dosbox.\n");
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3 || upper(argv[1]) != "/C" || !*argv[2] || std::strchr(argv[2], '/')) return usage();
+    std::string name = argv[2];
+
+    std::string host = find_entry(name);
+    if (!host.empty() && is_executable_file(host)) return run({"./" + host});
+
+    for (const char* extension : {".COM", ".EXE", ".BAT"}) {
+        std::string dos = find_entry(name + extension);
+        if (dos.empty()) continue;
+        if (!on_path("dosbox")) {
+            std::fprintf(stderr, "qtv-command: %s is a DOS program and needs dosbox, which is not installed"
+                                 " (apt-get install dosbox)\n", dos.c_str());
+            return 1;
+        }
+        return run({"dosbox", dos, "-exit"});
+    }
+    std::fprintf(stderr, "Bad command or file name\n");
+    return 1;
+}
