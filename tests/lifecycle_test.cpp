@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "lifecycle/exit_path.h"
+#include "lifecycle/handlers.h"
+#include "lifecycle/memory_areas.h"
+#include "platform/program.h"
+#include "virtual_pc_fixture.h"
+
+namespace {
+
+using virtual_pc::Machine;
+
+// PSP 0800h, 400 paragraphs of PSP and code, then 92 + 48 + 870 paragraphs of areas:
+// the stack begins at 0D82h, the paragraph above it is 0DE2h, plus one 0DE3h = 3,555,
+// so the launcher needs 3,555 / 64 + 1 = 56 KB.
+constexpr uint16_t needed_kb = 56;
+constexpr uint16_t stack_top_segment = 0x0DE2;
+
+bool logged(const Machine& m, const std::string& prefix) {
+    return std::any_of(m.calls.begin(), m.calls.end(),
+                       [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
+}
+
+void set_vector(Machine& m, uint8_t number, uint16_t segment, uint16_t offset) {
+    m.write_word(0, uint16_t(number * 4), offset);
+    m.write_word(0, uint16_t(number * 4 + 2), segment);
+}
+
+FarAddress vector(const Machine& m, uint8_t number) {
+    return {m.read_word(0, uint16_t(number * 4)), m.read_word(0, uint16_t(number * 4 + 2))};
+}
+
+struct MemoryCase {
+    uint16_t kb;
+    bool runs;
+};
+
+class MemoryCheck : public ::testing::TestWithParam<MemoryCase> {};
+
+TEST_P(MemoryCheck, EndsSilentlyUnlessThereIsMoreThanTheNeed) {
+    VirtualPc pc(virtual_pc::MachineConfig{.memory_kb = GetParam().kb});
+    set_vector(pc.m, 0x00, 0x1234, 0x5678);
+    EXPECT_EQ(pc.run(), 0);
+    EXPECT_EQ(logged(pc.m, "INT 10h AH=00h"), GetParam().runs);
+    if (!GetParam().runs) {
+        // Nothing on the machine changed: no vector taken, no block resized.
+        EXPECT_FALSE(logged(pc.m, "INT 21h AH=25h"));
+        EXPECT_FALSE(logged(pc.m, "INT 21h AH=4Ah"));
+        EXPECT_EQ(pc.m.calls.back(), "INT 21h AH=00h");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, MemoryCheck,
+                         ::testing::Values(MemoryCase{needed_kb - 1, false}, MemoryCase{needed_kb, false},
+                                           MemoryCase{needed_kb + 1, true}, MemoryCase{640, true}));
+
+TEST(StartUp, ShrinksTheBlockTo65ParagraphsAboveTheStack) {
+    VirtualPc pc;
+    prepare_core();
+    shrink_block();
+    EXPECT_EQ(pc.m.block_paragraphs, stack_top_segment + 65 - virtual_pc::launcher_psp_segment);
+}
+
+TEST(ExitPath, FromDeepInsideTheRunRestoresTheDivideVectorAndRegrowsTheBlock) {
+    VirtualPc pc;
+    set_vector(pc.m, 0x00, 0x1234, 0x5678);
+    // No key ever comes: the key wait ends as a break, deep inside the sequence.
+    EXPECT_EQ(pc.run(), 0);
+    FarAddress divide = vector(pc.m, 0x00);
+    EXPECT_EQ(divide.segment, 0x1234);
+    EXPECT_EQ(divide.offset, 0x5678);
+    EXPECT_EQ(pc.m.block_paragraphs, 640 * 64 - virtual_pc::launcher_psp_segment);
+    FarAddress brk = vector(pc.m, 0x23);
+    EXPECT_EQ(brk.segment, Machine::break_entry.segment);  // DOS puts the parent's back itself
+    EXPECT_EQ(pc.m.calls.back(), "INT 21h AH=00h");
+}
+
+TEST(ExitPath, EndProgramFromAnyDepthReturnsToTheSavedStackPosition) {
+    VirtualPc pc;
+    prepare_core();
+    static int reached;
+    reached = 0;
+    program_run_saving_stack([] {
+        struct Deep {
+            static void descend(int depth) {
+                if (depth == 0) end_program();
+                next(depth - 1);
+                ++reached;  // never runs: the jump skips every frame
+            }
+            static inline void (*volatile next)(int) = descend;
+        };
+        Deep::descend(50);
+    });
+    EXPECT_EQ(reached, 0);
+    EXPECT_TRUE(logged(pc.m, "SP := saved"));
+}
+
+struct DivideCase {
+    std::string keys;
+    bool continues;
+};
+
+class DivideErrorHandler : public ::testing::TestWithParam<DivideCase> {};
+
+TEST_P(DivideErrorHandler, AsksAndContinuesOnCOrStopsOnS) {
+    VirtualPc pc;
+    prepare_core();
+    pc.type(GetParam().keys);
+    static bool returned;
+    returned = false;
+    program_run_saving_stack([] {
+        divide_error_handler();
+        returned = true;
+    });
+    EXPECT_EQ(returned, GetParam().continues);
+    EXPECT_EQ(pc.m.row_text(0).substr(0, 22), "Division by zero error");
+    EXPECT_EQ(pc.m.row_text(1).substr(0, 21), "(C)ontinue or (S)top?");
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, DivideErrorHandler,
+                         ::testing::Values(DivideCase{"xc", true}, DivideCase{"C", true},
+                                           DivideCase{std::string("\0\x2E", 2) + "c", true},  // Alt+C is not C
+                                           DivideCase{"qs", false}, DivideCase{"S", false}));
+
+}  // namespace

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "files/error_trap.h"
+#include "lifecycle/memory_areas.h"
+#include "lifecycle/run_program.h"
+#include "virtual_pc_fixture.h"
+
+namespace {
+
+constexpr Literal klep1{"KLEP1"};
+constexpr Literal nothing{""};
+
+std::string tail_bytes(const uint8_t* tail) {
+    return std::string(reinterpret_cast<const char*>(tail), size_t(tail[0]) + 2);
+}
+
+class RunProgram : public ::testing::Test {
+protected:
+    void start(std::vector<std::string> environment) {
+        pc.m.environment = std::move(environment);
+        pc.m.write_environment_block();
+        prepare_core();
+    }
+    VirtualPc pc;
+};
+
+TEST_F(RunProgram, CommandTailIsSlashCSpaceAndTheNameEndedByCarriageReturn) {
+    start({});
+    EXPECT_EQ(tail_bytes(build_command_tail(klep1.bytes)), std::string("\x08/C KLEP1\r"));
+    EXPECT_EQ(tail_bytes(build_command_tail(nothing.bytes)), std::string("\x00\r", 2));
+}
+
+TEST_F(RunProgram, RunsTheCommandProcessorOfTheComspecEntryWithTheTailAsArguments) {
+    start({"COMSPEC=/opt/dos/command", "PATH=C:\\GAMES"});
+    run_program(klep1.bytes);
+    ASSERT_EQ(pc.children.size(), 1u);
+    EXPECT_EQ(pc.children[0].path, "/opt/dos/command");
+    EXPECT_EQ(pc.children[0].args, (std::vector<std::string>{"/C", "KLEP1"}));
+}
+
+TEST_F(RunProgram, FindsComspecAfterOtherEntriesAndPassesTheOwnEnvironment) {
+    start({"PATH=C:\\", "PROMPT=$P$G", "COMSPEC=C:\\COMMAND.COM"});
+    run_program(klep1.bytes);
+    ASSERT_EQ(pc.children.size(), 1u);
+    EXPECT_EQ(pc.children[0].path, "C:\\COMMAND.COM");
+    const ExecParameterBlock& block = data_area().run.parameters;
+    EXPECT_EQ(block.environment_segment, virtual_pc::environment_segment);
+    EXPECT_EQ(data_area().run.fcb[0], 0);  // the default drive
+    EXPECT_EQ(block.first_fcb.offset, block.second_fcb.offset);
+}
+
+TEST_F(RunProgram, OnlyAnEntryNamedComspecCounts) {
+    // A longer name ending in COMSPEC, or the text inside a value, is not the command processor.
+    start({"OLDCOMSPEC=/bin/false", "NOTE=COMSPEC=/bin/false"});
+    run_program(klep1.bytes);
+    EXPECT_TRUE(pc.children.empty());
+}
+
+TEST_F(RunProgram, WithoutComspecNothingRunsAndNoErrorIsRecorded) {
+    start({"PATH=C:\\"});
+    run_program(klep1.bytes);
+    EXPECT_TRUE(pc.children.empty());
+    EXPECT_FALSE(error_pending());
+}
+
+TEST_F(RunProgram, AFailingLoadLeavesTheErrorStateAsItWas) {
+    start({"COMSPEC=/no/such/program"});
+    pc.m.execute = [](const std::string&, const std::vector<std::string>&) { return -1; };
+    run_program(klep1.bytes);
+    EXPECT_FALSE(error_pending());
+}
+
+}  // namespace

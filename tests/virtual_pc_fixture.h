@@ -1,0 +1,76 @@
+#pragma once
+// A virtual PC for one test, optionally in a fresh temporary game directory.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/virtual/machine.h"
+
+class TemporaryDirectory {
+public:
+    TemporaryDirectory() {
+        char pattern[] = "/tmp/qtv-test-XXXXXX";
+        path_ = mkdtemp(pattern);
+        char here[PATH_MAX];
+        previous_ = getcwd(here, sizeof here);
+        if (chdir(path_.c_str()) != 0) std::abort();
+    }
+    ~TemporaryDirectory() {
+        if (chdir(previous_.c_str()) != 0) std::abort();
+        std::filesystem::remove_all(path_);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    std::string previous_;
+};
+
+inline void write_file(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+}
+
+inline std::string read_file(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline bool file_exists(const std::string& name) { return std::filesystem::exists(name); }
+
+// A machine made current for the backend; keys end in a break once used up.
+struct VirtualPc {
+    explicit VirtualPc(const virtual_pc::MachineConfig& config = {}) : m(config) {
+        virtual_pc::use_machine(&m);
+        m.input_ended = true;
+        m.environment = {"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\"};
+        m.execute = [this](const std::string& path, const std::vector<std::string>& args) {
+            children.push_back({path, args});
+            return 0;
+        };
+    }
+    ~VirtualPc() { virtual_pc::use_machine(nullptr); }
+
+    void type(const std::string& keys) { m.keys.insert(m.keys.end(), keys.begin(), keys.end()); }
+    int run() { return virtual_pc::run_launcher(m); }
+
+    struct Child {
+        std::string path;
+        std::vector<std::string> args;
+    };
+    virtual_pc::Machine m;
+    std::vector<Child> children;
+};
+
+#include "lifecycle/start_up.h"
+
+// The core's memory laid out and zeroed, as start-up leaves it, without running the sequence.
+inline void prepare_core() {
+    ASSERT_TRUE(check_memory());
+    initialise_state();
+}
