@@ -78,22 +78,20 @@ TEST(ExitPath, FromDeepInsideTheRunRestoresTheDivideVectorAndRegrowsTheBlock) {
     EXPECT_EQ(pc.m.calls.back(), "INT 21h AH=00h");
 }
 
+int reached;
+void descend(int depth);
+void (*volatile next_level)(int) = descend;
+void descend(int depth) {
+    if (depth == 0) end_program();
+    next_level(depth - 1);
+    ++reached;  // never runs: the jump skips every frame
+}
+
 TEST(ExitPath, EndProgramFromAnyDepthReturnsToTheSavedStackPosition) {
     VirtualPc pc;
     prepare_core();
-    static int reached;
     reached = 0;
-    program_run_saving_stack([] {
-        struct Deep {
-            static void descend(int depth) {
-                if (depth == 0) end_program();
-                next(depth - 1);
-                ++reached;  // never runs: the jump skips every frame
-            }
-            static inline void (*volatile next)(int) = descend;
-        };
-        Deep::descend(50);
-    });
+    program_run_saving_stack([] { descend(50); });
     EXPECT_EQ(reached, 0);
     EXPECT_TRUE(logged(pc.m, "SP := saved"));
 }
