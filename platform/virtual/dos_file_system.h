@@ -1,12 +1,87 @@
 #pragma once
-// The virtual DOS's files: handles over the host's current directory.
+// The virtual DOS's files: handles over the host's current directory, taken
+// afresh at every call. A DOS name is a plain 8.3 name, matched without regard
+// to case; a host file without write permission is a read-only DOS file.
+#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace virtual_pc {
 
+// The DOS error numbers the virtual DOS gives.
+constexpr uint16_t dos_error_file_not_found = 0x02;
+constexpr uint16_t dos_error_path_not_found = 0x03;
+constexpr uint16_t dos_error_too_many_open_files = 0x04;
+constexpr uint16_t dos_error_access_denied = 0x05;
+constexpr uint16_t dos_error_invalid_handle = 0x06;
+constexpr uint16_t dos_error_invalid_access = 0x0C;
+constexpr uint16_t dos_error_general_failure = 0x1F;
+
+// INT 21h AH=3Dh access codes: bits 0-2 the access, bits 4-6 the sharing mode.
+constexpr uint8_t dos_access_read = 0x00;
+constexpr uint8_t dos_access_write = 0x01;
+constexpr uint8_t dos_access_read_write = 0x02;
+
+// The file calls a test can make fail.
+enum class DosCall : uint8_t { open, create, seek, read, write, close, delete_file, replace };
+constexpr unsigned dos_call_kinds = 8;
+
 struct DosFileSystem {
-    std::string directory = ".";
+    DosFileSystem() = default;
+    DosFileSystem(const DosFileSystem&) = delete;
+    DosFileSystem& operator=(const DosFileSystem&) = delete;
+    ~DosFileSystem();
+
+    struct OpenFile {
+        int descriptor = -1;  // -1: the handle is free
+        uint8_t access = 0;   // dos_access_*
+    };
+    static constexpr uint16_t first_handle = 5;  // 0-4 are the standard devices
+    // FILES=20 less the five standard handles; tests may lower it.
+    unsigned handle_limit = 15;
+    std::vector<OpenFile> handles;  // handle first_handle + i
+
+    // Fault injection. The nth use of `call` from now on (1: the next one)
+    // fails with carry set and `dos_error` in AX, and does nothing else.
+    void fail(DosCall call, unsigned nth, uint16_t dos_error);
+    // Disk full: only `bytes` more bytes can be written; the write that
+    // reaches the limit is short, every later one writes 0 bytes.
+    void limit_space(uint32_t bytes);
+
+    // For the INT 21h services: counts this use of `call` and gives the
+    // error injected for it, or 0.
+    uint16_t injected_error(DosCall call);
+    // How many of `wanted` bytes the disk takes now.
+    uint32_t take_space(uint32_t wanted);
+
+    OpenFile* file(uint16_t handle);
+    // A free handle for the descriptor, or 0 when the limit is reached.
+    uint16_t add_handle(int descriptor, uint8_t access);
+    void remove_handle(uint16_t handle);
+
+private:
+    struct Fault {
+        DosCall call;
+        unsigned at_use;
+        uint16_t dos_error;
+    };
+    std::array<unsigned, dos_call_kinds> uses_{};
+    std::vector<Fault> faults_;
+    bool space_limited_ = false;
+    uint32_t space_ = 0;
 };
+
+// A DOS name resolved in the host's current directory.
+struct HostName {
+    uint16_t dos_error = 0;   // 03h for a name that is not a plain 8.3 name
+    bool exists = false;
+    bool not_a_file = false;  // a directory, device or pipe: DOS refuses it
+    bool read_only = false;   // no owner write permission
+    std::string host_name;    // the matching entry, else the DOS name as given
+};
+
+// Exact spelling first; of several other spellings, the first in sorted order.
+HostName resolve_dos_name(const char* name);
 
 }  // namespace virtual_pc

@@ -1,17 +1,220 @@
-// INT 21h file services on the virtual PC. (First stand-in: every file is missing.)
+// INT 21h file services on the virtual PC, over the host's current directory.
 #include "platform/dos_files.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 #include "platform/virtual/machine.h"
 
 using namespace virtual_pc;
 
-uint8_t dos_get_version_major() { return machine().dos_version_major; }
-DosResult dos_open_file(const char*, uint8_t) { return {true, 2}; }
-DosResult dos_create_file(const char*, uint16_t) { return {true, 5}; }
-DosResult dos_seek_from_start(uint16_t, uint32_t) { return {true, 6}; }
-DosResult dos_read_file(uint16_t, void*, uint16_t) { return {true, 6}; }
-DosResult dos_read_file_far(uint16_t, FarAddress, uint16_t) { return {true, 6}; }
-DosResult dos_write_file(uint16_t, const void*, uint16_t) { return {true, 6}; }
-DosResult dos_close_file(uint16_t) { return {true, 6}; }
-DosResult dos_delete_file(const char*) { return {true, 2}; }
-DosResult dos_replace_file(const char*, const char*) { return {true, 2}; }
+namespace {
+
+constexpr uint8_t access_mask = 0x07;
+constexpr uint8_t access_reserved_bit = 0x08;
+constexpr unsigned sharing_shift = 4;
+constexpr uint8_t sharing_mask = 0x07;
+constexpr uint8_t sharing_deny_none = 4;  // the highest sharing mode DOS knows
+constexpr uint16_t attribute_read_only = 0x01;
+constexpr uint16_t attribute_volume_label = 0x08;
+constexpr uint16_t attribute_directory = 0x10;
+
+DosResult refused(uint16_t dos_error) { return {true, dos_error}; }
+DosResult done(uint16_t ax) { return {false, ax}; }
+
+uint16_t dos_error_of(int host_errno) {
+    switch (host_errno) {
+        case ENOENT: return dos_error_file_not_found;
+        case ENOTDIR: return dos_error_path_not_found;
+        case EACCES: case EPERM: case EISDIR: case EROFS: case ETXTBSY: return dos_error_access_denied;
+        case EMFILE: case ENFILE: return dos_error_too_many_open_files;
+        default: return dos_error_general_failure;
+    }
+}
+
+void log_line(Machine& m, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void log_line(Machine& m, const char* format, ...) {
+    char line[160];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    m.log(line);
+}
+
+DosResult open_descriptor(Machine& m, const HostName& target, int flags, uint8_t access) {
+    int fd = ::open(target.host_name.c_str(), flags | O_CLOEXEC, 0666);
+    if (fd < 0) return refused(dos_error_of(errno));
+    uint16_t handle = m.files.add_handle(fd, access);
+    if (handle == 0) {
+        ::close(fd);
+        return refused(dos_error_too_many_open_files);
+    }
+    return done(handle);
+}
+
+// Host open flags for a DOS access code; false for one DOS does not know.
+bool host_flags(uint8_t code, int& flags) {
+    uint8_t access = code & access_mask;
+    uint8_t sharing = (code >> sharing_shift) & sharing_mask;
+    if (code & access_reserved_bit || sharing > sharing_deny_none) return false;
+    switch (access) {
+        case dos_access_read: flags = O_RDONLY; return true;
+        case dos_access_write: flags = O_WRONLY; return true;
+        case dos_access_read_write: flags = O_RDWR; return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+uint8_t dos_get_version_major() {
+    Machine& m = machine();
+    m.log("INT 21h AH=30h");
+    return m.dos_version_major;
+}
+
+DosResult dos_open_file(const char* name, uint8_t access) {
+    Machine& m = machine();
+    log_line(m, "INT 21h AH=3Dh AL=%02Xh %s", access, name);
+    if (uint16_t e = m.files.injected_error(DosCall::open)) return refused(e);
+    int flags;
+    if (!host_flags(access, flags)) return refused(dos_error_invalid_access);
+    HostName target = resolve_dos_name(name);
+    if (target.dos_error) return refused(target.dos_error);
+    if (!target.exists) return refused(dos_error_file_not_found);
+    if (target.not_a_file) return refused(dos_error_access_denied);
+    // Checked here, since the host lets root write to any file.
+    if (target.read_only && (access & access_mask) != dos_access_read) return refused(dos_error_access_denied);
+    return open_descriptor(m, target, flags, access & access_mask);
+}
+
+DosResult dos_create_file(const char* name, uint16_t attributes) {
+    Machine& m = machine();
+    log_line(m, "INT 21h AH=3Ch CX=%04Xh %s", attributes, name);
+    if (uint16_t e = m.files.injected_error(DosCall::create)) return refused(e);
+    HostName target = resolve_dos_name(name);
+    if (target.dos_error) return refused(target.dos_error);
+    if (attributes & (attribute_volume_label | attribute_directory)) return refused(dos_error_access_denied);
+    if (target.exists && (target.not_a_file || target.read_only)) return refused(dos_error_access_denied);
+    DosResult r = open_descriptor(m, target, O_RDWR | O_CREAT | O_TRUNC, dos_access_read_write);
+    // A new read-only file is still written through the handle that made it.
+    if (!r.carry && (attributes & attribute_read_only)) ::chmod(target.host_name.c_str(), 0444);
+    return r;
+}
+
+DosResult dos_seek_from_start(uint16_t handle, uint32_t offset) {
+    Machine& m = machine();
+    log_line(m, "INT 21h AX=4200h BX=%04Xh CX:DX=%08Xh", handle, offset);
+    if (uint16_t e = m.files.injected_error(DosCall::seek)) return refused(e);
+    DosFileSystem::OpenFile* f = m.files.file(handle);
+    if (!f) return refused(dos_error_invalid_handle);
+    off_t at = ::lseek(f->descriptor, off_t(offset), SEEK_SET);
+    if (at < 0) return refused(dos_error_of(errno));
+    return done(uint16_t(at));
+}
+
+// Reads up to count bytes, as many as the file holds.
+static DosResult read_into(Machine& m, uint16_t handle, uint8_t* buffer, uint16_t count) {
+    if (uint16_t e = m.files.injected_error(DosCall::read)) return refused(e);
+    DosFileSystem::OpenFile* f = m.files.file(handle);
+    if (!f) return refused(dos_error_invalid_handle);
+    if (f->access == dos_access_write) return refused(dos_error_access_denied);
+    uint16_t got = 0;
+    while (got < count) {
+        ssize_t n = ::read(f->descriptor, buffer + got, count - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return refused(dos_error_of(errno));
+        if (n == 0) break;
+        got = uint16_t(got + n);
+    }
+    return done(got);
+}
+
+DosResult dos_read_file(uint16_t handle, void* buffer, uint16_t count) {
+    Machine& m = machine();
+    log_line(m, "INT 21h AH=3Fh BX=%04Xh CX=%04Xh", handle, count);
+    return read_into(m, handle, static_cast<uint8_t*>(buffer), count);
+}
+
+DosResult dos_read_file_far(uint16_t handle, FarAddress buffer, uint16_t count) {
+    Machine& m = machine();
+    log_line(m, "INT 21h AH=3Fh BX=%04Xh CX=%04Xh DS:DX=%04X:%04X", handle, count, buffer.segment, buffer.offset);
+    std::vector<uint8_t> bytes(count);
+    DosResult r = read_into(m, handle, bytes.data(), count);
+    if (r.carry) return r;
+    uint32_t at = Machine::linear_of(buffer.segment, 0) + buffer.offset;
+    for (uint16_t i = 0; i < r.ax; ++i) m.write(at + i, bytes[i]);
+    return r;
+}
+
+DosResult dos_write_file(uint16_t handle, const void* buffer, uint16_t count) {
+    Machine& m = machine();
+    log_line(m, "INT 21h AH=40h BX=%04Xh CX=%04Xh", handle, count);
+    if (uint16_t e = m.files.injected_error(DosCall::write)) return refused(e);
+    DosFileSystem::OpenFile* f = m.files.file(handle);
+    if (!f) return refused(dos_error_invalid_handle);
+    if (f->access == dos_access_read) return refused(dos_error_access_denied);
+    if (count == 0) {
+        // DOS cuts the file at the file position on a write of 0 bytes.
+        off_t at = ::lseek(f->descriptor, 0, SEEK_CUR);
+        if (at < 0 || ::ftruncate(f->descriptor, at) != 0) return refused(dos_error_of(errno));
+        return done(0);
+    }
+    // A full disk is a short count, not an error.
+    uint16_t room = uint16_t(m.files.take_space(count));
+    auto* bytes = static_cast<const uint8_t*>(buffer);
+    uint16_t put = 0;
+    while (put < room) {
+        ssize_t n = ::write(f->descriptor, bytes + put, room - put);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == ENOSPC) break;
+        if (n < 0) return refused(dos_error_of(errno));
+        put = uint16_t(put + n);
+    }
+    return done(put);
+}
+
+DosResult dos_close_file(uint16_t handle) {
+    Machine& m = machine();
+    log_line(m, "INT 21h AH=3Eh BX=%04Xh", handle);
+    if (uint16_t e = m.files.injected_error(DosCall::close)) return refused(e);
+    DosFileSystem::OpenFile* f = m.files.file(handle);
+    if (!f) return refused(dos_error_invalid_handle);
+    ::close(f->descriptor);
+    m.files.remove_handle(handle);
+    return done(0);
+}
+
+DosResult dos_delete_file(const char* name) {
+    Machine& m = machine();
+    log_line(m, "INT 21h AH=41h %s", name);
+    if (uint16_t e = m.files.injected_error(DosCall::delete_file)) return refused(e);
+    HostName target = resolve_dos_name(name);
+    if (target.dos_error) return refused(target.dos_error);
+    if (!target.exists) return refused(dos_error_file_not_found);
+    if (target.not_a_file || target.read_only) return refused(dos_error_access_denied);
+    if (::unlink(target.host_name.c_str()) != 0) return refused(dos_error_of(errno));
+    return done(0);
+}
+
+DosResult dos_replace_file(const char* from, const char* to) {
+    Machine& m = machine();
+    log_line(m, "INT 21h AH=56h %s %s (replacing)", from, to);
+    if (uint16_t e = m.files.injected_error(DosCall::replace)) return refused(e);
+    HostName source = resolve_dos_name(from);
+    if (source.dos_error) return refused(source.dos_error);
+    HostName target = resolve_dos_name(to);
+    if (target.dos_error) return refused(target.dos_error);
+    if (!source.exists) return refused(dos_error_file_not_found);
+    if (source.not_a_file) return refused(dos_error_access_denied);
+    if (target.exists && (target.not_a_file || target.read_only)) return refused(dos_error_access_denied);
+    // One rename(2): the target is either the old file or the new one, never missing.
+    if (::rename(source.host_name.c_str(), target.host_name.c_str()) != 0) return refused(dos_error_of(errno));
+    return done(0);
+}
