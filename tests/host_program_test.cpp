@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+
+#include "virtual_pc_fixture.h"
+
+namespace {
+
+struct Result {
+    int exit_code;
+    std::string output;
+};
+
+// Runs a shell command in the current directory; standard error joins the output.
+Result shell(const std::string& command) {
+    Result r{-1, {}};
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buffer;
+    size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), p)) > 0) r.output.append(buffer.data(), n);
+    int status = pclose(p);
+    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+const std::string qtv = std::string(QTV_BINARY_DIR) + "/host/qtv";
+const std::string command = std::string(QTV_BINARY_DIR) + "/host/qtv-command";
+
+struct BadSetting {
+    std::string assignment;
+    std::string named;
+};
+
+class Settings : public ::testing::TestWithParam<BadSetting> {};
+
+TEST_P(Settings, ThatCannotBeReadStopWithExitCode2BeforeAnyFileIsTouched) {
+    TemporaryDirectory directory;
+    Result r = shell(GetParam().assignment + " " + qtv + " < /dev/null");
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_NE(r.output.find(GetParam().named), std::string::npos) << r.output;
+    EXPECT_FALSE(file_exists("QTV.SCR"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, Settings,
+                         ::testing::Values(BadSetting{"QTV_MODEL=XYZ", "QTV_MODEL"},
+                                           BadSetting{"QTV_MODEL=100", "QTV_MODEL"},
+                                           BadSetting{"QTV_MEMORY_KB=641", "QTV_MEMORY_KB"},
+                                           BadSetting{"QTV_MEMORY_KB=-1", "QTV_MEMORY_KB"},
+                                           BadSetting{"QTV_NUMLOCK=yes", "QTV_NUMLOCK"},
+                                           BadSetting{"QTV_DISPLAY=hgc2", "QTV_DISPLAY"}));
+
+TEST(HostProgram, WritesTheFinalPageAsTwentyFiveLinesWhenOutputIsNotATerminal) {
+    TemporaryDirectory directory;
+    Result r = shell(qtv + " < /dev/null");  // no QTV.DAT: the missing-file screen
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.output, "\n   A file necessary to run the program is missing.\n   Please reinstall the software.\n" +
+                            std::string(22, '\n'));
+}
+
+TEST(HostProgram, RunsTheGameThroughTheOwnCommandProcessorFromPipedKeys) {
+    TemporaryDirectory directory;
+    write_file("QTV.DAT", "ABC\r\n 0 \r\n 252 \r\n");
+    write_file("QTV.SCR", std::string{'\xFD', 0, 0, 0, 0, 10, 0} + "D\x07o\x07n\x07" "e\x07!\x07");
+    write_file("klep1", "#!/bin/sh\necho \"$*\" > ran.txt\ncp QTV.DAT during.txt\n");
+    shell("chmod +x klep1");
+    Result r = shell("echo x | env -u COMSPEC " + qtv);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(read_file("ran.txt"), "\n");  // found without regard to case, no arguments of its own
+    EXPECT_EQ(read_file("during.txt").substr(5, 3), " 1 ");
+    EXPECT_EQ(read_file("QTV.DAT").substr(5, 3), " 0 ");
+    EXPECT_EQ(r.output.substr(0, 6), "Done!\n");
+}
+
+TEST(CommandProcessor, RunsTheNamedProgramWithoutRegardToCaseAndEndsWithItsEnd) {
+    TemporaryDirectory directory;
+    write_file("Klep1", "#!/bin/sh\necho running\nexit 3\n");
+    shell("chmod +x Klep1");
+    Result r = shell(command + " /C KLEP1");
+    EXPECT_EQ(r.exit_code, 3);
+    EXPECT_EQ(r.output, "running\n");
+}
+
+TEST(CommandProcessor, PrefersTheExactSpellingWhereSeveralMatch) {
+    TemporaryDirectory directory;
+    write_file("KLEP1", "#!/bin/sh\necho exact\n");
+    write_file("klep1", "#!/bin/sh\necho other\n");
+    shell("chmod +x KLEP1 klep1");
+    EXPECT_EQ(shell(command + " /c KLEP1").output, "exact\n");
+}
+
+TEST(CommandProcessor, GivesUsageForAnyOtherTailAndAMessageForAMissingProgram) {
+    TemporaryDirectory directory;
+    for (const std::string tail : {"", "KLEP1", "/K KLEP1", "/C", "/C ../KLEP1", "/C A B"}) {
+        Result r = shell(command + " " + tail);
+        EXPECT_NE(r.exit_code, 0) << tail;
+        EXPECT_NE(r.output.find("usage: qtv-command /C NAME"), std::string::npos) << tail << ": " << r.output;
+    }
+    Result missing = shell(command + " /C NOGAME");
+    EXPECT_NE(missing.exit_code, 0);
+    EXPECT_NE(missing.output.find("Bad command or file name"), std::string::npos);
+}
+
+}  // namespace

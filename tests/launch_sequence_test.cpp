@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "launcher/launcher.h"
+#include "virtual_pc_fixture.h"
+
+namespace {
+
+// The position of the first logged call that begins with prefix, after position from.
+size_t position_of(const std::vector<std::string>& calls, const std::string& prefix, size_t from = 0) {
+    for (size_t i = from; i < calls.size(); ++i)
+        if (calls[i].rfind(prefix, 0) == 0) return i;
+    return std::string::npos;
+}
+
+class Sequence : public ::testing::Test {
+protected:
+    void SetUp() override {
+        write_file("QTV.DAT", "ABC\r\n 0 \r\n 252 \r\n");
+        std::string image = std::string{'\xFD', 0, 0, 0, 0, 4, 0} + "Hi\x07!";
+        write_file("QTV.SCR", image);
+        pc.m.write(0x40, 0x17, 0x20);
+        pc.type("k");
+    }
+    TemporaryDirectory directory;
+    VirtualPc pc;
+};
+
+TEST_F(Sequence, RunsItsStepsInOrder) {
+    std::vector<std::string> during_game;
+    pc.m.execute = [&](const std::string&, const std::vector<std::string>&) {
+        during_game = {read_file("QTV.DAT").substr(5, 3), std::to_string(pc.m.read(0x40, 0x17))};
+        return 0;
+    };
+    EXPECT_EQ(pc.run(), 0);
+    const auto& calls = pc.m.calls;
+    std::vector<std::string> steps = {
+        "INT 10h AH=00h",           // 1: the text screen
+        "XOR 0040:0017,20h",        // 3: Num Lock off
+        "INT 21h AH=3Dh",           // 5: QTV.DAT read
+        "INT 21h AH=3Ch",           // 6: rewritten
+        "INT 21h AH=06h",           // 7: the key wait
+        "INT 21h AX=4B00h",         // 8: the game
+        "INT 21h AH=3Ch",           // 9: rewritten again
+        "XOR 0040:0017,20h",        // 10: Num Lock back
+        "INT 21h AH=3Dh",           // 11: QTV.SCR
+        "INT 21h AH=00h",           // 12: the exit
+    };
+    size_t at = 0;
+    for (const auto& step : steps) {
+        size_t found = position_of(calls, step, at);
+        ASSERT_NE(found, std::string::npos) << "no " << step << " after call " << at;
+        at = found + 1;
+    }
+    EXPECT_EQ(during_game, (std::vector<std::string>{" 1 ", "0"}));
+    EXPECT_EQ(pc.m.read(0x40, 0x17), 0x20);
+    EXPECT_EQ(pc.m.cell_character(0, 0), 'H');
+    EXPECT_EQ(pc.m.cell_attribute(0, 1), '\x07');
+}
+
+TEST_F(Sequence, AGameThatCannotBeRunChangesNothingThatFollows) {
+    pc.m.execute = [](const std::string&, const std::vector<std::string>&) { return -1; };
+    EXPECT_EQ(pc.run(), 0);
+    EXPECT_EQ(read_file("QTV.DAT").substr(5, 3), " 0 ");
+    EXPECT_EQ(pc.m.read(0x40, 0x17), 0x20);
+    EXPECT_EQ(pc.m.cell_character(0, 0), 'H');
+}
+
+TEST(DisplayCheck, AcceptsTheTwelveEgaAndVgaCodesAndNothingElse) {
+    const std::vector<uint16_t> accepted = {0x0001, 0x0002, 0x0004, 0x0005, 0x0011, 0x0012,
+                                            0x0014, 0x0015, 0x0021, 0x0022, 0x0024, 0x0025};
+    for (uint32_t code = 0; code <= 0xFFFF; ++code) {
+        bool expected = std::find(accepted.begin(), accepted.end(), code) != accepted.end();
+        ASSERT_EQ(display_accepted(uint16_t(code)), expected) << std::hex << code;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "files/error_trap.h"
+#include "lifecycle/memory_areas.h"
+#include "virtual_pc_fixture.h"
+
+namespace {
+
+const std::string padding_to(size_t length, size_t block = 128) {
+    return std::string((block - length % block) % block, '\x1A');
+}
+
+std::string launch_state(const std::string& first_line, int flag, int model) {
+    std::string data = first_line + "\r\n " + std::to_string(flag) + " \r\n " + std::to_string(model) + " \r\n";
+    return data + padding_to(data.size());
+}
+
+class LaunchState : public ::testing::Test {
+protected:
+    // Runs the launcher with a key waiting; records QTV.DAT as the game sees it.
+    int run_with(const std::string& contents) {
+        write_file("QTV.DAT", contents);
+        pc.type(" ");
+        pc.m.execute = [this](const std::string& path, const std::vector<std::string>& args) {
+            pc.children.push_back({path, args});
+            seen_by_game = read_file("QTV.DAT");
+            if (game) game();
+            return 0;
+        };
+        return pc.run();
+    }
+    bool ended_on_missing_file_screen() const {
+        return pc.m.row_text(1).rfind("   A file necessary to run the program is missing.", 0) == 0;
+    }
+    TemporaryDirectory directory;
+    VirtualPc pc;
+    std::string seen_by_game;
+    std::function<void()> game;
+};
+
+TEST_F(LaunchState, MarksTheFileForTheGameAndUnmarksItAfter) {
+    EXPECT_EQ(run_with("ABC\r\n0\r\n&HFC\r\n"), 0);
+    const std::string marked = std::string("ABC\r\n\x20\x31\x20\r\n\x20\x32\x35\x32\x20\r\n") + std::string(111, '\x1A');
+    EXPECT_EQ(seen_by_game, marked);
+    EXPECT_EQ(seen_by_game.size(), 128u);
+    std::string unmarked = marked;
+    unmarked[6] = '0';
+    EXPECT_EQ(read_file("QTV.DAT"), unmarked);
+    EXPECT_FALSE(file_exists("QTV.$$$"));
+}
+
+TEST_F(LaunchState, WritesTheModelByteOfThisMachine) {
+    pc.m.memory[0xFFFFE] = 0xF8;
+    run_with("X\r\n 0 \r\n 252 \r\n");
+    EXPECT_EQ(read_file("QTV.DAT"), launch_state("X", 0, 248));
+}
+
+struct FirstLineCase {
+    std::string name;
+    std::string file;
+    std::string rewritten_first_line;
+};
+
+class FirstLines : public LaunchState, public ::testing::WithParamInterface<FirstLineCase> {};
+
+TEST_P(FirstLines, ComeBackAsTheirFirstItem) {
+    run_with(GetParam().file);
+    EXPECT_EQ(seen_by_game, launch_state(GetParam().rewritten_first_line, 1, 252));
+    EXPECT_EQ(read_file("QTV.DAT"), launch_state(GetParam().rewritten_first_line, 0, 252));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, FirstLines,
+    ::testing::Values(FirstLineCase{"LeadingSpaces", "   ABC\r\n 0 \r\n 252 \r\n", "ABC"},
+                      FirstLineCase{"Quoted", "\"A, B\"\r\n 0 \r\n 252 \r\n", "A, B"},
+                      // The text after the comma is the second item, the old second line the third.
+                      FirstLineCase{"Comma", "AB,CD\r\n 0 \r\n 252 \r\n", "AB"},
+                      FirstLineCase{"Empty", "\r\n 0 \r\n 252 \r\n", ""}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(LaunchState, A114CharacterLineFillsOneBlockAnd115MakeTwo) {
+    run_with(std::string(114, 'a') + "\r\n 0 \r\n 252 \r\n");
+    EXPECT_EQ(read_file("QTV.DAT").size(), 128u);
+    EXPECT_EQ(read_file("QTV.DAT").back(), '\n');
+    run_with(std::string(115, 'a') + "\r\n 0 \r\n 252 \r\n");
+    EXPECT_EQ(read_file("QTV.DAT").size(), 256u);
+}
+
+TEST_F(LaunchState, WhatTheGameWroteIsReplacedAfterIt) {
+    game = [] { write_file("QTV.DAT", "GAME WAS HERE\r\n 7 \r\n 1 \r\n"); };
+    run_with("ABC\r\n 0 \r\n 252 \r\n");
+    EXPECT_EQ(read_file("QTV.DAT"), launch_state("ABC", 0, 252));
+}
+
+struct BrokenFileCase {
+    std::string name;
+    std::string contents;  // "-" for no file
+};
+
+class BrokenFiles : public LaunchState, public ::testing::WithParamInterface<BrokenFileCase> {};
+
+TEST_P(BrokenFiles, EndOnTheMissingFileScreenWithoutTheGameAndNumLockStaysOff) {
+    pc.m.write(0x40, 0x17, 0x20);
+    if (GetParam().contents == "-") {
+        pc.type(" ");
+        EXPECT_EQ(pc.run(), 0);
+    } else {
+        EXPECT_EQ(run_with(GetParam().contents), 0);
+    }
+    EXPECT_TRUE(ended_on_missing_file_screen()) << pc.m.row_text(1);
+    EXPECT_TRUE(pc.children.empty());
+    EXPECT_EQ(pc.m.read(0x40, 0x17), 0x00);
+    if (GetParam().contents != "-") {
+        EXPECT_EQ(read_file("QTV.DAT"), GetParam().contents);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BrokenFiles,
+                         ::testing::Values(BrokenFileCase{"Missing", "-"}, BrokenFileCase{"Empty", ""},
+                                           BrokenFileCase{"TwoItems", "ABC\r\n 0 \r\n"},
+                                           BrokenFileCase{"ThirdItemUnended", "ABC\r\n 0 \r\n 252"}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(LaunchState, AReadOnlyFileIsRefusedAndLeftAlone) {
+    const std::string contents = "ABC\r\n 0 \r\n 252 \r\n";
+    write_file("QTV.DAT", contents);
+    std::filesystem::permissions("QTV.DAT", std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    pc.type(" ");
+    EXPECT_EQ(pc.run(), 0);
+    EXPECT_TRUE(ended_on_missing_file_screen());
+    EXPECT_EQ(data_area().error.code, error_denied_access);
+    EXPECT_TRUE(pc.children.empty());
+    EXPECT_EQ(read_file("QTV.DAT"), contents);
+    EXPECT_FALSE(file_exists("QTV.$$$"));
+}
+
+}  // namespace
