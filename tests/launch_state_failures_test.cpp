@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "files/error_trap.h"
+#include "lifecycle/memory_areas.h"
+#include "virtual_pc_fixture.h"
+
+namespace {
+
+using virtual_pc::DosCall;
+
+const std::string original = "ABC\r\n 0 \r\n 252 \r\n";
+const std::string marked = std::string("ABC\r\n 1 \r\n 252 \r\n") + std::string(111, '\x1A');
+
+struct RewriteFailure {
+    std::string name;
+    DosCall call;
+    unsigned nth;      // uses of the call in the run: each rewrite creates, writes, closes, replaces once
+    uint16_t dos_error;
+    uint32_t space;    // bytes the disk takes before it is full; 0: no limit
+    uint8_t code;
+    bool after_game;
+};
+
+class RewriteFailures : public ::testing::TestWithParam<RewriteFailure> {
+protected:
+    TemporaryDirectory directory;
+    VirtualPc pc;
+};
+
+TEST_P(RewriteFailures, LeaveTheFileWholeAndEndOnTheMissingFileScreen) {
+    const RewriteFailure& f = GetParam();
+    write_file("QTV.DAT", original);
+    write_file("QTV.SCR", std::string{'\xFD', 0, 0, 0, 0, 2, 0} + "!\x07");
+    pc.m.write(0x40, 0x17, 0x20);
+    pc.type(" ");
+    bool game_ran = false;
+    pc.m.execute = [&](const std::string&, const std::vector<std::string>&) {
+        game_ran = true;
+        if (f.space) pc.m.files.limit_space(f.space);
+        return 0;
+    };
+    if (f.space == 0) pc.m.files.fail(f.call, f.nth, f.dos_error);
+    if (f.space && !f.after_game) pc.m.files.limit_space(f.space);
+
+    EXPECT_EQ(pc.run(), 0);
+    EXPECT_EQ(pc.m.row_text(1).substr(0, 50), "   A file necessary to run the program is missing.");
+    EXPECT_EQ(data_area().error.code, f.code);
+    EXPECT_EQ(data_area().error.file, 1);
+    EXPECT_EQ(game_ran, f.after_game);
+    // The file holds what the last whole rewrite gave it, and no temporary file is left.
+    EXPECT_EQ(read_file("QTV.DAT"), f.after_game ? marked : original);
+    EXPECT_FALSE(file_exists("QTV.$$$"));
+    // Num Lock is not restored on a failure.
+    EXPECT_EQ(pc.m.read(0x40, 0x17), 0x00);
+    EXPECT_NE(pc.m.cell_character(0, 0), '!');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, RewriteFailures,
+    ::testing::Values(
+        RewriteFailure{"CreateDenied", DosCall::create, 1, 0x05, 0, error_denied_access, false},
+        RewriteFailure{"NoFreeHandle", DosCall::create, 1, 0x04, 0, error_dos_file_limit, false},
+        RewriteFailure{"WriteFails", DosCall::write, 1, 0x1D, 0, error_fatal_network, false},
+        RewriteFailure{"DiskFull", DosCall::write, 0, 0, 100, error_disk_full, false},
+        RewriteFailure{"CloseFails", DosCall::close, 2, 0x06, 0, error_file_not_found, false},
+        RewriteFailure{"ReplaceFails", DosCall::replace, 1, 0x05, 0, error_denied_access, false},
+        RewriteFailure{"SecondCreateDenied", DosCall::create, 2, 0x05, 0, error_denied_access, true},
+        RewriteFailure{"SecondDiskFull", DosCall::write, 0, 0, 64, error_disk_full, true},
+        RewriteFailure{"SecondReplaceFails", DosCall::replace, 2, 0x05, 0, error_denied_access, true}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
