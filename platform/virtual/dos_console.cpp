@@ -6,9 +6,7 @@
 
 using namespace virtual_pc;
 
-// No key and no more input: DOS would wait for ever, so the run ends as on Ctrl-Break.
-static void break_when_input_ended(Machine& m) {
-    if (!m.keys.empty() || !m.input_ended) return;
+[[noreturn]] void virtual_pc::dos_break(Machine& m) {
     m.log("INT 23h");
     uint32_t at = 0x23 * 4;
     FarAddress vector{uint16_t(m.memory[at] | m.memory[at + 1] << 8),
@@ -18,9 +16,17 @@ static void break_when_input_ended(Machine& m) {
     throw ProgramTerminated{0};  // DOS's own break handling ends the program
 }
 
+// No key and no more input: DOS would wait for ever, so the run ends as on Ctrl-Break.
+static void break_when_input_ended(Machine& m) {
+    if (m.break_requested) dos_break(m);
+    if (!m.keys.empty() || !m.input_ended) return;
+    dos_break(m);
+}
+
 DirectInput dos_direct_console_input() {
     Machine& m = machine();
     m.log("INT 21h AH=06h DL=FFh");
+    if (m.break_requested) dos_break(m);
     if (m.keys.empty() && m.refill_keys) m.refill_keys(true);
     if (m.keys.empty()) {
         break_when_input_ended(m);
@@ -34,6 +40,7 @@ DirectInput dos_direct_console_input() {
 uint8_t dos_read_key_no_echo() {
     Machine& m = machine();
     m.log("INT 21h AH=07h");
+    if (m.break_requested) dos_break(m);
     while (m.keys.empty()) {
         if (m.refill_keys) m.refill_keys(true);
         if (m.keys.empty()) {

@@ -76,6 +76,7 @@ DosResult dos_load_and_execute(FarAddress path, FarAddress parameter_block) {
     if (m.child_hook) m.child_hook(true);
     m.last_child_status = m.execute(program, split_tail(tail_bytes));
     if (m.child_hook) m.child_hook(false);
+    if (m.break_requested) dos_break(m);  // a break that came while the child ran
     if (m.last_child_status < 0) return {true, 8};
     return {false, 0};
 }

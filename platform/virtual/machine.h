@@ -3,6 +3,7 @@
 // video BIOS and DOS services over a host directory. Tests build any state
 // directly on it, run core code against it and read the state back.
 #include <array>
+#include <csignal>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -61,6 +62,9 @@ struct Machine {
     // Keys DOS reads, oldest first. When empty and input_ended, a read is a break.
     std::deque<uint8_t> keys;
     bool input_ended = false;
+    // Ctrl-Break from the host (a signal handler sets it): DOS's next console
+    // call, or the return of a child, breaks.
+    volatile std::sig_atomic_t break_requested = 0;
     // Called when a read finds no key: may add keys (the terminal), or wait for them.
     std::function<void(bool wait)> refill_keys;
 
@@ -116,5 +120,8 @@ void use_machine(Machine*);  // tests and the host program choose it
 
 // Runs the launcher's start-up on the machine; returns its exit code.
 int run_launcher(Machine& m);
+
+// DOS's break: the launcher's INT 23h handler when it is installed, else DOS's own; never returns.
+[[noreturn]] void dos_break(Machine& m);
 
 }  // namespace virtual_pc
