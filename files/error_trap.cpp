@@ -1,37 +1,137 @@
-// (Stand-in until the error trap lands.)
 #include "files/error_trap.h"
 
+#include "console/keyboard.h"
+#include "console/text_console.h"
 #include "lifecycle/exit_path.h"
 #include "lifecycle/memory_areas.h"
 
-static ErrorState& state() { return data_area().error; }
+namespace {
+
+// DOS error numbers that the mapping names.
+enum DosError : uint16_t {
+    dos_file_not_found = 0x02,
+    dos_path_not_found = 0x03,
+    dos_too_many_open_files = 0x04,
+    dos_access_denied = 0x05,
+    dos_invalid_handle = 0x06,
+    dos_invalid_format = 0x0B,
+    dos_invalid_access = 0x0C,
+};
+
+constexpr uint8_t last_code = error_fatal_network;
+
+// The words of every code, 0 to 17, as length-prefixed texts in code order.
+constexpr uint8_t words_table[] =
+    "\x02" "No"
+    "\x0B" "End of File"
+    "\x09" "Disk Full"
+    "\x0E" "File Not Found"
+    "\x0D" "File Not Open"
+    "\x0D" "Bad File Name"
+    "\x0F" "Bad File Number"
+    "\x0A" "Write Only"
+    "\x09" "Read Only"
+    "\x08" "Position"
+    "\x04" "Disk"
+    "\x04" "Path"
+    "\x11" "Memory Allocation"
+    "\x0D" "Denied Access"
+    "\x11" "File Already Open"
+    "\x0E" "DOS File Limit"
+    "\x12" "Cannot Create LOCK"
+    "\x1A" "Fatal Network (R/W/UNLOCK)";
+
+consteval bool table_holds_every_code() {
+    unsigned at = 0;
+    for (unsigned code = 0; code <= last_code; ++code) at += 1 + words_table[at];
+    return at == sizeof words_table - 1;  // the literal's own terminator
+}
+static_assert(table_holds_every_code(), "one text per code, 0 to 17");
+
+constexpr Literal error_suffix{" Error"};
+constexpr Literal file_part{" in File #"};
+constexpr Literal question{"(C)ontinue or (S)top?"};
+constexpr uint8_t stop_key = 'S';
+
+ErrorState& state() { return data_area().error; }
+
+}  // namespace
 
 void set_error(uint8_t code) {
     state().code = code;
     state().file = data_area().files.current_file;
 }
-bool error_pending() { return state().code != 0; }
+
+bool error_pending() { return state().code != error_none; }
+
 void check_error() {
     if (!error_pending()) return;
     switch (state().target) {
         case TrapTarget::handler: state().handler(); break;
-        case TrapTarget::ignore: return;
+        case TrapTarget::ignore: break;
         case TrapTarget::default_report: default_error_report(); break;
     }
 }
+
 void set_error_trap(ErrorHandler handler) {
     state().target = TrapTarget::handler;
     state().handler = handler;
 }
+
 void ignore_errors() { state().target = TrapTarget::ignore; }
+
 void reset_error_trap() {
-    state().code = 0;
+    state().code = error_none;
     state().file = 0;
     state().target = TrapTarget::default_report;
+    state().handler = nullptr;
 }
-void record_platform_error(uint16_t) { set_error(error_disk); }
-void default_error_report() { end_program(); }
-Text error_words(uint8_t) {
-    static constexpr Literal no{"No"};
-    return no.bytes;
+
+void record_platform_error(uint16_t dos_error) {
+    uint8_t code;
+    switch (dos_error) {
+        case dos_file_not_found: code = error_file_not_found; break;
+        case dos_path_not_found: code = error_path; break;
+        case dos_too_many_open_files: code = error_dos_file_limit; break;
+        case dos_access_denied: code = error_denied_access; break;
+        case dos_invalid_handle:
+        case dos_invalid_format: code = error_bad_file_name; break;
+        case dos_invalid_access:
+            // Passed over: the operation just ends without effect.
+            data_area().files.current_file = 0;
+            return;
+        default: code = error_disk; break;
+    }
+    set_error(code);
+}
+
+Text error_words(uint8_t code) {
+    if (code > last_code) code = error_none;
+    const uint8_t* words = words_table;
+    for (; code != 0; --code) words += 1 + words[0];
+    return words;
+}
+
+void default_error_report() {
+    FileTable& files = data_area().files;
+    uint8_t destination = files.output_destination;
+    files.output_destination = 0;
+
+    print_text(error_words(state().code));
+    print_text(error_suffix.bytes);
+    uint8_t file = state().file;
+    if (file != 0) {
+        print_text(file_part.bytes);
+        output_character(uint8_t('0' + file / 100));
+        output_character(uint8_t('0' + file / 10 % 10));
+        output_character(uint8_t('0' + file % 10));
+    }
+    new_line();
+    print_text(question.bytes);
+    new_line();
+
+    state().code = error_none;
+    state().file = 0;
+    files.output_destination = destination;
+    if (wait_for_continue_or_stop() == stop_key) end_program();
 }

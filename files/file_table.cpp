@@ -1,16 +1,194 @@
-// (Stand-in until the file services land: every open fails as for a missing file.)
+// Numbered files through 128-byte block buffers.
 #include "files/file_table.h"
 
 #include "files/error_trap.h"
 #include "lifecycle/memory_areas.h"
+#include "platform/dos_files.h"
 
-void open_file(uint16_t number, Text, FileMode) {
-    if (error_pending()) return;
-    data_area().files.current_file = uint8_t(number);
-    set_error(error_file_not_found);
+namespace {
+
+constexpr uint8_t end_of_file_byte = 0x1A;
+constexpr uint8_t sharing_version = 3;      // DOS 3 and later know sharing modes
+constexpr uint8_t access_read = 0x00;
+constexpr uint8_t access_read_write = 0x02;
+constexpr uint8_t sharing_deny_none = 0x40;
+constexpr uint16_t attribute_archive = 0x20;
+constexpr uint16_t dos_error_file_not_found = 0x02;
+
+FileTable& table() { return data_area().files; }
+
+// The slot of a file number 1 to 4, made current; else code 6 and null.
+FileSlot* select_slot(uint16_t number) {
+    if (number == 0 || number > file_count) {
+        set_error(error_bad_file_number);
+        return nullptr;
+    }
+    table().current_file = static_cast<uint8_t>(number);
+    return &table().slots[number - 1];
 }
-void close_file(uint16_t) { check_error(); }
-void close_all_files() {}
-uint8_t read_byte(uint16_t) { return 0; }
-void write_byte(uint16_t, uint8_t) {}
-const char* dos_name(Text) { return data_area().files.name; }
+
+uint8_t& delivered(FileSlot& slot) { return table().delivered[&slot - table().slots]; }
+
+void fill_end_of_file(FileSlot& slot, uint8_t from) {
+    for (uint8_t i = from; i < block_size; ++i) slot.buffer[i] = end_of_file_byte;
+}
+
+void load_block(FileSlot& slot) {
+    slot.flags = static_cast<uint8_t>((slot.flags & ~flag_dirty) | flag_loaded);
+    dos_seek_from_start(slot.handle, slot.block_offset);
+    DosResult r = dos_read_file(slot.handle, slot.buffer, block_size);
+    uint8_t count = r.carry ? 0 : static_cast<uint8_t>(r.ax);
+    // What the file did not deliver is not data: the end of the file, never
+    // bytes of the slot's previous use.
+    delivered(slot) = count;
+    fill_end_of_file(slot, count);
+    if (r.carry) set_error(error_fatal_network);
+    else if (count == 0) set_error(error_end_of_file);
+}
+
+// True when the whole block went to the file.
+bool write_block(FileSlot& slot) {
+    slot.flags = static_cast<uint8_t>(slot.flags & ~(flag_dirty | flag_loaded));
+    dos_seek_from_start(slot.handle, slot.block_offset);
+    DosResult r = dos_write_file(slot.handle, slot.buffer, block_size);
+    if (r.carry) set_error(error_fatal_network);
+    else if (r.ax < block_size) set_error(error_disk_full);
+    else return true;
+    return false;
+}
+
+void next_block(FileSlot& slot) {
+    slot.block_offset += block_size;
+    slot.buffer_pos = 0;
+    slot.flags = static_cast<uint8_t>(slot.flags & ~flag_loaded);
+}
+
+// True when the close recorded an error.
+bool close_slot(FileSlot& slot) {
+    if (slot.flags & flag_dirty) {
+        if (slot.flags & flag_output) fill_end_of_file(slot, slot.buffer_pos);
+        if (!write_block(slot)) return true;  // stays open, no longer dirty
+    }
+    slot.flags = static_cast<uint8_t>(slot.flags & ~flag_open);
+    if (dos_close_file(slot.handle).carry) {
+        set_error(error_file_not_found);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+const char* dos_name(Text name) {
+    char* out = table().name;
+    for (uint8_t i = 0; i < name[0]; ++i) out[i] = static_cast<char>(name[i + 1]);
+    out[name[0]] = 0;
+    return out;
+}
+
+void open_file(uint16_t number, Text name, FileMode mode) {
+    if (error_pending()) return;
+    FileSlot* slot = select_slot(number);
+    if (!slot) return;
+    uint8_t sharing = dos_get_version_major() >= sharing_version ? sharing_deny_none : 0;
+    if (slot->flags & flag_open) {
+        set_error(error_file_already_open);
+        return;
+    }
+    const char* dos = dos_name(name);
+    DosResult r;
+    uint8_t mode_flag = 0;
+    if (mode == FileMode::input) {
+        r = dos_open_file(dos, access_read | sharing);
+        mode_flag = flag_input;
+    } else if (mode == FileMode::output) {
+        r = dos_create_file(dos, attribute_archive);
+        mode_flag = flag_output;
+    } else {
+        r = dos_open_file(dos, access_read_write | sharing);
+        // Only a missing file is created: an existing one that was refused
+        // (read-only, shared, a directory) is never truncated.
+        if (r.carry && r.ax == dos_error_file_not_found) r = dos_create_file(dos, attribute_archive);
+    }
+    if (r.carry) {
+        record_platform_error(r.ax);
+        return;
+    }
+    slot->handle = r.ax;
+    slot->block_offset = 0;
+    slot->buffer_pos = 0;
+    slot->flags = static_cast<uint8_t>(flag_open | mode_flag);
+    delivered(*slot) = 0;
+}
+
+uint8_t read_byte(uint16_t number) {
+    if (error_pending()) return end_of_file_byte;
+    FileSlot* slot = select_slot(number);
+    if (!slot) return end_of_file_byte;
+    if (!(slot->flags & flag_open)) {
+        set_error(error_file_not_open);
+        return end_of_file_byte;
+    }
+    if (slot->flags & flag_output) {
+        set_error(error_write_only);
+        return end_of_file_byte;
+    }
+    if (!(slot->flags & flag_loaded)) {
+        load_block(*slot);
+        if (error_pending()) return end_of_file_byte;
+    }
+    if (slot->buffer_pos >= delivered(*slot)) {
+        set_error(error_end_of_file);
+        return end_of_file_byte;
+    }
+    uint8_t byte = slot->buffer[slot->buffer_pos++];
+    if (slot->buffer_pos == block_size) {
+        if (slot->flags & flag_dirty) write_block(*slot);
+        next_block(*slot);
+    }
+    return byte;
+}
+
+void write_byte(uint16_t number, uint8_t byte) {
+    if (error_pending()) return;
+    FileSlot* slot = select_slot(number);
+    if (!slot) return;
+    if (!(slot->flags & flag_open)) {
+        set_error(error_file_not_open);
+        return;
+    }
+    if (slot->flags & flag_input) {
+        set_error(error_read_only);
+        return;
+    }
+    if (!(slot->flags & flag_loaded)) {
+        // A block beyond the end of the file is simply a new one.
+        load_block(*slot);
+        data_area().error.code = error_none;
+        data_area().error.file = 0;
+    }
+    slot->buffer[slot->buffer_pos++] = byte;
+    slot->flags |= flag_dirty;
+    if (delivered(*slot) < slot->buffer_pos) delivered(*slot) = slot->buffer_pos;
+    if (slot->buffer_pos == block_size) {
+        write_block(*slot);
+        next_block(*slot);
+    }
+}
+
+void close_file(uint16_t number) {
+    FileSlot* slot = select_slot(number);
+    if (slot) {
+        if (slot->flags & flag_open) close_slot(*slot);
+        else set_error(error_file_not_open);
+    }
+    check_error();
+}
+
+void close_all_files() {
+    for (uint8_t number = 1; number <= file_count; ++number) {
+        table().current_file = number;
+        FileSlot& slot = table().slots[number - 1];
+        if ((slot.flags & flag_open) && close_slot(slot)) check_error();
+    }
+}

@@ -1,4 +1,72 @@
-// (Stand-in until the image load lands.)
+// Memory-image files: a 7-byte header, then the data, read in one piece
+// straight to the caller's address. No file slot is used.
 #include "files/image_load.h"
 
-void load_image(Text, uint16_t, uint16_t) {}
+#include "files/error_trap.h"
+#include "files/file_table.h"
+#include "lifecycle/memory_areas.h"
+#include "platform/dos_files.h"
+
+namespace {
+
+constexpr uint8_t access_read_compatibility = 0x00;
+constexpr uint8_t image_signature = 0xFD;
+
+struct __attribute__((packed)) ImageHeader {
+    uint8_t signature;
+    uint16_t segment;
+    uint16_t offset;
+    uint16_t length;
+};
+static_assert(sizeof(ImageHeader) == 7, "the header is 7 bytes on disk");
+
+// The header is read into the name buffer: the stack is small, and the name
+// is no longer needed once the file is open.
+ImageHeader& header_area() { return *reinterpret_cast<ImageHeader*>(data_area().files.name); }
+
+// True when the image was placed; the handle stays open either way.
+bool read_image(uint16_t handle, uint16_t segment, uint16_t offset) {
+    ImageHeader& header = header_area();
+    DosResult r = dos_read_file(handle, &header, sizeof header);
+    if (r.carry) {
+        record_platform_error(r.ax);
+        return false;
+    }
+    if (r.ax < sizeof header) {
+        set_error(error_end_of_file);
+        return false;
+    }
+    if (header.signature != image_signature) {
+        set_error(error_disk);
+        return false;
+    }
+    uint16_t length = header.length;
+    if (length == 0) return true;
+    r = dos_read_file_far(handle, FarAddress{offset, segment}, length);
+    if (r.carry) {
+        record_platform_error(r.ax);
+        return false;
+    }
+    if (r.ax < length) {
+        set_error(error_end_of_file);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void load_image(Text name, uint16_t segment, uint16_t offset) {
+    if (error_pending()) return;
+    data_area().files.current_file = 0;
+    DosResult opened = dos_open_file(dos_name(name), access_read_compatibility);
+    if (opened.carry) {
+        record_platform_error(opened.ax);
+    } else if (read_image(opened.ax, segment, offset)) {
+        DosResult closed = dos_close_file(opened.ax);
+        if (closed.carry) record_platform_error(closed.ax);
+    } else {
+        dos_close_file(opened.ax);  // the handle goes back; the first failure is the one reported
+    }
+    check_error();
+}
