@@ -1,0 +1,304 @@
+// The virtual DOS's file services over the current directory.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "platform/dos_files.h"
+#include "virtual_pc_fixture.h"
+
+namespace {
+
+using namespace virtual_pc;
+
+constexpr uint8_t read_deny_none = 0x40;
+constexpr uint8_t read_write_deny_none = 0x42;
+constexpr uint16_t archive = 0x20;
+
+class VirtualDosFiles : public ::testing::Test {
+protected:
+    std::string read_handle(uint16_t handle, uint16_t count) {
+        std::string bytes(count, '\0');
+        DosResult r = dos_read_file(handle, bytes.data(), count);
+        EXPECT_FALSE(r.carry);
+        bytes.resize(r.carry ? 0 : r.ax);
+        return bytes;
+    }
+    uint16_t open(const char* name, uint8_t access = read_deny_none) {
+        DosResult r = dos_open_file(name, access);
+        EXPECT_FALSE(r.carry) << name << " error " << r.ax;
+        return r.ax;
+    }
+    static void make_read_only(const std::string& name) { chmod(name.c_str(), 0444); }
+
+    TemporaryDirectory directory;
+    VirtualPc pc;
+};
+
+struct LookupCase {
+    std::vector<std::string> host_files;  // each holds its own name
+    std::string dos_name;
+    std::string found;
+};
+
+class CaseInsensitiveLookup : public VirtualDosFiles, public ::testing::WithParamInterface<LookupCase> {};
+
+TEST_P(CaseInsensitiveLookup, FindsTheExactSpellingFirstElseTheFirstInOrder) {
+    for (auto& f : GetParam().host_files) write_file(f, f);
+    uint16_t handle = open(GetParam().dos_name.c_str());
+    EXPECT_EQ(read_handle(handle, 64), GetParam().found);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, CaseInsensitiveLookup,
+    ::testing::Values(LookupCase{{"qtv.dat"}, "QTV.DAT", "qtv.dat"},
+                      LookupCase{{"Qtv.Dat"}, "QTV.DAT", "Qtv.Dat"},
+                      LookupCase{{"qtv.dat", "QTV.DAT"}, "QTV.DAT", "QTV.DAT"},
+                      LookupCase{{"qtv.dat", "Qtv.dat"}, "QTV.DAT", "Qtv.dat"},
+                      LookupCase{{"klep1"}, "KLEP1.", "klep1"}));
+
+TEST_F(VirtualDosFiles, CreateOverADifferentSpellingReplacesThatFile) {
+    write_file("qtv.dat", "old contents");
+    DosResult r = dos_create_file("QTV.DAT", archive);
+    ASSERT_FALSE(r.carry);
+    dos_write_file(r.ax, "new", 3);
+    dos_close_file(r.ax);
+    EXPECT_EQ(read_file("qtv.dat"), "new");
+    EXPECT_FALSE(file_exists("QTV.DAT")) << "no second spelling beside it";
+}
+
+TEST_F(VirtualDosFiles, BadNamesAreRefusedAndNeverReachOutsideTheDirectory) {
+    ASSERT_EQ(mkdir("game", 0755), 0);
+    ASSERT_EQ(chdir("game"), 0);
+    write_file("../X", "outside");
+    write_file("../B", "outside");
+    const char* names[] = {"../X", "..\\X", "A/B", "C:X", "*", "?.DAT", "A.B.C", "ABCDEFGHI", "A.BCDE",
+                           "", ".", "..", "A B", "A|B", "A+B", "A\tB", "A=B", "[A]", ".DAT"};
+    for (const char* name : names) {
+        DosResult open_result = dos_open_file(name, 0x00);
+        EXPECT_TRUE(open_result.carry) << name;
+        EXPECT_EQ(open_result.ax, dos_error_path_not_found) << name;
+        DosResult create_result = dos_create_file(name, archive);
+        EXPECT_TRUE(create_result.carry) << name;
+        EXPECT_EQ(create_result.ax, dos_error_path_not_found) << name;
+        EXPECT_EQ(dos_delete_file(name).ax, dos_error_path_not_found) << name;
+    }
+    EXPECT_EQ(dos_replace_file("A.TMP", "../X").ax, dos_error_path_not_found);
+    EXPECT_EQ(read_file("../X"), "outside");
+    EXPECT_EQ(read_file("../B"), "outside");
+    size_t entries = 0;
+    for (auto& e : std::filesystem::directory_iterator(".")) entries += e.exists();
+    EXPECT_EQ(entries, 0u) << "nothing was created in the game directory";
+    ASSERT_EQ(chdir(".."), 0);
+}
+
+TEST_F(VirtualDosFiles, AReadOnlyFileIsOnlyOpenedForReadingEvenForRoot) {
+    write_file("RO.DAT", "kept");
+    make_read_only("RO.DAT");
+    for (uint8_t access : {uint8_t(0x01), uint8_t(0x02), uint8_t(0x41), uint8_t(0x42)}) {
+        DosResult r = dos_open_file("RO.DAT", access);
+        EXPECT_TRUE(r.carry) << int(access);
+        EXPECT_EQ(r.ax, dos_error_access_denied) << int(access);
+    }
+    EXPECT_EQ(dos_create_file("ro.dat", archive).ax, dos_error_access_denied);
+    EXPECT_EQ(dos_delete_file("RO.DAT").ax, dos_error_access_denied);
+    write_file("NEW.TMP", "replacement");
+    DosResult replaced = dos_replace_file("NEW.TMP", "RO.DAT");
+    EXPECT_TRUE(replaced.carry);
+    EXPECT_EQ(replaced.ax, dos_error_access_denied);
+    EXPECT_EQ(read_file("RO.DAT"), "kept");
+    EXPECT_EQ(read_file("NEW.TMP"), "replacement");
+
+    uint16_t handle = open("RO.DAT", 0x00);
+    EXPECT_EQ(read_handle(handle, 16), "kept");
+    DosResult write = dos_write_file(handle, "x", 1);
+    EXPECT_TRUE(write.carry);
+    EXPECT_EQ(write.ax, dos_error_access_denied);
+}
+
+TEST_F(VirtualDosFiles, ADirectoryIsNoFile) {
+    ASSERT_EQ(mkdir("SUB", 0755), 0);
+    EXPECT_EQ(dos_open_file("SUB", 0x00).ax, dos_error_access_denied);
+    EXPECT_EQ(dos_create_file("sub", archive).ax, dos_error_access_denied);
+    EXPECT_EQ(dos_delete_file("SUB").ax, dos_error_access_denied);
+}
+
+TEST_F(VirtualDosFiles, AccessCodesAsDosKnowsThem) {
+    write_file("A.DAT", "abc");
+    struct {
+        uint8_t code;
+        bool accepted;
+    } cases[] = {{0x00, true}, {0x01, true},  {0x02, true},  {0x40, true},  {0x42, true},  {0x12, true},
+                 {0x80, true}, {0x03, false}, {0x07, false}, {0x08, false}, {0x50, false}, {0x70, false}};
+    for (auto c : cases) {
+        DosResult r = dos_open_file("A.DAT", c.code);
+        EXPECT_EQ(r.carry, !c.accepted) << int(c.code);
+        if (r.carry) EXPECT_EQ(r.ax, dos_error_invalid_access) << int(c.code);
+        else dos_close_file(r.ax);
+    }
+    uint16_t write_only = open("A.DAT", 0x01);
+    char byte;
+    DosResult r = dos_read_file(write_only, &byte, 1);
+    EXPECT_TRUE(r.carry);
+    EXPECT_EQ(r.ax, dos_error_access_denied);
+}
+
+TEST_F(VirtualDosFiles, MissingFilesAreNotFound) {
+    EXPECT_EQ(dos_open_file("NONE.DAT", 0x00).ax, dos_error_file_not_found);
+    EXPECT_TRUE(dos_open_file("NONE.DAT", 0x00).carry);
+    EXPECT_EQ(dos_delete_file("NONE.DAT").ax, dos_error_file_not_found);
+    EXPECT_EQ(dos_replace_file("NONE.DAT", "B.DAT").ax, dos_error_file_not_found);
+    EXPECT_FALSE(file_exists("B.DAT"));
+}
+
+TEST_F(VirtualDosFiles, HandlesAreNumberedFromFiveUpToTheLimit) {
+    write_file("A.DAT", "a");
+    pc.m.files.handle_limit = 3;
+    EXPECT_EQ(open("A.DAT"), 5);
+    EXPECT_EQ(open("A.DAT"), 6);
+    EXPECT_EQ(open("A.DAT"), 7);
+    DosResult full = dos_open_file("A.DAT", 0x00);
+    EXPECT_TRUE(full.carry);
+    EXPECT_EQ(full.ax, dos_error_too_many_open_files);
+    EXPECT_EQ(dos_create_file("B.DAT", archive).ax, dos_error_too_many_open_files);
+    EXPECT_FALSE(dos_close_file(6).carry);
+    EXPECT_EQ(open("A.DAT"), 6);
+
+    char byte;
+    for (uint16_t bad : {uint16_t(0), uint16_t(4), uint16_t(8), uint16_t(0xFFFF)}) {
+        EXPECT_EQ(dos_read_file(bad, &byte, 1).ax, dos_error_invalid_handle) << bad;
+        EXPECT_EQ(dos_write_file(bad, &byte, 1).ax, dos_error_invalid_handle) << bad;
+        EXPECT_EQ(dos_seek_from_start(bad, 0).ax, dos_error_invalid_handle) << bad;
+        EXPECT_EQ(dos_close_file(bad).ax, dos_error_invalid_handle) << bad;
+    }
+    EXPECT_FALSE(dos_close_file(5).carry);
+    EXPECT_EQ(dos_close_file(5).ax, dos_error_invalid_handle) << "a handle closes once";
+}
+
+TEST_F(VirtualDosFiles, ReadsSeeksAndWritesTheHostFile) {
+    DosResult created = dos_create_file("DATA.BIN", archive);
+    ASSERT_FALSE(created.carry);
+    EXPECT_EQ(dos_write_file(created.ax, "0123456789", 10).ax, 10);
+    dos_seek_from_start(created.ax, 4);
+    EXPECT_EQ(dos_write_file(created.ax, "ab", 2).ax, 2);
+    dos_seek_from_start(created.ax, 20);
+    EXPECT_EQ(dos_write_file(created.ax, "z", 1).ax, 1);
+    dos_close_file(created.ax);
+    EXPECT_EQ(read_file("DATA.BIN"), std::string("0123ab6789") + std::string(10, '\0') + "z");
+
+    uint16_t handle = open("data.bin", read_write_deny_none);
+    dos_seek_from_start(handle, 2);
+    EXPECT_EQ(read_handle(handle, 3), "23a");
+    dos_seek_from_start(handle, 19);
+    EXPECT_EQ(read_handle(handle, 128), std::string("\0z", 2)) << "a read at the end delivers what is there";
+    EXPECT_EQ(read_handle(handle, 128), "");
+    // A write of no bytes cuts the file at the position.
+    dos_seek_from_start(handle, 6);
+    EXPECT_FALSE(dos_write_file(handle, "", 0).carry);
+    dos_close_file(handle);
+    EXPECT_EQ(read_file("DATA.BIN"), "0123ab");
+}
+
+TEST_F(VirtualDosFiles, AFarReadGoesIntoVirtualMemory) {
+    write_file("IMAGE.BIN", "\x11\x22\x33\x44");
+    uint16_t handle = open("IMAGE.BIN");
+    pc.m.write(0x2000, 0x0010, 0xEE);
+    DosResult r = dos_read_file_far(handle, FarAddress{0x000E, 0x2000}, 8);
+    EXPECT_FALSE(r.carry);
+    EXPECT_EQ(r.ax, 4);
+    EXPECT_EQ(pc.m.read(0x2000, 0x000E), 0x11);
+    EXPECT_EQ(pc.m.read(0x2001, 0x0001), 0x44) << "the same linear address";
+    EXPECT_EQ(pc.m.read(0x2000, 0x0012), 0x00) << "nothing beyond what was delivered";
+}
+
+TEST_F(VirtualDosFiles, InjectedFaultsStrikeTheirUseOnly) {
+    DosResult created = dos_create_file("OUT.DAT", archive);
+    pc.m.files.fail(DosCall::write, 2, 0x1D);
+    DosResult first = dos_write_file(created.ax, "aa", 2);
+    DosResult second = dos_write_file(created.ax, "bb", 2);
+    DosResult third = dos_write_file(created.ax, "cc", 2);
+    EXPECT_FALSE(first.carry);
+    EXPECT_TRUE(second.carry);
+    EXPECT_EQ(second.ax, 0x1D);
+    EXPECT_FALSE(third.carry);
+    dos_close_file(created.ax);
+    EXPECT_EQ(read_file("OUT.DAT"), "aacc");
+
+    pc.m.files.fail(DosCall::open, 1, dos_error_access_denied);
+    EXPECT_EQ(dos_open_file("OUT.DAT", 0x00).ax, dos_error_access_denied);
+    uint16_t handle = open("OUT.DAT");
+    pc.m.files.fail(DosCall::read, 1, 0x1E);
+    char buffer[4];
+    EXPECT_EQ(dos_read_file(handle, buffer, 4).ax, 0x1E);
+    EXPECT_EQ(read_handle(handle, 4), "aacc") << "the failed read took nothing";
+    pc.m.files.fail(DosCall::close, 1, dos_error_invalid_handle);
+    EXPECT_TRUE(dos_close_file(handle).carry);
+    pc.m.files.fail(DosCall::delete_file, 1, dos_error_access_denied);
+    EXPECT_TRUE(dos_delete_file("OUT.DAT").carry);
+    EXPECT_TRUE(file_exists("OUT.DAT"));
+    pc.m.files.fail(DosCall::replace, 1, dos_error_access_denied);
+    EXPECT_TRUE(dos_replace_file("OUT.DAT", "NEW.DAT").carry);
+    EXPECT_FALSE(file_exists("NEW.DAT"));
+}
+
+TEST_F(VirtualDosFiles, AFullDiskGivesShortWrites) {
+    DosResult created = dos_create_file("OUT.DAT", archive);
+    pc.m.files.limit_space(10);
+    DosResult first = dos_write_file(created.ax, "12345678", 8);
+    DosResult second = dos_write_file(created.ax, "abcdefgh", 8);
+    DosResult third = dos_write_file(created.ax, "ABCDEFGH", 8);
+    EXPECT_FALSE(first.carry || second.carry || third.carry);
+    EXPECT_EQ(first.ax, 8);
+    EXPECT_EQ(second.ax, 2);
+    EXPECT_EQ(third.ax, 0);
+    dos_close_file(created.ax);
+    EXPECT_EQ(read_file("OUT.DAT"), "12345678ab");
+}
+
+TEST_F(VirtualDosFiles, ReplaceRenamesOverTheTargetKeepingItsSpelling) {
+    write_file("qtv.dat", "old");
+    write_file("QTV.$$$", "new");
+    EXPECT_FALSE(dos_replace_file("QTV.$$$", "QTV.DAT").carry);
+    EXPECT_EQ(read_file("qtv.dat"), "new");
+    EXPECT_FALSE(file_exists("QTV.$$$"));
+    EXPECT_FALSE(file_exists("QTV.DAT"));
+
+    write_file("A.TMP", "fresh");
+    EXPECT_FALSE(dos_replace_file("a.tmp", "B.DAT").carry);
+    EXPECT_EQ(read_file("B.DAT"), "fresh");
+}
+
+TEST_F(VirtualDosFiles, DeleteRemovesTheFileWhateverItsSpelling) {
+    write_file("Qtv.$$$", "x");
+    EXPECT_FALSE(dos_delete_file("QTV.$$$").carry);
+    EXPECT_FALSE(file_exists("Qtv.$$$"));
+}
+
+TEST_F(VirtualDosFiles, ACreatedReadOnlyFileIsWrittenThroughItsHandle) {
+    DosResult created = dos_create_file("RO.DAT", 0x21);
+    ASSERT_FALSE(created.carry);
+    EXPECT_EQ(dos_write_file(created.ax, "abc", 3).ax, 3);
+    dos_close_file(created.ax);
+    EXPECT_EQ(read_file("RO.DAT"), "abc");
+    EXPECT_EQ(dos_open_file("RO.DAT", 0x02).ax, dos_error_access_denied);
+}
+
+TEST_F(VirtualDosFiles, CallsAreLogged) {
+    write_file("QTV.DAT", "x");
+    uint16_t handle = open("QTV.DAT", read_deny_none);
+    char byte;
+    dos_seek_from_start(handle, 0x80);
+    dos_read_file(handle, &byte, 0x80);
+    dos_close_file(handle);
+    auto logged = [&](const std::string& line) {
+        return std::find(pc.m.calls.begin(), pc.m.calls.end(), line) != pc.m.calls.end();
+    };
+    EXPECT_TRUE(logged("INT 21h AH=3Dh AL=40h QTV.DAT"));
+    EXPECT_TRUE(logged("INT 21h AX=4200h BX=0005h CX:DX=00000080h"));
+    EXPECT_TRUE(logged("INT 21h AH=3Fh BX=0005h CX=0080h"));
+    EXPECT_TRUE(logged("INT 21h AH=3Eh BX=0005h"));
+}
+
+}  // namespace
