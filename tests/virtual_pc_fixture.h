@@ -72,5 +72,6 @@ struct VirtualPc {
 // The core's memory laid out and zeroed, as start-up leaves it, without running the sequence.
 inline void prepare_core() {
     ASSERT_TRUE(check_memory());
+    read_display_state();
     initialise_state();
 }

@@ -12,6 +12,8 @@ namespace {
 constexpr int columns = 80;
 constexpr int rows = 25;
 constexpr uint16_t page_bytes = 0x1000;
+constexpr uint16_t blank_cell = 0x0720;
+constexpr uint8_t active_page = 0;
 
 uint16_t page_segment(const Machine& m) { return visible_text_segment(m); }
 
@@ -38,15 +40,19 @@ std::string hex(const char* format, unsigned a = 0, unsigned b = 0, unsigned c =
 void bios_set_video_mode(uint8_t mode) {
     Machine& m = machine();
     m.log(hex("INT 10h AH=00h AL=%02Xh", mode));
-    m.video.mode = mode & 0x7F;
+    const uint8_t keep_memory = 0x80;
+    uint8_t number = mode & uint8_t(~keep_memory);
+    video_select_mode(m, number);
     for (auto& r : m.video.cursor_row) r = 0;
     for (auto& c : m.video.cursor_column) c = 0;
-    bool mono = m.video.mode == 7;
-    m.video.cursor_start = mono ? 11 : 6;
-    m.video.cursor_end = mono ? 12 : 7;
-    if (!(mode & 0x80))
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < columns; ++c) put_cell(m, 0, r, c, ' ', 0x07);
+    bool mono = number == mono_text_mode;
+    m.video.cursor_start = mono ? mono_cursor_start : colour_cursor_start;
+    m.video.cursor_end = mono ? mono_cursor_end : colour_cursor_end;
+    m.video.border = 0;
+    // The whole text buffer of the adapter, every page.
+    if (!(mode & keep_memory))
+        for (uint32_t offset = 0; offset < text_window_bytes; offset += 2)
+            m.write_word(visible_text_segment(m), uint16_t(offset), blank_cell);
 }
 
 void bios_video_request_5100() { machine().log("INT 10h AX=5100h"); }
@@ -86,10 +92,10 @@ void bios_scroll_window_up(uint8_t lines, uint8_t attribute, uint8_t top, uint8_
         for (int c = left; c <= right; ++c) {
             int from = r + lines;
             if (lines != 0 && from <= bottom) {
-                uint16_t cell = get_cell(m, 0, from, c);
-                put_cell(m, 0, r, c, uint8_t(cell), uint8_t(cell >> 8));
+                uint16_t cell = get_cell(m, active_page, from, c);
+                put_cell(m, active_page, r, c, uint8_t(cell), uint8_t(cell >> 8));
             } else {
-                put_cell(m, 0, r, c, ' ', attribute);
+                put_cell(m, active_page, r, c, ' ', attribute);
             }
         }
 }
@@ -103,7 +109,8 @@ void bios_write_character(uint8_t character, uint8_t page, uint8_t attribute) {
 void bios_set_border_colour(uint8_t colour) {
     Machine& m = machine();
     m.log(hex("INT 10h AH=0Bh BH=00h BL=%02Xh", colour));
-    m.video.border = colour;
+    // The border register lives on a colour-capable adapter; an MDA has none.
+    if (m.video.colour != ColourAdapter::none) m.video.border = colour;
 }
 
 uint8_t bios_read_video_mode() {
@@ -115,5 +122,8 @@ uint8_t bios_read_video_mode() {
 EgaInformation bios_read_ega_information() {
     Machine& m = machine();
     m.log("INT 10h AH=12h BL=10h BH=55h");
-    return {0x55, 0x10};
+    const uint8_t information_request = 0x10;
+    if (!m.video.ega_bios) return {ega_information_marker, information_request};
+    // BH: 1 while the adapter sits at the monochrome ports.
+    return {uint8_t(m.video.ega_in_mono_mapping ? 1 : 0), m.video.ega_memory_size};
 }

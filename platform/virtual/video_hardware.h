@@ -1,7 +1,14 @@
 #pragma once
 // The display adapters of the virtual PC: video BIOS state, ports, video memory.
+//
+// A machine has at most one colour-capable adapter (CGA, MCGA, EGA or VGA)
+// and at most one separate monochrome adapter (MDA or Hercules). Each one
+// decodes only its own memory and ports; where nothing is, reads give FFh
+// and writes are lost, as on the bus of a real PC.
+#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/far_address.h"
 
@@ -9,32 +16,93 @@ namespace virtual_pc {
 
 struct Machine;
 
+enum class ColourAdapter : uint8_t { none, cga, mcga, ega, vga };
+
+// Memory windows and ports.
+constexpr uint32_t mono_window = 0xB0000;
+constexpr uint32_t colour_window = 0xB8000;
+constexpr uint32_t text_window_bytes = 0x8000;
+constexpr uint32_t video_window_start = 0xA0000;
+constexpr uint32_t adapter_rom_start = 0xC0000;
+constexpr uint32_t adapter_rom_bytes = 0x8000;
+constexpr uint16_t adapter_rom_segment = 0xC000;
+constexpr uint16_t mono_text_segment = 0xB000;
+constexpr uint16_t colour_text_segment = 0xB800;
+constexpr uint16_t colour_status_port = 0x3DA;
+constexpr uint16_t mono_status_port = 0x3BA;
+constexpr uint16_t hercules_config_port = 0x3BF;
+constexpr uint8_t hercules_upper_page = 0x02;  // 3BFh bit 1: B800h-BFFFh belongs to the Hercules
+constexpr uint8_t floating_bus = 0xFF;
+constexpr uint8_t mono_text_mode = 7;
+constexpr uint8_t colour_text_mode = 3;
+constexpr uint8_t mono_cursor_start = 11, mono_cursor_end = 12;
+constexpr uint8_t colour_cursor_start = 6, colour_cursor_end = 7;
+constexpr uint8_t ega_information_marker = 0x55;
+
 struct VideoHardware {
-    uint8_t mode = 3;
+    // The colour-capable adapter and its monitor.
+    ColourAdapter colour = ColourAdapter::vga;
+    bool mono_monitor = false;        // EGA/VGA/MCGA driving a monochrome monitor
+    bool ega_in_mono_mapping = false;  // EGA/VGA in mode 7: memory at B000h, status at 3BAh
+    uint32_t colour_memory_bytes = text_window_bytes;  // 16 KiB on a CGA, repeated
+    std::array<uint8_t, text_window_bytes> colour_memory{};
+
+    // The separate monochrome adapter.
+    bool mono_adapter = false;
+    uint32_t mono_memory_bytes = 0x1000;  // 4 KiB on an MDA, 64 KiB on a Hercules
+    bool mono_retrace_in_bit7 = false;    // Hercules: bit 7 of 3BAh follows vertical retrace
+    bool hercules_config_port = false;    // Hercules: port 3BFh exists
+    std::array<uint8_t, 0x10000> mono_memory{};
+    uint8_t hercules_config = 0;  // last byte the Hercules received at port 3BFh
+
+    // The adapter ROM at C000h; empty when there is none.
+    std::vector<uint8_t> rom;
+
+    // INT 10h AH=12h BL=10h: answered by an EGA or VGA BIOS.
+    bool ega_bios = false;
+    uint8_t ega_memory_size = 3;  // BL: 0 64 KiB ... 3 256 KiB
+
+    // INT 15h C0h: present on AT-class and PS/2 machines.
+    bool configuration_table = false;
+
+    // The video BIOS.
+    uint8_t mode = colour_text_mode;
     uint8_t cursor_row[8] = {};
     uint8_t cursor_column[8] = {};
-    uint8_t cursor_start = 6;
-    uint8_t cursor_end = 7;
+    uint8_t cursor_start = colour_cursor_start;
+    uint8_t cursor_end = colour_cursor_end;
     uint8_t border = 0;
-    uint8_t hercules_config = 0;  // last byte written to port 3BFh
-    // INT 15h C0h: present on PS/2-class machines.
-    bool configuration_table = false;
+
+    // Status reads so far: the retrace bits follow them, as time passes.
+    uint32_t status_reads = 0;
 };
 
 // Where INT 15h C0h points: F000:E6F5, as on IBM machines.
 constexpr FarAddress configuration_table_address{0xE6F5, 0xF000};
+constexpr uint16_t configuration_table_length = 8;
 
 // Fills in the adapters, ROM, vectors and BIOS data of a named display
 // profile ("vga", "ega+hercules", ...). False for an unknown name.
 bool apply_display_profile(Machine& m, const std::string& name);
 bool display_profile_known(const std::string& name);
 
+// Builds the INT 15h C0h table in ROM with this model and submodel, and
+// turns the service on.
+void set_configuration_table(Machine& m, uint8_t model, uint8_t submodel);
+// Puts a text into the adapter ROM at an offset, growing the ROM as needed.
+void put_rom_text(Machine& m, uint16_t offset, const std::string& text);
+
 uint8_t video_port_read(Machine& m, uint16_t port);
 void video_port_write(Machine& m, uint16_t port, uint8_t value);
-// Video memory as the adapters decode it; false when the address is not video memory.
+// Video memory as the adapters decode it; false when the address is not
+// in the video windows or the adapter ROM.
 bool video_memory_read(const Machine& m, uint32_t linear, uint8_t& value);
 bool video_memory_write(Machine& m, uint32_t linear, uint8_t value);
-// The segment of the visible text page.
+// The segment of the text page the BIOS last switched to.
 uint16_t visible_text_segment(const Machine& m);
+// The BIOS mode set: picks the adapter the mode belongs to.
+void video_select_mode(Machine& m, uint8_t mode);
+// Whether the hardware cursor shows with the shape last set.
+bool cursor_visible(const Machine& m);
 
 }  // namespace virtual_pc
