@@ -1,0 +1,66 @@
+// INT 21h file services.
+#include "platform/dos_files.h"
+
+#include "platform/pc/registers.h"
+
+namespace {
+constexpr uint8_t get_version = 0x30;
+constexpr uint8_t create = 0x3C;
+constexpr uint8_t open = 0x3D;
+constexpr uint8_t close = 0x3E;
+constexpr uint8_t read = 0x3F;
+constexpr uint8_t write = 0x40;
+constexpr uint8_t remove = 0x41;
+constexpr uint16_t seek_from_start = 0x4200;
+constexpr uint8_t rename = 0x56;
+constexpr uint16_t file_not_found = 0x02;
+
+DosResult result(const Registers& r) { return {carry(r), r.ax}; }
+
+DosResult dos(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+    return result(call(interrupt::dos, ax, bx, cx, dx));
+}
+
+DosResult transfer(uint8_t ah, uint16_t handle, uint16_t segment, uint16_t offset, uint16_t count) {
+    prepare(high(ah), handle, count, offset).ds = segment;
+    return result(issue(interrupt::dos));
+}
+}  // namespace
+
+uint8_t dos_get_version_major() { return call(interrupt::dos, high(get_version)).al; }
+
+DosResult dos_open_file(const char* name, uint8_t access) {
+    return dos(pair(open, access), 0, 0, near_offset(name));
+}
+
+DosResult dos_create_file(const char* name, uint16_t attributes) {
+    return dos(high(create), 0, attributes, near_offset(name));
+}
+
+DosResult dos_seek_from_start(uint16_t handle, uint32_t offset) {
+    return dos(seek_from_start, handle, static_cast<uint16_t>(offset >> 16), static_cast<uint16_t>(offset));
+}
+
+DosResult dos_read_file(uint16_t handle, void* buffer, uint16_t count) {
+    return transfer(read, handle, program_segment(), near_offset(buffer), count);
+}
+
+DosResult dos_read_file_far(uint16_t handle, FarAddress buffer, uint16_t count) {
+    return transfer(read, handle, buffer.segment, buffer.offset, count);
+}
+
+DosResult dos_write_file(uint16_t handle, const void* buffer, uint16_t count) {
+    return transfer(write, handle, program_segment(), near_offset(buffer), count);
+}
+
+DosResult dos_close_file(uint16_t handle) { return dos(high(close), handle); }
+
+DosResult dos_delete_file(const char* name) { return dos(high(remove), 0, 0, near_offset(name)); }
+
+// DOS has no atomic replace: the target goes first (already gone is fine), then the rename.
+DosResult dos_replace_file(const char* from, const char* to) {
+    DosResult removed = dos_delete_file(to);
+    if (removed.carry && removed.ax != file_not_found) return removed;
+    prepare(high(rename), 0, 0, near_offset(from)).di = near_offset(to);  // ES:DI, ES = DS
+    return result(issue(interrupt::dos));
+}
