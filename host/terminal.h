@@ -1,5 +1,51 @@
 #pragma once
+#include <memory>
+#include <string>
+
 #include "platform/virtual/machine.h"
 
 // Runs the launcher in the terminal: the text page shown, keys from the keyboard.
+// A terminal smaller than the text page is refused with exit code 2 before
+// the launcher starts.
 int run_in_terminal(virtual_pc::Machine& m);
+
+namespace terminal_display {
+
+constexpr int page_rows = 25;
+constexpr int page_columns = 80;
+
+struct TerminalSize {
+    int rows = 0;
+    int columns = 0;
+};
+
+// Empty when a terminal of that size shows the whole page, else the message that refuses it.
+std::string size_refusal(TerminalSize size);
+
+// The terminal driven for one machine: what run_in_terminal sets up around
+// the launcher, open to tests that drive the machine themselves.
+class TerminalSession {
+public:
+    explicit TerminalSession(virtual_pc::Machine& m);
+    ~TerminalSession();  // finishes
+    TerminalSession(const TerminalSession&) = delete;
+    TerminalSession& operator=(const TerminalSession&) = delete;
+
+    // Takes the terminal: raw keys, the page drawn, break signals caught.
+    // False with a message when the terminal cannot be driven or is too small.
+    bool start(std::string& message);
+    // Draws what changed and adds the keys typed; with wait, until there is a
+    // key, a break or the end of input, using no CPU meanwhile.
+    void refill_keys(bool wait);
+    // Gives the terminal to a child in its own modes, and takes it back.
+    void child_hook(bool child_running);
+    // Hands the terminal back as it was and leaves the last page readable.
+    void finish();
+
+    class FrontEnd;
+
+private:
+    std::unique_ptr<FrontEnd> front_end_;
+};
+
+}  // namespace terminal_display

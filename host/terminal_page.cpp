@@ -1,0 +1,100 @@
+#include "host/terminal_page.h"
+
+#include <algorithm>
+#include <ncursesw/curses.h>
+
+#include "host/cell_style.h"
+#include "host/cp437.h"
+#include "host/terminal.h"
+
+namespace terminal_display {
+
+namespace {
+
+constexpr int base_colours = 8;
+
+std::string capability(const char* name) {
+    const char* s = tigetstr(name);
+    if (!s || s == reinterpret_cast<const char*>(-1)) return {};
+    return s;
+}
+
+std::string with_parameter(const std::string& format, int value) {
+    if (format.empty()) return {};
+    const char* s = tiparm(format.c_str(), value);
+    return s ? s : "";
+}
+
+bool same_style(const CellStyle& a, const CellStyle& b) {
+    return a.foreground == b.foreground && a.background == b.background && a.blink == b.blink &&
+           a.underline == b.underline && a.hidden == b.hidden;
+}
+
+// A cell that shows nothing on a black screen.
+bool blank_cell(const virtual_pc::Machine& m, int row, int column) {
+    constexpr uint8_t space = 0x20, null_character = 0x00, no_break_space = 0xFF;
+    CellStyle style = cell_style(m.video.mode, m.cell_attribute(row, column));
+    uint8_t c = m.cell_character(row, column);
+    bool empty_glyph = style.hidden || c == space || c == null_character || c == no_break_space;
+    return empty_glyph && style.background == 0 && !style.underline;
+}
+
+// The rows to leave behind: down to the cursor's row, where the shell takes
+// over as DOS's prompt would, or further when something is drawn below it.
+int rows_to_keep(const virtual_pc::Machine& m) {
+    int last = std::min<int>(m.video.cursor_row[0], page_rows - 1);
+    for (int row = page_rows - 1; row > last; --row)
+        for (int column = 0; column < page_columns; ++column)
+            if (!blank_cell(m, row, column)) return row + 1;
+    return last + 1;
+}
+
+}  // namespace
+
+StyleSequences style_sequences_from_terminfo() {
+    StyleSequences s;
+    s.reset = capability("sgr0");
+    s.blink = capability("blink");
+    s.underline = capability("smul");
+    s.reverse = capability("rev");
+    std::string set_foreground = capability("setaf");
+    std::string set_background = capability("setab");
+    int colours = tigetnum("colors");
+    if (colours < base_colours || set_foreground.empty() || set_background.empty()) return s;
+    std::string bold = capability("bold");
+    for (int c = 0; c < pc_colours; ++c)
+        s.foreground[c] = colours >= pc_colours ? with_parameter(set_foreground, c)
+                          : c >= base_colours   ? bold + with_parameter(set_foreground, c - base_colours)
+                                                : with_parameter(set_foreground, c);
+    for (int c = 0; c < pc_background_colours; ++c) s.background[c] = with_parameter(set_background, c);
+    return s;
+}
+
+std::string styled_page(const virtual_pc::Machine& m, const StyleSequences& sequences) {
+    bool colours = !sequences.background[0].empty();
+    std::string out;
+    int rows = rows_to_keep(m);
+    for (int row = 0; row < rows; ++row) {
+        CellStyle current;
+        bool started = false;
+        for (int column = 0; column < page_columns; ++column) {
+            CellStyle style = cell_style(m.video.mode, m.cell_attribute(row, column));
+            if (!started || !same_style(style, current)) {
+                out += sequences.reset;
+                out += sequences.foreground[style.foreground];
+                out += sequences.background[style.background];
+                if (!colours && style.background != 0) out += sequences.reverse;
+                if (style.blink) out += sequences.blink;
+                if (style.underline) out += sequences.underline;
+                current = style;
+                started = true;
+            }
+            out += style.hidden ? " " : cp437_to_utf8(m.cell_character(row, column));
+        }
+        out += sequences.reset;
+        out += '\n';
+    }
+    return out;
+}
+
+}  // namespace terminal_display
