@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "console/display.h"
+#include "lifecycle/memory_areas.h"
+#include "platform/virtual/machine.h"
+
+using virtual_pc::ColourAdapter;
+using virtual_pc::Machine;
+using virtual_pc::MachineConfig;
+
+namespace {
+
+constexpr uint16_t bda = 0x0040;
+
+MachineConfig config_for(const std::string& display, uint8_t model = 0xFC) {
+    MachineConfig c;
+    c.display = display;
+    c.model = model;
+    return c;
+}
+
+// Runs the identification on a machine and gives the code it found.
+struct Identified {
+    uint16_t code;
+    uint8_t adapter_class;
+};
+
+Identified identify(Machine& m) {
+    virtual_pc::use_machine(&m);
+    m.keep_log = false;
+    data_area().display = {};
+    identify_display();
+    Identified r{data_area().display.display_code, data_area().display.adapter_class};
+    virtual_pc::use_machine(nullptr);
+    return r;
+}
+
+void set_vector_segment(Machine& m, uint8_t vector, uint16_t segment) {
+    m.write_word(0, uint16_t(vector * 4 + 2), segment);
+}
+
+// A separate monochrome adapter added to a machine, as the profiles fit one.
+void add_mono_adapter(Machine& m, bool hercules) {
+    m.video.mono_adapter = true;
+    m.video.mono_memory_bytes = hercules ? 0x10000 : 0x1000;
+    m.video.mono_retrace_in_bit7 = hercules;
+    m.video.hercules_config_port = hercules;
+}
+
+// ---- every profile, as QTV_DISPLAY names it ----
+
+struct ProfileCase {
+    const char* display;
+    uint8_t model;
+    uint16_t code;
+    uint8_t hercules_config;  // what port 3BFh received
+};
+
+void PrintTo(const ProfileCase& p, std::ostream* os) { *os << p.display << " model " << int(p.model); }
+
+class Profiles : public ::testing::TestWithParam<ProfileCase> {};
+
+TEST_P(Profiles, GiveTheirDisplayCode) {
+    const ProfileCase& p = GetParam();
+    Machine m(config_for(p.display, p.model));
+    Identified r = identify(m);
+    EXPECT_EQ(r.code, p.code) << p.display;
+    EXPECT_EQ(r.adapter_class, uint8_t(p.code & 0x0F));
+    EXPECT_EQ(m.video.hercules_config, p.hercules_config);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Displays, Profiles,
+    ::testing::Values(ProfileCase{"vga", 0xFC, 0x0004, 0}, ProfileCase{"vga-mono", 0xFC, 0x0014, 0},
+                      ProfileCase{"ega", 0xFC, 0x0001, 0}, ProfileCase{"ega-mono", 0xFC, 0x0011, 0},
+                      ProfileCase{"mcga", 0xFC, 0x0006, 0}, ProfileCase{"mcga-mono", 0xFC, 0x0007, 0},
+                      ProfileCase{"cga", 0xFC, 0x0000, 0}, ProfileCase{"mda", 0xFC, 0x00FF, 0},
+                      ProfileCase{"hercules", 0xFC, 0x0003, 0x03}, ProfileCase{"none", 0xFC, 0xFFFF, 0},
+                      ProfileCase{"vga+mda", 0xFC, 0x0014, 0}, ProfileCase{"vga+hercules", 0xFC, 0x0024, 0x01},
+                      ProfileCase{"ega+mda", 0xFC, 0x0011, 0}, ProfileCase{"ega+hercules", 0xFC, 0x0021, 0x01},
+                      ProfileCase{"mcga+mda", 0xFC, 0x0016, 0}, ProfileCase{"mcga-mono+hercules", 0xFC, 0x0027, 0x01},
+                      ProfileCase{"cga+mda", 0xFC, 0x0010, 0}, ProfileCase{"cga+hercules", 0xFC, 0x0020, 0x01},
+                      // The model byte decides the first test, whatever the card.
+                      ProfileCase{"vga", 0xF8, 0x0004, 0}, ProfileCase{"vga-mono", 0xF8, 0x0015, 0},
+                      ProfileCase{"cga", 0xF8, 0x0004, 0}, ProfileCase{"vga", 0xFA, 0x0006, 0},
+                      ProfileCase{"ega", 0xFE, 0x0001, 0}, ProfileCase{"mcga", 0xFE, 0x0006, 0}),
+    [](const ::testing::TestParamInfo<ProfileCase>& info) {
+        std::string name = info.param.display;
+        for (char& c : name)
+            if (c == '-' || c == '+') c = '_';
+        char model[8];
+        std::snprintf(model, sizeof model, "_%02X", info.param.model);
+        return name + model;
+    });
+
+// ---- odd machines, built from bare parts, for every code of the table ----
+
+using Setup = std::function<void(Machine&)>;
+
+struct OddMachine {
+    const char* name;
+    Setup setup;
+    uint16_t code;
+};
+
+Setup table(uint8_t model, uint8_t submodel, uint8_t display_data = 0) {
+    return [=](Machine& m) {
+        virtual_pc::set_configuration_table(m, model, submodel);
+        m.write(bda, 0x89, display_data);
+    };
+}
+Setup rom(uint16_t offset, const std::string& text) {
+    return [=](Machine& m) { virtual_pc::put_rom_text(m, offset, text); };
+}
+Setup ega_bios(uint8_t memory_size, bool mono_ports = false) {
+    return [=](Machine& m) {
+        m.video.ega_bios = true;
+        m.video.ega_memory_size = memory_size;
+        m.video.ega_in_mono_mapping = mono_ports;
+    };
+}
+Setup ega_information(uint8_t value) {
+    return [=](Machine& m) { m.write(bda, 0x87, value); };
+}
+Setup vector_into(uint8_t vector, uint16_t segment) {
+    return [=](Machine& m) { set_vector_segment(m, vector, segment); };
+}
+Setup colour_adapter() {
+    return [](Machine& m) { m.video.colour = ColourAdapter::cga; };
+}
+Setup both(Setup a, Setup b) {
+    return [=](Machine& m) {
+        a(m);
+        b(m);
+    };
+}
+
+void PrintTo(const OddMachine& o, std::ostream* os) { *os << o.name; }
+
+class OddMachines : public ::testing::TestWithParam<OddMachine> {};
+
+// The machine has no adapter but what the setup gives it.
+TEST_P(OddMachines, GiveTheCodeOfTheFirstTestThatSucceeds) {
+    Machine m(config_for("none", 0x00));
+    GetParam().setup(m);
+    EXPECT_EQ(identify(m).code, GetParam().code);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tests, OddMachines,
+    ::testing::Values(
+        OddMachine{"Ps2Mcga", table(0xFA, 0x00), 0x0006},
+        OddMachine{"Ps2McgaMono", table(0xFA, 0x00, 0x04), 0x0007},
+        OddMachine{"Ps2Vga", table(0xF8, 0x00), 0x0004},
+        OddMachine{"Ps2VgaMono", table(0xF8, 0x1B, 0x04), 0x0005},
+        OddMachine{"Submodel03", table(0xFC, 0x03), 0xFFFF},
+        OddMachine{"Submodel04", table(0xFC, 0x04), 0x0004},
+        OddMachine{"Submodel7F", table(0xFC, 0x7F, 0x04), 0x0005},
+        OddMachine{"Submodel80", table(0xFC, 0x80), 0xFFFF},
+        OddMachine{"Submodel03GoesOnToTheRom", both(table(0xFC, 0x03), rom(0x40, "VGA")), 0x0004},
+        OddMachine{"OtherModel", table(0xFB, 0x04), 0xFFFF},
+        OddMachine{"TableWinsOverRom", both(table(0xFA, 0x00), rom(0, "EGA")), 0x0006},
+        OddMachine{"RomEga", rom(0x1E, "xEGAx"), 0x0001},
+        OddMachine{"RomVga", rom(0x1E, "VGA"), 0x0004},
+        OddMachine{"RomBothEgaFirst", rom(0x10, "VGA ... EGA"), 0x0001},
+        OddMachine{"RomVgaAt100", rom(0x100, "VGA"), 0x0004},
+        OddMachine{"RomVgaAt101", rom(0x101, "VGA"), 0xFFFF},
+        OddMachine{"RomIbmAt100", rom(0x100, "IBM"), 0x0001},
+        OddMachine{"RomIbmAt101", rom(0x101, "IBM"), 0xFFFF},
+        OddMachine{"RomSplitText", rom(0x20, "VG A"), 0xFFFF},
+        OddMachine{"EgaBios64k", ega_bios(0), 0x0001},
+        OddMachine{"EgaBios192k", ega_bios(2), 0x0001},
+        OddMachine{"EgaBios256k", ega_bios(3), 0x0004},
+        OddMachine{"EgaBios256kMonoReport", ega_bios(3, true), 0x0004},
+        OddMachine{"EgaBiosWinsOverDataByte", both(ega_bios(1), ega_information(0x62)), 0x0001},
+        OddMachine{"VgaRomWinsOverEgaBios", both(ega_bios(1), rom(0, "VGA")), 0x0004},
+        OddMachine{"DataByteColour", ega_information(0x01), 0x0001},
+        OddMachine{"DataByteMono", ega_information(0x02), 0x0002},
+        OddMachine{"DataByte256k", ega_information(0x60), 0x0004},
+        OddMachine{"DataByteMono256k", ega_information(0x62), 0x0005},
+        OddMachine{"DataByteHalf256k", ega_information(0x20), 0x0001},
+        OddMachine{"DataByteZeroGoesOnToIbm", both(ega_information(0), rom(0x30, "IBM")), 0x0001},
+        OddMachine{"Vector43C000", vector_into(0x43, 0xC000), 0x0001},
+        OddMachine{"Vector43E000", vector_into(0x43, 0xE000), 0x0001},
+        OddMachine{"Vector43D000", vector_into(0x43, 0xD000), 0xFFFF},
+        OddMachine{"Vector10C000", vector_into(0x10, 0xC000), 0x0001},
+        OddMachine{"Vector10E000", vector_into(0x10, 0xE000), 0x0001},
+        OddMachine{"Vector10C800", vector_into(0x10, 0xC800), 0xFFFF},
+        OddMachine{"ColourStatusPort", colour_adapter(), 0x0000},
+        OddMachine{"VectorWinsOverPort", both(colour_adapter(), vector_into(0x10, 0xC000)), 0x0001}),
+    [](const ::testing::TestParamInfo<OddMachine>& info) { return std::string(info.param.name); });
+
+TEST(OddMachines, TheModelByteInRomAloneIsNotTheTable) {
+    Machine m(config_for("none", 0xFA));
+    m.video.configuration_table = false;
+    EXPECT_EQ(identify(m).code, 0xFFFF);
+}
+
+// ---- the second adapter beside each class, and the monochrome codes ----
+
+struct ClassCase {
+    const char* name;
+    Setup setup;
+    uint8_t adapter_class;
+};
+
+const ClassCase classes[] = {
+    {"Colour", colour_adapter(), 0}, {"Ega", ega_information(0x01), 1},
+    {"EgaMono", ega_information(0x02), 2}, {"Vga", ega_information(0x60), 4},
+    {"VgaMono", ega_information(0x62), 5}, {"Mcga", table(0xFA, 0), 6},
+    {"McgaMono", table(0xFA, 0, 0x04), 7},
+};
+
+TEST(SecondAdapter, AddsNothingTenOrTwentyToEveryClass) {
+    for (const ClassCase& c : classes) {
+        for (int second = 0; second < 3; ++second) {
+            Machine m(config_for("none", 0x00));
+            c.setup(m);
+            if (second) add_mono_adapter(m, second == 2);
+            Identified r = identify(m);
+            uint16_t expected = uint16_t(c.adapter_class + (second == 1 ? 0x10 : second == 2 ? 0x20 : 0));
+            EXPECT_EQ(r.code, expected) << c.name << " second " << second;
+            EXPECT_EQ(r.adapter_class, c.adapter_class) << c.name;
+            EXPECT_EQ(m.video.hercules_config, second == 2 ? 0x01 : 0x00) << c.name;
+        }
+    }
+}
+
+TEST(SecondAdapter, HerculesAloneIsThreeAndGetsBothPages) {
+    Machine m(config_for("none", 0x00));
+    add_mono_adapter(m, true);
+    Identified r = identify(m);
+    EXPECT_EQ(r.code, 0x0003);
+    EXPECT_EQ(r.adapter_class, 0x03);
+    EXPECT_EQ(m.video.hercules_config, 0x03);
+}
+
+TEST(SecondAdapter, MonochromeAloneAndNothingStandApart) {
+    Machine mono(config_for("none", 0x00));
+    add_mono_adapter(mono, false);
+    Identified r = identify(mono);
+    EXPECT_EQ(r.code, 0x00FF);
+    EXPECT_EQ(r.adapter_class, 0x0F);
+    Machine nothing(config_for("none", 0x00));
+    r = identify(nothing);
+    EXPECT_EQ(r.code, 0xFFFF);
+    EXPECT_EQ(r.adapter_class, 0x0F);
+}
+
+// ---- the Hercules test ----
+
+TEST(HerculesTest, ATogglingRetraceBitOverMemoryThatRepeatsIsNoHercules) {
+    Machine m(config_for("none", 0x00));
+    add_mono_adapter(m, false);
+    m.video.mono_retrace_in_bit7 = true;  // bit 7 moves, but the 4 KiB memory repeats
+    m.video.hercules_config_port = true;
+    EXPECT_EQ(identify(m).code, 0x00FF);
+    EXPECT_EQ(m.video.hercules_config, 0x00);
+}
+
+TEST(HerculesTest, MemoryThatDoesNotRepeatWithoutRetraceIsNoHercules) {
+    Machine m(config_for("none", 0x00));
+    add_mono_adapter(m, true);
+    m.video.mono_retrace_in_bit7 = false;
+    EXPECT_EQ(identify(m).code, 0x00FF);
+}
+
+TEST(HerculesTest, ReadsTheStatusPortAtMost65536TimesAfterTheFirst) {
+    Machine m(config_for("mda"));
+    identify(m);
+    // The port test, the remembered bit, then the whole wait.
+    EXPECT_EQ(m.video.status_reads, 1u + 1u + 65536u);
+}
+
+// The memory test runs on each of these: the retrace bit moves on all three.
+TEST(HerculesTest, LeavesTheTestedByteAsItFoundIt) {
+    for (const char* display : {"hercules", "vga+hercules", "mda"}) {
+        Machine m(config_for(display));
+        m.video.mono_retrace_in_bit7 = true;
+        m.write(0xB000, 0x7FFF, 0xC3);
+        m.write(0xB000, 0x3FFF, 0x5A);
+        identify(m);
+        EXPECT_EQ(m.read(0xB000, 0x3FFF), 0x5A) << display;
+        EXPECT_EQ(m.read(0xB000, 0x7FFF), m.video.mono_memory_bytes == 0x1000 ? 0x5A : 0xC3) << display;
+    }
+}
+
+}  // namespace
