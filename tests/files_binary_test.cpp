@@ -1,0 +1,250 @@
+// Binary reads through a file slot, and memory-image loads straight to memory.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "files/binary_reads.h"
+#include "files/image_load.h"
+#include "files_fixture.h"
+
+namespace {
+
+using virtual_pc::DosCall;
+
+constexpr uint8_t untouched = 0xEE;
+
+std::string image(uint8_t signature, uint16_t length, const std::string& data) {
+    std::string h = {char(signature), char(0x34), char(0x12), char(0xA0), char(0x00), char(length & 0xFF),
+                     char(length >> 8)};
+    return h + data;
+}
+
+std::string cells(size_t n) {
+    std::string s;
+    for (size_t i = 0; i < n; ++i) s.push_back(char(i * 13 + 1));
+    return s;
+}
+
+class BinaryReads : public FileServices {};
+
+TEST_F(BinaryReads, AWordIsLowByteFirst) {
+    write_file("W.BIN", "\x34\x12");
+    open(1, "W.BIN", FileMode::input);
+    uint16_t word = 0;
+    read_word(1, word);
+    EXPECT_EQ(word, 0x1234);
+    EXPECT_FALSE(error_pending());
+}
+
+TEST_F(BinaryReads, AHeaderReadWalksThroughTheFirstSevenBytes) {
+    write_file("QTV.SCR", image(0xFD, 0x0FA0, "\x55\x66"));
+    open(1, "QTV.SCR", FileMode::read_write);
+    TextValue signature;
+    uint16_t segment = 0, offset = 0, length = 0;
+    read_chars(1, 1, signature.bytes);
+    read_word(1, segment);
+    read_word(1, offset);
+    read_word(1, length);
+    EXPECT_FALSE(error_pending());
+    EXPECT_EQ(signature.str(), "\xFD");
+    EXPECT_EQ(segment, 0x1234);
+    EXPECT_EQ(offset, 0x00A0);
+    EXPECT_EQ(length, 0x0FA0);
+    EXPECT_EQ(read_byte(1), 0x55) << "the eighth byte comes next";
+}
+
+TEST_F(BinaryReads, ReadCharsTakesCountBytesIntoTheText) {
+    write_file("C.BIN", std::string("AB\0\x1A\r\nZ", 7));
+    open(2, "C.BIN", FileMode::input);
+    TextValue t("old contents");
+    read_chars(2, 6, t.bytes);
+    EXPECT_EQ(t.str(), std::string("AB\0\x1A\r\n", 6)) << "bytes are data, whatever they are";
+    TextValue unchanged("same");
+    read_chars(2, 0, unchanged.bytes);
+    EXPECT_EQ(unchanged.str(), "same");
+    EXPECT_EQ(data_area().files.current_file, 2);
+}
+
+TEST_F(BinaryReads, OnAJustCreatedFileTheFirstByteIsTheEnd) {
+    open(1, "NEW.SCR", FileMode::read_write);
+    TextValue signature("s");
+    uint16_t word = 0xBEEF;
+    read_chars(1, 1, signature.bytes);
+    EXPECT_EQ(error().code, error_end_of_file);
+    EXPECT_EQ(error().file, 1);
+    size_t calls = pc.m.calls.size();
+    read_word(1, word);
+    read_word(1, word);
+    EXPECT_EQ(word, 0xBEEF) << "with an error pending the target is not changed";
+    EXPECT_EQ(pc.m.calls.size(), calls);
+}
+
+TEST_F(BinaryReads, AWordCutShortKeepsItsHighByte) {
+    write_file("ODD.BIN", "\x01\x02\x03");
+    open(1, "ODD.BIN", FileMode::input);
+    uint16_t word = 0;
+    read_word(1, word);
+    word = 0xAB00;
+    read_word(1, word);
+    EXPECT_EQ(error().code, error_end_of_file);
+    EXPECT_EQ(word, 0xAB03);
+}
+
+TEST_F(BinaryReads, ReadingAFileOpenedForOutputIsWriteOnly) {
+    open(3, "OUT.BIN", FileMode::output);
+    uint16_t word = 7;
+    read_word(3, word);
+    EXPECT_EQ(error().code, error_write_only);
+    EXPECT_EQ(error().file, 3);
+    EXPECT_EQ(word, 7);
+}
+
+TEST_F(BinaryReads, TheWorkAreaLiesAbove08C0hInTheDataSegment) {
+    FarAddress a = work_area_address();
+    EXPECT_EQ(a.offset, 0x08C0);
+    EXPECT_EQ(a.segment, data_area().program.data_segment);
+    EXPECT_NE(a.segment, 0);
+    EXPECT_EQ(&pc.m.memory[virtual_pc::Machine::linear_of(a.segment, a.offset)], work_area());
+}
+
+class ImageLoad : public FileServices {
+protected:
+    ImageLoad() {
+        destination = work_area_address();
+        for (uint16_t i = 0; i < 64; ++i) pc.m.write(destination.segment, uint16_t(destination.offset + i), untouched);
+    }
+    void load(const std::string& name = "QTV.SCR") {
+        TextValue t(name);
+        load_image(t.bytes, destination.segment, destination.offset);
+    }
+    std::string placed(size_t n) const {
+        std::string s;
+        for (size_t i = 0; i < n; ++i) s.push_back(char(pc.m.read(destination.segment, uint16_t(destination.offset + i))));
+        return s;
+    }
+    bool handles_all_closed() const {
+        for (auto& h : pc.m.files.handles)
+            if (h.descriptor >= 0) return false;
+        return true;
+    }
+    FarAddress destination{};
+};
+
+TEST_F(ImageLoad, AnExactFilePlacesItsData) {
+    write_file("QTV.SCR", image(0xFD, 10, cells(10)));
+    load();
+    EXPECT_FALSE(error_pending());
+    EXPECT_EQ(placed(11), cells(10) + char(untouched));
+    EXPECT_TRUE(handles_all_closed());
+}
+
+TEST_F(ImageLoad, BytesAfterTheDataAreIgnored) {
+    write_file("QTV.SCR", image(0xFD, 4, cells(12)));
+    load();
+    EXPECT_FALSE(error_pending());
+    EXPECT_EQ(placed(12), cells(4) + std::string(8, char(untouched)));
+}
+
+TEST_F(ImageLoad, TheDataGoToTheCallersAddressInOneRead) {
+    write_file("QTV.SCR", image(0xFD, 0x0FA0, cells(0x0FA0)));
+    load();
+    EXPECT_FALSE(error_pending());
+    EXPECT_EQ(placed(0x0FA0), cells(0x0FA0));
+    EXPECT_EQ(dos_calls("INT 21h AH=3Dh AL=00h QTV.SCR"), 1u) << "read access, compatibility mode";
+    char far_read[64];
+    std::snprintf(far_read, sizeof far_read, "INT 21h AH=3Fh BX=0005h CX=0FA0h DS:DX=%04X:08C0",
+                  destination.segment);
+    EXPECT_EQ(dos_calls(far_read), 1u);
+    EXPECT_EQ(dos_calls("INT 21h AH=3Fh"), 2u) << "the header, then the data";
+    EXPECT_EQ(dos_calls("INT 21h AH=3Eh"), 1u);
+}
+
+TEST_F(ImageLoad, AWrongSignatureIsADiskErrorAndLoadsNothing) {
+    write_file("QTV.SCR", image(0xFC, 4, cells(4)));
+    load();
+    EXPECT_EQ(error().code, error_disk);
+    EXPECT_EQ(error().file, 0);
+    EXPECT_EQ(placed(8), std::string(8, char(untouched)));
+    EXPECT_TRUE(handles_all_closed());
+}
+
+TEST_F(ImageLoad, AFileShorterThanItsHeaderIsTheEndOfTheFile) {
+    for (size_t size = 0; size <= 6; ++size) {
+        clear_error();
+        write_file("QTV.SCR", image(0xFD, 2, "").substr(0, size));
+        load();
+        EXPECT_EQ(error().code, error_end_of_file) << size;
+        EXPECT_EQ(error().file, 0) << size;
+        EXPECT_EQ(placed(4), std::string(4, char(untouched))) << size;
+    }
+    EXPECT_TRUE(handles_all_closed());
+}
+
+TEST_F(ImageLoad, ShortDataAreTheEndOfTheFileWithThePresentBytesPlaced) {
+    write_file("QTV.SCR", image(0xFD, 10, cells(4)));
+    load();
+    EXPECT_EQ(error().code, error_end_of_file);
+    EXPECT_EQ(placed(10), cells(4) + std::string(6, char(untouched)));
+    EXPECT_TRUE(handles_all_closed());
+}
+
+TEST_F(ImageLoad, ALengthOfZeroSucceedsAndChangesNoMemory) {
+    write_file("QTV.SCR", image(0xFD, 0, cells(8)));
+    load();
+    EXPECT_FALSE(error_pending());
+    EXPECT_EQ(placed(8), std::string(8, char(untouched)));
+    EXPECT_EQ(dos_calls("INT 21h AH=3Fh"), 1u) << "only the header is read";
+}
+
+TEST_F(ImageLoad, AMissingFileIsFileNotFoundWithFileNumberZero) {
+    data_area().files.current_file = 2;
+    load("NONE.SCR");
+    EXPECT_EQ(error().code, error_file_not_found);
+    EXPECT_EQ(error().file, 0);
+}
+
+TEST_F(ImageLoad, RefusedStepsGoThroughTheMapping) {
+    write_file("QTV.SCR", image(0xFD, 4, cells(4)));
+    struct {
+        DosCall call;
+        unsigned nth;
+        uint16_t dos_error;
+        uint8_t code;
+    } cases[] = {{DosCall::open, 1, 0x04, error_dos_file_limit},
+                 {DosCall::open, 1, 0x05, error_denied_access},
+                 {DosCall::read, 1, 0x05, error_denied_access},
+                 {DosCall::read, 2, 0x06, error_bad_file_name},
+                 {DosCall::close, 1, 0x06, error_bad_file_name}};
+    for (auto c : cases) {
+        clear_error();
+        pc.m.files.fail(c.call, c.nth, c.dos_error);
+        load();
+        EXPECT_EQ(error().code, c.code) << int(c.call) << " " << c.dos_error;
+        EXPECT_EQ(error().file, 0);
+    }
+}
+
+int trapped_code = -1;
+void note_trap() { trapped_code = data_area().error.code; }
+
+TEST_F(ImageLoad, AFailureGoesToTheTrapAndSuccessDoesNot) {
+    trapped_code = -1;
+    set_error_trap(note_trap);
+    write_file("QTV.SCR", image(0xFD, 2, cells(2)));
+    load();
+    EXPECT_EQ(trapped_code, -1);
+    load("NONE.SCR");
+    EXPECT_EQ(trapped_code, error_file_not_found);
+}
+
+TEST_F(ImageLoad, NothingIsDoneWhileAnErrorIsPending) {
+    write_file("QTV.SCR", image(0xFD, 4, cells(4)));
+    set_error(error_disk_full);
+    size_t calls = pc.m.calls.size();
+    load();
+    EXPECT_EQ(pc.m.calls.size(), calls);
+    EXPECT_EQ(error().code, error_disk_full);
+    EXPECT_EQ(placed(4), std::string(4, char(untouched)));
+}
+
+}  // namespace
