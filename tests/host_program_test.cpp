@@ -72,7 +72,7 @@ TEST(HostProgram, RunsTheGameThroughTheOwnCommandProcessorFromPipedKeys) {
     EXPECT_EQ(read_file("ran.txt"), "\n");  // found without regard to case, no arguments of its own
     EXPECT_EQ(read_file("during.txt").substr(5, 3), " 1 ");
     EXPECT_EQ(read_file("QTV.DAT").substr(5, 3), " 0 ");
-    EXPECT_EQ(r.output.substr(0, 6), "Done!\n");
+    EXPECT_EQ(r.output.substr(0, 5), "Done!");  // the rest of the row is what the game left
 }
 
 TEST(CommandProcessor, RunsTheNamedProgramWithoutRegardToCaseAndEndsWithItsEnd) {

@@ -19,7 +19,7 @@ class Sequence : public ::testing::Test {
 protected:
     void SetUp() override {
         write_file("QTV.DAT", "ABC\r\n 0 \r\n 252 \r\n");
-        std::string image = std::string{'\xFD', 0, 0, 0, 0, 4, 0} + "Hi\x07!";
+        std::string image = std::string{'\xFD', 0, 0, 0, 0, 4, 0} + "H\x07i\x1F";
         write_file("QTV.SCR", image);
         pc.m.write(0x40, 0x17, 0x20);
         pc.type("k");
@@ -57,7 +57,8 @@ TEST_F(Sequence, RunsItsStepsInOrder) {
     EXPECT_EQ(during_game, (std::vector<std::string>{" 1 ", "0"}));
     EXPECT_EQ(pc.m.read(0x40, 0x17), 0x20);
     EXPECT_EQ(pc.m.cell_character(0, 0), 'H');
-    EXPECT_EQ(pc.m.cell_attribute(0, 1), '\x07');
+    EXPECT_EQ(pc.m.cell_character(0, 1), 'i');
+    EXPECT_EQ(pc.m.cell_attribute(0, 1), 0x1F);
 }
 
 TEST_F(Sequence, AGameThatCannotBeRunChangesNothingThatFollows) {
