@@ -1,0 +1,268 @@
+// qtv in a real pseudo-terminal: what it sends, how it takes keys and
+// signals, and the state it leaves the terminal in.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "host/terminal.h"
+#include "platform/virtual/machine.h"
+#include "tests/terminal_pty.h"
+
+namespace {
+
+const std::string qtv = QTV_BINARY_DIR "/host/qtv";
+const std::string make_screen = QTV_BINARY_DIR "/host/make-screen";
+const std::string launch_state = "ABC\r\n 0 \r\n 252 \r\n";
+const std::string marked_state = "ABC\r\n 1 \r\n 252 \r\n";  // the game started, not yet returned
+const std::string unmarked_state = "ABC\r\n 0 \r\n 252 \r\n";
+const std::string prompt = "Press any key to continue";
+const std::string loading = " Loading Program -- Please wait ";
+const std::string closing_words = "Closing words here";
+constexpr int wait_ms = 10000;  // a generous bound: these tests wait for events, they do not time them
+
+// SGR sequences of xterm-256color that the colours of the title screen must come out as.
+const std::string bright_white_on_red = "\x1b[97m\x1b[41m";
+const std::string black_on_light_grey = "\x1b[30m\x1b[47m";
+const std::string blue_background = "\x1b[44m";
+const std::string leave_alternate_screen = "\x1b[?1049l";
+const std::string cursor_shown = "\x1b[?25h", cursor_hidden = "\x1b[?25l";
+
+// A game directory: the launch-state file, a closing screen, a wrapper that
+// records the terminal's modes around the run, its exit code and qtv's pid.
+class GameDirectory {
+public:
+    GameDirectory() : path_(pty_run::make_temporary_directory("qtv-terminal-")) {
+        pty_run::write_text_file(path_ + "/QTV.DAT", launch_state);
+        pty_run::write_text_file(path_ + "/closing.txt", "\n\n     " + closing_words + "\n");
+        std::string command = "'" + make_screen + "' '" + path_ + "/closing.txt' '" + path_ + "/QTV.SCR' 1F";
+        built_screen_ = std::system(command.c_str()) == 0;
+        write_script("run.sh",
+                     "stty -g > before\n"
+                     "sh -c 'echo $$ > pid; exec \"$0\"' '" + qtv + "'\n"
+                     "echo $? > rc\n"
+                     "stty -g > after\n");
+        write_script("game.sh", "touch ran\n");
+    }
+    ~GameDirectory() { pty_run::remove_directory(path_); }
+
+    void write_script(const std::string& name, const std::string& body) {
+        pty_run::write_text_file(path_ + "/" + name, "#!/bin/sh\n" + body);
+        chmod((path_ + "/" + name).c_str(), 0755);
+    }
+    std::string file(const std::string& name) const { return pty_run::read_text_file(path_ + "/" + name); }
+    bool exists(const std::string& name) const { return access((path_ + "/" + name).c_str(), F_OK) == 0; }
+    const std::string& path() const { return path_; }
+    bool ready() const { return !path_.empty() && built_screen_; }
+
+    // qtv through the wrapper, with COMSPEC naming one of the directory's scripts.
+    bool start(pty_run::Session& s, const std::string& comspec_script = "game.sh", int rows = 25,
+               int columns = 80) {
+        return s.start(path_, {"/bin/sh", path_ + "/run.sh"},
+                       {"TERM=xterm-256color", "LANG=C.UTF-8", "COMSPEC=" + path_ + "/" + comspec_script}, rows,
+                       columns);
+    }
+    pid_t qtv_pid() const { return pid_t(std::atoi(file("pid").c_str())); }
+
+private:
+    std::string path_;
+    bool built_screen_ = false;
+};
+
+bool cursor_left_visible(const std::string& output) {
+    size_t shown = output.rfind(cursor_shown);
+    size_t hidden = output.rfind(cursor_hidden);
+    return shown != std::string::npos && (hidden == std::string::npos || shown > hidden);
+}
+
+}  // namespace
+
+TEST(TerminalSession, TitleScreenColoursAsTheTerminalReceivesThem) {
+    GameDirectory game;
+    ASSERT_TRUE(game.ready());
+    pty_run::Session s;
+    ASSERT_TRUE(game.start(s));
+    ASSERT_TRUE(s.read_until(prompt, wait_ms)) << "no title screen; the run ended with:\n" << s.output;
+    s.read_until_quiet(100);
+    std::string title = s.output;
+    // PC red (4) is ANSI red (1); PC bright white (15) is ANSI bright white.
+    EXPECT_NE(title.find(bright_white_on_red), std::string::npos);
+    EXPECT_EQ(title.find(blue_background), std::string::npos);
+    EXPECT_NE(title.find(cursor_hidden), std::string::npos);
+    s.send("x");
+    ASSERT_TRUE(s.wait_exit(wait_ms));
+    EXPECT_NE(s.output.find(black_on_light_grey + loading), std::string::npos);
+}
+
+TEST(TerminalSession, KeyEndsTheWaitAndTheTerminalComesBackAsItWas) {
+    GameDirectory game;
+    ASSERT_TRUE(game.ready());
+    pty_run::Session s;
+    ASSERT_TRUE(game.start(s));
+    ASSERT_TRUE(s.read_until(prompt, wait_ms)) << s.output;
+    EXPECT_FALSE(game.exists("ran")) << "the game ran before the key";
+    s.send("\x03");  // Ctrl+C is a key like any other here
+    ASSERT_TRUE(s.wait_exit(wait_ms));
+    EXPECT_EQ(game.file("rc"), "0\n");
+    EXPECT_TRUE(game.exists("ran"));
+    EXPECT_EQ(game.file("QTV.DAT").substr(0, unmarked_state.size()), unmarked_state);
+    ASSERT_FALSE(game.file("before").empty());
+    EXPECT_EQ(game.file("after"), game.file("before"));
+    EXPECT_TRUE(cursor_left_visible(s.output));
+    // The last screen stays readable on the terminal's own screen.
+    size_t left = s.output.rfind(leave_alternate_screen);
+    ASSERT_NE(left, std::string::npos);
+    EXPECT_NE(s.output.find(closing_words, left), std::string::npos);
+    // And ends in the terminal's own colours, for the shell's prompt.
+    const std::string colours_reset_then_line_end = "\x1b[m\r\n";
+    ASSERT_GE(s.output.size(), colours_reset_then_line_end.size());
+    EXPECT_EQ(s.output.substr(s.output.size() - colours_reset_then_line_end.size()), colours_reset_then_line_end);
+}
+
+TEST(TerminalSession, BreakSignalsAtTheTitleScreenEndTheRunCleanly) {
+    for (int signal_number : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal_number));
+        GameDirectory game;
+        ASSERT_TRUE(game.ready());
+        pty_run::Session s;
+        ASSERT_TRUE(game.start(s));
+        ASSERT_TRUE(s.read_until(prompt, wait_ms)) << s.output;
+        ASSERT_GT(game.qtv_pid(), 0);
+        kill(game.qtv_pid(), signal_number);
+        ASSERT_TRUE(s.wait_exit(wait_ms));
+        EXPECT_EQ(game.file("rc"), "0\n");  // the break handler's end_program, not death by the signal
+        EXPECT_FALSE(game.exists("ran"));
+        EXPECT_EQ(game.file("QTV.DAT").substr(0, marked_state.size()), marked_state);
+        EXPECT_EQ(game.file("after"), game.file("before"));
+        EXPECT_TRUE(cursor_left_visible(s.output));
+    }
+}
+
+TEST(TerminalSession, TheGameOwnsTheTerminalAndItsSignals) {
+    GameDirectory game;
+    ASSERT_TRUE(game.ready());
+    // The game records the modes it got, sends the launcher the signals a
+    // terminal's Ctrl+C and Ctrl+\ would, and meets SIGINT with its default.
+    game.write_script("game.sh",
+                      "stty -g > game_modes\n"
+                      "kill -INT $PPID; kill -QUIT $PPID\n"
+                      "kill -INT $$\n"
+                      "touch survived\n");
+    pty_run::Session s;
+    ASSERT_TRUE(game.start(s));
+    ASSERT_TRUE(s.read_until(prompt, wait_ms)) << s.output;
+    s.send("x");
+    ASSERT_TRUE(s.wait_exit(wait_ms));
+    EXPECT_EQ(game.file("rc"), "0\n");
+    EXPECT_EQ(game.file("game_modes"), game.file("before"));
+    EXPECT_FALSE(game.exists("survived")) << "the game did not get SIGINT's default action";
+    // The launcher went on normally after the game.
+    EXPECT_EQ(game.file("QTV.DAT").substr(0, unmarked_state.size()), unmarked_state);
+    EXPECT_EQ(game.file("after"), game.file("before"));
+    // Its whole page drawn again after the game: the loading line a second time.
+    size_t first = s.output.find(loading);
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_NE(s.output.find(loading, first + 1), std::string::npos);
+}
+
+TEST(TerminalSession, TerminationWhileTheGameRunsIsABreakOnceItReturns) {
+    GameDirectory game;
+    ASSERT_TRUE(game.ready());
+    game.write_script("game.sh", "kill -TERM $PPID\ntouch ran\n");
+    pty_run::Session s;
+    ASSERT_TRUE(game.start(s));
+    ASSERT_TRUE(s.read_until(prompt, wait_ms)) << s.output;
+    s.send("x");
+    ASSERT_TRUE(s.wait_exit(wait_ms));
+    EXPECT_EQ(game.file("rc"), "0\n");
+    EXPECT_TRUE(game.exists("ran")) << "the game was cut short";
+    // The break came before the second rewrite.
+    EXPECT_EQ(game.file("QTV.DAT").substr(0, marked_state.size()), marked_state);
+    EXPECT_EQ(game.file("after"), game.file("before"));
+}
+
+TEST(TerminalSession, RefusesATerminalSmallerThanThePage) {
+    for (auto [rows, columns] : {std::pair{24, 80}, std::pair{25, 79}}) {
+        GameDirectory game;
+        ASSERT_TRUE(game.ready());
+        pty_run::Session s;
+        ASSERT_TRUE(s.start(game.path(), {qtv}, {"TERM=xterm-256color", "COMSPEC=" + game.path() + "/game.sh"},
+                            rows, columns));
+        ASSERT_TRUE(s.wait_exit(wait_ms));
+        EXPECT_EQ(s.exit_code(), 2);
+        EXPECT_NE(s.output.find(std::to_string(columns) + " columns by " + std::to_string(rows) + " lines"),
+                  std::string::npos)
+            << s.output;
+        EXPECT_EQ(s.output.find("\x1b["), std::string::npos) << "the terminal was taken over";
+        EXPECT_EQ(game.file("QTV.DAT"), launch_state) << "a file was touched";
+        EXPECT_FALSE(game.exists("ran"));
+    }
+}
+
+// The front-end alone, in a child on its own terminal: each key sent as the
+// terminal sends it comes out as the bytes DOS returns.
+TEST(TerminalSession, KeysArriveAsDirectConsoleInputBytes) {
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    pty_run::Session s;
+    ASSERT_TRUE(s.start_function(25, 80, [&]() -> int {
+        close(report[0]);
+        setenv("TERM", "xterm-256color", 1);
+        auto m = std::make_unique<virtual_pc::Machine>();
+        terminal_display::TerminalSession session(*m);
+        std::string message;
+        if (!session.start(message)) return 3;
+        const char ready = 'R';
+        (void)!write(report[1], &ready, 1);
+        for (;;) {
+            session.refill_keys(true);
+            if (m->break_requested || m->input_ended) break;
+            std::string bytes(m->keys.begin(), m->keys.end());
+            m->keys.clear();
+            (void)!write(report[1], bytes.data(), bytes.size());
+        }
+        session.finish();
+        return m->break_requested ? 0 : 4;
+    }));
+    close(report[1]);
+    auto read_report = [&](size_t count) {
+        std::string got;
+        auto deadline = pty_run::Clock::now() + std::chrono::milliseconds(wait_ms);
+        while (got.size() < count && pty_run::Clock::now() < deadline) {
+            s.read_some(0);  // keep the terminal's output flowing
+            pollfd p{report[0], POLLIN, 0};
+            if (poll(&p, 1, 20) > 0) {
+                char buffer[64];
+                ssize_t n = read(report[0], buffer, std::min(sizeof buffer, count - got.size()));
+                if (n <= 0) break;
+                got.append(buffer, size_t(n));
+            }
+        }
+        return got;
+    };
+    ASSERT_EQ(read_report(1), "R");
+    const struct {
+        const char* name;
+        std::string sent, dos;
+    } cases[] = {
+        {"Up", "\x1bOA", std::string("\0\x48", 2)},          {"Left", "\x1bOD", std::string("\0\x4B", 2)},
+        {"F1", "\x1bOP", std::string("\0\x3B", 2)},          {"F5", "\x1b[15~", std::string("\0\x3F", 2)},
+        {"F12", "\x1b[24~", std::string("\0\x86", 2)},       {"Shift+F1", "\x1b[1;2P", std::string("\0\x54", 2)},
+        {"Del", "\x1b[3~", std::string("\0\x53", 2)},        {"Home", "\x1bOH", std::string("\0\x47", 2)},
+        {"PgDn", "\x1b[6~", std::string("\0\x51", 2)},       {"Shift+Tab", "\x1b[Z", std::string("\0\x0F", 2)},
+        {"Alt+x", "\x1bx", std::string("\0\x2D", 2)},        {"Esc", "\x1b", "\x1b"},
+        {"Ctrl+C", "\x03", "\x03"},                          {"Ctrl+Z", "\x1a", "\x1a"},
+        {"Enter", "\r", "\r"},                               {"Backspace", "\x7f", "\x08"},
+        {"e acute", "\xc3\xa9", "\x82"},                     {"a", "a", "a"},
+    };
+    for (const auto& c : cases) {
+        s.send(c.sent);
+        EXPECT_EQ(read_report(c.dos.size()), c.dos) << c.name;
+    }
+    kill(s.pid, SIGTERM);
+    ASSERT_TRUE(s.wait_exit(wait_ms));
+    EXPECT_EQ(s.exit_code(), 0);
+    close(report[0]);
+}
