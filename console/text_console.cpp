@@ -143,8 +143,6 @@ void print_direct(Text text) {
         memory_write_word(c.screen_segment, offset, uint16_t(text[i] | c.attribute << 8));
         ++c.column_counter;
         if (column == wrap_column(c, row, column)) {
-            // The line end starts where the BIOS path would have left the cursor.
-            bios_set_cursor_position(c.page, row, column);
             wrap_line();
             cursor = bios_read_cursor(c.page);
             row = cursor.row;
