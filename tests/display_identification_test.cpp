@@ -82,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ProfileCase{"hercules", 0xFC, 0x0003, 0x03}, ProfileCase{"none", 0xFC, 0xFFFF, 0},
                       ProfileCase{"vga+mda", 0xFC, 0x0014, 0}, ProfileCase{"vga+hercules", 0xFC, 0x0024, 0x01},
                       ProfileCase{"ega+mda", 0xFC, 0x0011, 0}, ProfileCase{"ega+hercules", 0xFC, 0x0021, 0x01},
-                      ProfileCase{"mcga+mda", 0xFC, 0x0016, 0}, ProfileCase{"mcga-mono+hercules", 0xFC, 0x0027, 0x01},
+                      ProfileCase{"mcga+mda", 0xFC, 0x0016, 0}, ProfileCase{"mcga+hercules", 0xFC, 0x0026, 0x01},
+                      ProfileCase{"mcga-mono+hercules", 0xFC, 0x0027, 0x01},
                       ProfileCase{"cga+mda", 0xFC, 0x0010, 0}, ProfileCase{"cga+hercules", 0xFC, 0x0020, 0x01},
                       // The model byte decides the first test, whatever the card.
                       ProfileCase{"vga", 0xF8, 0x0004, 0}, ProfileCase{"vga-mono", 0xF8, 0x0015, 0},
