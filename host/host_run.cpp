@@ -55,6 +55,7 @@ static void read_keys_from_input(Machine& m, bool) {
 
 int run_on_host(const virtual_pc::MachineConfig& config) {
     Machine m(config);
+    m.keep_log = false;  // the call log is for tests; a real run has no reader for it
     add_default_comspec(m);
     if (isatty(0) && isatty(1)) return run_in_terminal(m);
     m.refill_keys = [&m](bool wait) { read_keys_from_input(m, wait); };
