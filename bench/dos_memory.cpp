@@ -1,0 +1,39 @@
+// The conventional memory that the launcher keeps while the game runs, under
+// DOSBox: the largest free block that the stand-in game sees when the command
+// processor alone starts it, less the one it sees when the launcher does.
+// Also the size of QTV.COM and of what lies in it.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "tests/dosbox_harness.h"
+
+int main() {
+    std::string message;
+    if (!dosbox::available(message)) {
+        std::fprintf(stderr, "bench_dos_memory: %s\n", message.c_str());
+        return 1;
+    }
+    dosbox::Run run("vgaonly");
+    for (const char* program : {"QTV.COM", "KLEP1.COM", "PREPARE.COM"}) run.put_program(program);
+    run.put_file("QTV.DAT", "Bench\r\n 0 \r\n 0 \r\n" + std::string(128 - 19, '\x1A'));
+    run.commands = {"PREPARE K1C0D", "COMMAND /C KLEP1", "QTV"};
+    if (!run.execute(message)) {
+        std::fprintf(stderr, "bench_dos_memory: %s\n", message.c_str());
+        return 1;
+    }
+    auto views = run.game_views();
+    if (views.size() != 2) {
+        std::fprintf(stderr, "bench_dos_memory: the stand-in ran %zu times, not twice\n", views.size());
+        return 1;
+    }
+    long alone = long(views[0].largest_block) * 16, launched = long(views[1].largest_block) * 16;
+    long kept = alone - launched;
+    auto size = std::filesystem::file_size(dosbox::dos_program("QTV.COM"));
+    std::printf("dos memory: largest free block, command processor alone: %ld bytes\n", alone);
+    std::printf("dos memory: largest free block, through the launcher:    %ld bytes\n", launched);
+    std::printf("dos memory: kept by the launcher while the game runs:    %ld bytes (%.1f KiB, target <= 25 KiB)\n",
+                kept, kept / 1024.0);
+    std::printf("dos size: QTV.COM %ju bytes of code and literals (target < 6 KiB)\n", uintmax_t(size));
+    return 0;
+}

@@ -1,0 +1,78 @@
+# The DOS target: the same core, compiled for real mode with the host g++ and
+# linked by ld into flat .COM images under ${CMAKE_BINARY_DIR}/dos.
+find_program(QTV_LD ld REQUIRED)
+find_program(QTV_NM nm REQUIRED)
+find_program(QTV_OBJCOPY objcopy REQUIRED)
+
+set(qtv_dos_dir ${CMAKE_BINARY_DIR}/dos)
+# 386 code in 16-bit segments. regparm, register struct returns and 4-byte
+# stack alignment are for size; every DOS object is compiled alike.
+set(qtv_dos_flags
+    -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -fno-pic
+    -fno-asynchronous-unwind-tables -fno-stack-protector -fomit-frame-pointer
+    -mregparm=3 -freg-struct-return -mpreferred-stack-boundary=2
+    -ffunction-sections -fdata-sections -nostdlib -g0)
+
+function(qtv_dos_objects name)
+  add_library(${name} OBJECT ${ARGN})
+  target_compile_options(${name} PRIVATE ${qtv_dos_flags})
+endfunction()
+
+file(GLOB qtv_dos_core_sources CONFIGURE_DEPENDS
+     launcher/*.cpp console/*.cpp files/*.cpp lifecycle/*.cpp)
+file(GLOB qtv_dos_platform_sources CONFIGURE_DEPENDS platform/pc/*.cpp)
+qtv_dos_objects(qtv_dos_core ${qtv_dos_core_sources})
+qtv_dos_objects(qtv_dos_platform ${qtv_dos_platform_sources} dos/runtime.cpp)
+qtv_dos_objects(qtv_dos_start dos/crt0.cpp)
+
+# Links objects into ${qtv_dos_dir}/${output} with a linker script. ld drops
+# unused sections only for ELF output, so the image is linked as ELF first.
+function(qtv_dos_link output script)
+  add_custom_command(OUTPUT ${qtv_dos_dir}/${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${qtv_dos_dir}
+    COMMAND ${QTV_LD} -m elf_i386 --oformat elf32-i386 -T ${script} --gc-sections --no-warn-rwx-segments
+            -Map ${qtv_dos_dir}/${output}.map -o ${qtv_dos_dir}/${output}.elf ${ARGN}
+    COMMAND ${QTV_OBJCOPY} -O binary ${qtv_dos_dir}/${output}.elf ${qtv_dos_dir}/${output}
+    DEPENDS ${ARGN} ${script}
+    COMMAND_EXPAND_LISTS VERBATIM)
+endfunction()
+
+# The core keeps all its state in the data area: no globals of its own.
+add_custom_command(OUTPUT ${qtv_dos_dir}/core-state.checked
+  COMMAND sh ${CMAKE_SOURCE_DIR}/dos/check_core_state.sh ${QTV_NM} $<TARGET_OBJECTS:qtv_dos_core>
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${qtv_dos_dir}
+  COMMAND ${CMAKE_COMMAND} -E touch ${qtv_dos_dir}/core-state.checked
+  DEPENDS $<TARGET_OBJECTS:qtv_dos_core> ${CMAKE_SOURCE_DIR}/dos/check_core_state.sh
+  COMMAND_EXPAND_LISTS VERBATIM)
+
+qtv_dos_link(QTV.COM ${CMAKE_SOURCE_DIR}/dos/qtv.ld
+  $<TARGET_OBJECTS:qtv_dos_start> $<TARGET_OBJECTS:qtv_dos_core> $<TARGET_OBJECTS:qtv_dos_platform>)
+set(qtv_dos_outputs ${qtv_dos_dir}/QTV.COM ${qtv_dos_dir}/core-state.checked)
+
+# The DOS programs of the DOSBox tests and the benchmark.
+file(GLOB qtv_dos_tool_sources CONFIGURE_DEPENDS tests/dos/*.cpp)
+list(FILTER qtv_dos_tool_sources EXCLUDE REGEX "tests/dos/tool_start\\.cpp$")
+qtv_dos_objects(qtv_dos_tool_start tests/dos/tool_start.cpp)
+foreach(source ${qtv_dos_tool_sources})
+  get_filename_component(name ${source} NAME_WE)
+  string(TOUPPER ${name} program)
+  qtv_dos_objects(qtv_dos_tool_${name} ${source})
+  qtv_dos_link(${program}.COM ${CMAKE_SOURCE_DIR}/tests/dos/tool.ld
+    $<TARGET_OBJECTS:qtv_dos_tool_start> $<TARGET_OBJECTS:qtv_dos_tool_${name}>
+    $<TARGET_OBJECTS:qtv_dos_platform>)
+  list(APPEND qtv_dos_outputs ${qtv_dos_dir}/${program}.COM)
+endforeach()
+
+add_custom_target(qtv_dos ALL DEPENDS ${qtv_dos_outputs})
+
+# The host tests: DOSBox runs, and the decoder of the divide-error entry.
+target_sources(qtv_tests PRIVATE ${CMAKE_SOURCE_DIR}/platform/pc/division_decode.cpp)
+target_compile_definitions(qtv_tests PRIVATE QTV_DOS_DIR="${qtv_dos_dir}")
+add_dependencies(qtv_tests qtv_dos)
+
+# bench/dos_memory.cpp becomes bench_dos_memory through the bench glob.
+if(TARGET bench_dos_memory)
+  target_sources(bench_dos_memory PRIVATE ${CMAKE_SOURCE_DIR}/tests/dosbox_harness.cpp)
+  target_compile_definitions(bench_dos_memory PRIVATE QTV_DOS_DIR="${qtv_dos_dir}")
+  add_dependencies(bench_dos_memory qtv_dos)
+endif()

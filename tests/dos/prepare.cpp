@@ -1,0 +1,30 @@
+// PREPARE N+ | N- | Kxxxx | Pssss:oooo=xx ...: sets or clears Num Lock in
+// the BIOS shift state, puts keys (scan code, character in hex) into the
+// BIOS buffer, and sets bytes of memory (segment:offset=value in hex).
+#include "tests/dos/tool.h"
+
+using namespace tool;
+
+uint8_t tool_main() {
+    Tail tail;
+    char word[20];
+    uint8_t failures = 0;
+    while (tail.next_word(word, sizeof word)) {
+        if (word[0] == 'N' && word[1] == '+') {
+            memory_write_byte(bios_data_segment, shift_state_offset,
+                              memory_read_byte(bios_data_segment, shift_state_offset) | numlock_bit);
+        } else if (word[0] == 'N' && word[1] == '-') {
+            memory_write_byte(bios_data_segment, shift_state_offset,
+                              memory_read_byte(bios_data_segment, shift_state_offset) & ~numlock_bit);
+        } else if (word[0] == 'K') {
+            // INT 16h AH=05h: AL = 1 when the buffer is full.
+            if (call(interrupt::keyboard, 0x0500, 0, hex_value(word + 1)).al != 0) ++failures;
+        } else if (word[0] == 'P' && word[5] == ':' && word[10] == '=') {
+            word[5] = word[10] = 0;
+            memory_write_byte(hex_value(word + 1), hex_value(word + 6), static_cast<uint8_t>(hex_value(word + 11)));
+        } else {
+            ++failures;
+        }
+    }
+    return failures;
+}

@@ -1,0 +1,86 @@
+// RECORD OUTFILE PROGRAM [TAIL]: runs PROGRAM as a child with TAIL, then
+// appends to OUTFILE what it left behind: exit code, video mode, cursor,
+// shift state, the ROM model byte and both text pages.
+#include "tests/dos/tool.h"
+
+using namespace tool;
+
+namespace {
+
+struct __attribute__((packed)) Header {
+    char magic[4];
+    uint8_t exec_failed;
+    uint8_t exit_code;         // INT 21h AH=4Dh: AL
+    uint8_t termination_type;  // AH
+    uint8_t video_mode;        // INT 10h AH=0Fh: AL
+    uint8_t columns;           // AH
+    uint8_t cursor_row, cursor_column, cursor_start, cursor_end;
+    uint8_t shift_state;
+    uint8_t model;  // F000:FFFE
+    uint8_t reserved;
+};
+static_assert(sizeof(Header) == 16, "the host reads 16 bytes");
+
+struct __attribute__((packed)) ExecBlock {
+    uint16_t environment;  // 0: a copy of ours
+    uint16_t tail_offset, tail_segment;
+    uint16_t fcb1_offset, fcb1_segment;
+    uint16_t fcb2_offset, fcb2_segment;
+};
+
+constexpr uint16_t page_bytes = 4000;
+constexpr uint16_t colour_page = 0xB800;
+constexpr uint16_t mono_page = 0xB000;
+constexpr uint16_t rom_segment = 0xF000;
+constexpr uint16_t rom_model_offset = 0xFFFE;
+
+}  // namespace
+
+uint8_t tool_main() {
+    static char out_name[80];
+    static char program[80];
+    static uint8_t child_tail[128];
+    static uint8_t fcb[16];
+    static ExecBlock block;
+    static Header header;
+    Tail tail;
+    if (!tail.next_word(out_name, sizeof out_name) || !tail.next_word(program, sizeof program)) return 1;
+
+    uint8_t length = tail.rest_length();
+    const uint8_t* rest = tail.rest();
+    uint8_t n = 0;
+    while (n < length && rest[n] != '\r' && n < 126) {
+        child_tail[1 + n] = rest[n];
+        ++n;
+    }
+    child_tail[0] = n;
+    child_tail[1 + n] = '\r';
+    uint16_t segment = program_segment();
+    block = {0, near_offset(child_tail), segment, near_offset(fcb), segment, near_offset(fcb), segment};
+    Registers& r = prepare(0x4B00, near_offset(&block), 0, near_offset(program));
+    issue(interrupt::dos);
+    header.exec_failed = carry(r) ? 1 : 0;
+
+    Registers& code = dos(0x4D00);
+    header.exit_code = code.al;
+    header.termination_type = code.ah;
+    Registers& mode = call(interrupt::video, 0x0F00);
+    header.video_mode = mode.al;
+    header.columns = mode.ah;
+    Registers& cursor = call(interrupt::video, 0x0300);
+    header.cursor_row = cursor.dh;
+    header.cursor_column = cursor.dl;
+    header.cursor_start = cursor.ch;
+    header.cursor_end = cursor.cl;
+    header.shift_state = memory_read_byte(bios_data_segment, shift_state_offset);
+    header.model = memory_read_byte(rom_segment, rom_model_offset);
+    header.magic[0] = 'R', header.magic[1] = 'E', header.magic[2] = 'C', header.magic[3] = 'D';
+
+    uint16_t handle = open_for_append(out_name);
+    if (handle == 0) return 2;
+    write(handle, &header, sizeof header);
+    write_far(handle, colour_page, 0, page_bytes);
+    write_far(handle, mono_page, 0, page_bytes);
+    close(handle);
+    return 0;
+}

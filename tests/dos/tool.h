@@ -1,0 +1,78 @@
+#pragma once
+// What the DOS test programs share: files, the command tail, far copies.
+#include <stdint.h>
+
+#include "platform/machine.h"
+#include "platform/pc/registers.h"
+
+namespace tool {
+
+constexpr uint16_t psp_tail = 0x80;
+constexpr uint16_t psp_environment = 0x2C;
+constexpr uint16_t bios_data_segment = 0x0040;
+constexpr uint16_t shift_state_offset = 0x0017;
+constexpr uint8_t numlock_bit = 0x20;
+
+// A near pointer into the PSP, hidden from the compiler's bounds checks.
+inline const uint8_t* psp_bytes(uint16_t offset) {
+    uintptr_t at = offset;
+    asm("" : "+r"(at));
+    return reinterpret_cast<const uint8_t*>(at);
+}
+
+inline Registers& dos(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+    return call(interrupt::dos, ax, bx, cx, dx);
+}
+
+// Opens the file for writing at its end, creating it when it is missing; 0 on failure.
+inline uint16_t open_for_append(const char* name) {
+    Registers& r = dos(0x3D02, 0, 0, near_offset(name));
+    if (carry(r)) {
+        dos(0x3C00, 0, 0, near_offset(name));  // the same register set, refilled
+        if (carry(r)) return 0;
+    }
+    uint16_t handle = r.ax;
+    dos(0x4202, handle, 0, 0);  // to the end
+    return handle;
+}
+
+inline void write_far(uint16_t handle, uint16_t segment, uint16_t offset, uint16_t count) {
+    prepare(0x4000, handle, count, offset).ds = segment;
+    issue(interrupt::dos);
+}
+inline void write(uint16_t handle, const void* data, uint16_t count) {
+    write_far(handle, program_segment(), near_offset(data), count);
+}
+inline void close(uint16_t handle) { dos(0x3E00, handle); }
+
+// The command tail split at spaces: next_word copies one word, zero-terminated.
+struct Tail {
+    uint8_t at = 1;
+    bool next_word(char* word, uint8_t capacity) {
+        const uint8_t* tail = psp_bytes(psp_tail);
+        uint8_t end = static_cast<uint8_t>(tail[0] + 1);
+        while (at < end && tail[at] == ' ') ++at;
+        uint8_t n = 0;
+        while (at < end && tail[at] != ' ' && tail[at] != '\r' && n + 1 < capacity) word[n++] = char(tail[at++]);
+        word[n] = 0;
+        return n != 0;
+    }
+    // The rest of the tail from the current position, with its leading space.
+    const uint8_t* rest() const { return psp_bytes(psp_tail) + at; }
+    uint8_t rest_length() const {
+        const uint8_t* tail = psp_bytes(psp_tail);
+        return at <= tail[0] ? static_cast<uint8_t>(tail[0] + 1 - at) : 0;
+    }
+};
+
+inline uint16_t hex_value(const char* text) {
+    uint16_t value = 0;
+    for (; *text; ++text) {
+        char c = *text;
+        uint8_t digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c - 'a' + 10;
+        value = static_cast<uint16_t>(value << 4 | (digit & 15));
+    }
+    return value;
+}
+
+}  // namespace tool
