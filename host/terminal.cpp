@@ -118,6 +118,7 @@ private:
     Machine& m_;
     SCREEN* screen_ = nullptr;
     bool curses_active_ = false;
+    bool leave_page_ = true;
     bool in_child_ = false;
     bool have_terminal_modes_ = false;
     termios terminal_modes_{};
@@ -192,6 +193,7 @@ bool TerminalSession::FrontEnd::start(std::string& message) {
     if (!size_known) {
         message = size_refusal({LINES, COLS});
         if (!message.empty()) {
+            leave_page_ = false;  // nothing of the launcher's has been drawn
             finish();
             return false;
         }
@@ -372,9 +374,11 @@ void TerminalSession::FrontEnd::finish() {
             const char* enter = tigetstr("smcup");
             return enter && enter != reinterpret_cast<const char*>(-1) && *enter;
         }();
-        if (!alternate_screen) draw(false);  // the page stays where it was drawn
+        if (!alternate_screen && leave_page_) draw(false);  // the page stays where it was drawn
         endwin();
-        std::string page = alternate_screen ? styled_page(m_, style_sequences_from_terminfo()) : "\n";
+        std::string page = !leave_page_      ? ""
+                           : alternate_screen ? styled_page(m_, style_sequences_from_terminfo())
+                                              : "\n";
         std::fwrite(page.data(), 1, page.size(), stdout);
         std::fflush(stdout);
         delscreen(screen_);

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include <stdexcept>
+
 #include "host/terminal.h"
 #include "platform/virtual/machine.h"
 #include "tests/terminal_pty.h"
@@ -58,11 +60,10 @@ public:
     bool ready() const { return !path_.empty() && built_screen_; }
 
     // qtv through the wrapper, with COMSPEC naming one of the directory's scripts.
-    bool start(pty_run::Session& s, const std::string& comspec_script = "game.sh", int rows = 25,
-               int columns = 80) {
-        return s.start(path_, {"/bin/sh", path_ + "/run.sh"},
-                       {"TERM=xterm-256color", "LANG=C.UTF-8", "COMSPEC=" + path_ + "/" + comspec_script}, rows,
-                       columns);
+    bool start(pty_run::Session& s, const std::vector<std::string>& more_settings = {}) {
+        std::vector<std::string> settings{"TERM=xterm-256color", "LANG=C.UTF-8", "COMSPEC=" + path_ + "/game.sh"};
+        settings.insert(settings.end(), more_settings.begin(), more_settings.end());
+        return s.start(path_, {"/bin/sh", path_ + "/run.sh"}, settings, 25, 80);
     }
     pid_t qtv_pid() const { return pid_t(std::atoi(file("pid").c_str())); }
 
@@ -71,10 +72,11 @@ private:
     bool built_screen_ = false;
 };
 
+// Never hidden, or shown again after it was last hidden.
 bool cursor_left_visible(const std::string& output) {
     size_t shown = output.rfind(cursor_shown);
     size_t hidden = output.rfind(cursor_hidden);
-    return shown != std::string::npos && (hidden == std::string::npos || shown > hidden);
+    return hidden == std::string::npos || (shown != std::string::npos && shown > hidden);
 }
 
 }  // namespace
@@ -265,4 +267,68 @@ TEST(TerminalSession, KeysArriveAsDirectConsoleInputBytes) {
     ASSERT_TRUE(s.wait_exit(wait_ms));
     EXPECT_EQ(s.exit_code(), 0);
     close(report[0]);
+}
+
+TEST(TerminalSession, FailureScreensStayReadableAndTheTerminalComesBack) {
+    const struct {
+        const char* why;
+        bool remove_launch_state;
+        std::string display;
+        std::string text;
+    } cases[] = {
+        {"no QTV.DAT", true, "", "A file necessary to run the program is missing."},
+        {"a CGA", false, "QTV_DISPLAY=cga", "An EGA or VGA graphics card is required to run"},
+        {"a monochrome adapter alone: monochrome text", false, "QTV_DISPLAY=mda",
+         "An EGA or VGA graphics card is required to run"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        GameDirectory game;
+        ASSERT_TRUE(game.ready());
+        if (c.remove_launch_state) unlink((game.path() + "/QTV.DAT").c_str());
+        pty_run::Session s;
+        ASSERT_TRUE(game.start(s, c.display.empty() ? std::vector<std::string>{} : std::vector{c.display}));
+        ASSERT_TRUE(s.wait_exit(wait_ms)) << s.output;
+        EXPECT_EQ(game.file("rc"), "0\n");
+        EXPECT_EQ(game.file("after"), game.file("before"));
+        EXPECT_TRUE(cursor_left_visible(s.output));
+        size_t left = s.output.rfind(leave_alternate_screen);
+        ASSERT_NE(left, std::string::npos);
+        EXPECT_NE(s.output.find(c.text, left), std::string::npos) << s.output.substr(left);
+        EXPECT_FALSE(game.exists("ran"));
+    }
+}
+
+// An exception out of the run (here from the child's start) still hands the
+// terminal back in its modes, with the cursor shown, and goes on its way.
+TEST(TerminalSession, AnExceptionHandsTheTerminalBack) {
+    GameDirectory game;
+    ASSERT_TRUE(game.ready());
+    pty_run::Session s;
+    ASSERT_TRUE(s.start_function(25, 80, [&]() -> int {
+        if (chdir(game.path().c_str()) != 0) return 3;
+        setenv("TERM", "xterm-256color", 1);
+        setenv("COMSPEC", "/bin/true", 1);
+        termios before{}, after{};
+        tcgetattr(STDIN_FILENO, &before);
+        auto m = std::make_unique<virtual_pc::Machine>();
+        m->execute = [](const std::string&, const std::vector<std::string>&) -> int {
+            throw std::runtime_error("the child could not be started");
+        };
+        m->keys.push_back('x');
+        try {
+            run_in_terminal(*m);
+            return 4;
+        } catch (const std::runtime_error&) {
+        }
+        tcgetattr(STDIN_FILENO, &after);
+        bool same = before.c_iflag == after.c_iflag && before.c_oflag == after.c_oflag &&
+                    before.c_lflag == after.c_lflag && before.c_cflag == after.c_cflag &&
+                    std::equal(std::begin(before.c_cc), std::end(before.c_cc), std::begin(after.c_cc));
+        return same ? 0 : 5;
+    }));
+    ASSERT_TRUE(s.wait_exit(wait_ms));
+    EXPECT_EQ(s.exit_code(), 0) << "4: no exception came out; 5: the modes were not given back";
+    EXPECT_TRUE(cursor_left_visible(s.output));
+    EXPECT_NE(s.output.find(leave_alternate_screen), std::string::npos);
 }
