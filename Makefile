@@ -10,13 +10,17 @@ PACKAGES := cmake:cmake g++:g++ ninja-build:ninja pkg-config:pkg-config \
 
 .PHONY: all host dos run test bench deps clean
 
-all: host
+all: host dos
 
 $(BUILD)/build.ninja: CMakeLists.txt
 	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
 
 host: $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
+
+# build/dos/QTV.COM and the DOS test programs (dos/dos.cmake).
+dos: $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target qtv_dos
 
 # The demo runs in a copy, so the bundled files stay as they are.
 run: host
@@ -40,10 +44,10 @@ deps:
 	  fi; \
 	fi
 
-test: deps host
+test: deps host dos
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-bench: host
+bench: host dos
 	@for b in $(BUILD)/host/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 
 clean:
