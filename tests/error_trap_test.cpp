@@ -1,5 +1,6 @@
 // The error trap: the error state, the mapping of DOS errors, the trap
 // targets and the default report with its keys.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,9 @@ struct ReportCase {
     uint8_t code;
     std::string line;
 };
+
+void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.line; }
+
 
 class Reports : public ErrorTrap, public ::testing::WithParamInterface<ReportCase> {};
 

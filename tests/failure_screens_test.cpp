@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,9 @@ struct LaunchStateCase {
     std::string contents;
 };
 
+void PrintTo(const LaunchStateCase& c, std::ostream* os) { *os << c.name; }
+
+
 class UnreadableLaunchState : public RunEndsOnFailureScreen,
                               public ::testing::WithParamInterface<LaunchStateCase> {};
 
@@ -157,6 +161,9 @@ struct RefusedDisplay {
     std::string display;
     uint8_t mode;
 };
+
+void PrintTo(const RefusedDisplay& c, std::ostream* os) { *os << c.display; }
+
 
 class RefusedDisplays : public RunEndsOnFailureScreen, public ::testing::WithParamInterface<RefusedDisplay> {
 protected:

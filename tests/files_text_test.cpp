@@ -1,5 +1,6 @@
 // Text files through the 128-byte block buffers: the bytes on disk, the
 // items read back and every failure the file table records.
+#include <ostream>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -84,6 +85,11 @@ struct WrittenItem {
     std::string bytes;
 };
 
+void PrintTo(const WrittenItem& c, std::ostream* os) {
+    if (c.is_integer) *os << "integer " << c.integer;
+    else *os << "string \"" << c.text << "\"";
+}
+
 class WrittenItems : public TextFiles, public ::testing::WithParamInterface<WrittenItem> {};
 
 TEST_P(WrittenItems, HaveTheirBytesInTheFile) {
@@ -127,6 +133,8 @@ struct ReadCase {
     std::vector<std::string> texts;  // read in order as string items
 };
 
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+
 class StringItems : public TextFiles, public ::testing::WithParamInterface<ReadCase> {};
 
 TEST_P(StringItems, ReadAsTheirCharacters) {
@@ -162,6 +170,8 @@ struct IntegerCase {
     std::string text;
     int16_t value;
 };
+
+void PrintTo(const IntegerCase& c, std::ostream* os) { *os << "\"" << c.text << "\""; }
 
 class IntegerItems : public TextFiles, public ::testing::WithParamInterface<IntegerCase> {};
 
@@ -312,6 +322,8 @@ struct RefusedOpen {
     uint8_t code;
 };
 
+void PrintTo(const RefusedOpen& c, std::ostream* os) { *os << c.name; }
+
 class ReadWriteRefusals : public TextFiles, public ::testing::WithParamInterface<RefusedOpen> {};
 
 TEST_P(ReadWriteRefusals, NeverTruncateTheFile) {
@@ -426,6 +438,8 @@ struct PlatformRefusal {
     uint16_t dos_error;
     uint8_t code;
 };
+
+void PrintTo(const PlatformRefusal& c, std::ostream* os) { *os << c.name; }
 
 class OpenRefusals : public TextFiles, public ::testing::WithParamInterface<PlatformRefusal> {};
 

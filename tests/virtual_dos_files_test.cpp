@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -42,6 +43,9 @@ struct LookupCase {
     std::string dos_name;
     std::string found;
 };
+
+void PrintTo(const LookupCase& c, std::ostream* os) { *os << c.dos_name << " -> " << c.found; }
+
 
 class CaseInsensitiveLookup : public VirtualDosFiles, public ::testing::WithParamInterface<LookupCase> {};
 
