@@ -20,13 +20,14 @@ struct __attribute__((packed)) FileSlot {
     uint8_t buffer_pos;
     uint8_t flags;
     uint8_t buffer[block_size];
+    // Bytes of the buffer that hold the file's data; reading beyond is the end of the file.
+    uint8_t delivered;
 };
 
 struct FileTable {
     FileSlot slots[file_count];  // file numbers 1 to 4
     uint8_t current_file;
     uint8_t output_destination;  // 0 the console, 1-4 a file
-    uint8_t delivered[file_count];  // bytes the last block read delivered
     // Zero-terminated copy of a file name for DOS; also the item collection area.
     char name[256];
 };

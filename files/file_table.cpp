@@ -27,8 +27,6 @@ FileSlot* select_slot(uint16_t number) {
     return &table().slots[number - 1];
 }
 
-uint8_t& delivered(FileSlot& slot) { return table().delivered[&slot - table().slots]; }
-
 void fill_end_of_file(FileSlot& slot, uint8_t from) {
     for (uint8_t i = from; i < block_size; ++i) slot.buffer[i] = end_of_file_byte;
 }
@@ -40,7 +38,7 @@ void load_block(FileSlot& slot) {
     uint8_t count = r.carry ? 0 : static_cast<uint8_t>(r.ax);
     // What the file did not deliver is not data: the end of the file, never
     // bytes of the slot's previous use.
-    delivered(slot) = count;
+    slot.delivered = count;
     fill_end_of_file(slot, count);
     if (r.carry) set_error(error_fatal_network);
     else if (count == 0) set_error(error_end_of_file);
@@ -118,7 +116,7 @@ void open_file(uint16_t number, Text name, FileMode mode) {
     slot->block_offset = 0;
     slot->buffer_pos = 0;
     slot->flags = static_cast<uint8_t>(flag_open | mode_flag);
-    delivered(*slot) = 0;
+    slot->delivered = 0;
 }
 
 uint8_t read_byte(uint16_t number) {
@@ -137,7 +135,7 @@ uint8_t read_byte(uint16_t number) {
         load_block(*slot);
         if (error_pending()) return end_of_file_byte;
     }
-    if (slot->buffer_pos >= delivered(*slot)) {
+    if (slot->buffer_pos >= slot->delivered) {
         set_error(error_end_of_file);
         return end_of_file_byte;
     }
@@ -169,7 +167,7 @@ void write_byte(uint16_t number, uint8_t byte) {
     }
     slot->buffer[slot->buffer_pos++] = byte;
     slot->flags |= flag_dirty;
-    if (delivered(*slot) < slot->buffer_pos) delivered(*slot) = slot->buffer_pos;
+    if (slot->delivered < slot->buffer_pos) slot->delivered = slot->buffer_pos;
     if (slot->buffer_pos == block_size) {
         write_block(*slot);
         next_block(*slot);
