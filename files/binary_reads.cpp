@@ -27,7 +27,7 @@ void read_word(uint16_t file, uint16_t& target) {
     select_file(file);
     uint8_t low = read_byte(file);
     if (error_pending()) return;
-    target = static_cast<uint16_t>((target & 0xFF00) | low);
+    target = static_cast<uint16_t>((target >> 8) << 8 | low);  // the high byte waits for its read
     uint8_t high = read_byte(file);
     if (error_pending()) return;
     target = static_cast<uint16_t>(high << 8 | low);

@@ -16,6 +16,7 @@ constexpr uint8_t comma = ',';
 constexpr uint8_t space = ' ';
 constexpr uint8_t longest_text = 255;
 constexpr uint8_t longest_integer_text = 254;
+constexpr uint8_t lower_case_bit = 0x20;
 
 // The first byte of an item: the LF of the previous line end is passed over.
 uint8_t first_item_byte(uint16_t number) {
@@ -29,8 +30,9 @@ bool ends_item(uint8_t byte) { return byte == comma || byte == carriage_return; 
 // The value of a digit in the base, or the base itself for any other byte.
 uint8_t digit_value(uint8_t byte, uint8_t base) {
     uint8_t value = base;
+    uint8_t letter = static_cast<uint8_t>(byte | lower_case_bit);
     if (byte >= '0' && byte <= '9') value = static_cast<uint8_t>(byte - '0');
-    else if ((byte | 0x20) >= 'a' && (byte | 0x20) <= 'f') value = static_cast<uint8_t>((byte | 0x20) - 'a' + 10);
+    else if (letter >= 'a' && letter <= 'f') value = static_cast<uint8_t>(letter - 'a' + 10);
     return value < base ? value : base;
 }
 
@@ -44,7 +46,7 @@ int16_t integer_value(const uint8_t* text) {
         negative = *text++ == '-';
     } else if (*text == '&') {
         ++text;
-        uint8_t letter = static_cast<uint8_t>(*text | 0x20);
+        uint8_t letter = static_cast<uint8_t>(*text | lower_case_bit);
         base = 16;
         if (letter == 'o') base = 8;
         else if (letter == 'x') base = 2;
