@@ -82,7 +82,7 @@ TerminalSize size_of_terminal(int fd) {
 
 // The glyphs are UTF-8; curses needs a UTF-8 character type to send them.
 void use_utf8_characters() {
-    std::setlocale(LC_ALL, "");
+    std::setlocale(LC_CTYPE, "");
     const char* codeset = nl_langinfo(CODESET);
     if (codeset && std::strcmp(codeset, "UTF-8") == 0) return;
     std::setlocale(LC_CTYPE, "C.UTF-8");
@@ -203,7 +203,8 @@ bool TerminalSession::FrontEnd::start(std::string& message) {
     nonl();
     intrflush(stdscr, FALSE);
     keypad(stdscr, TRUE);
-    meta(stdscr, TRUE);
+    // Alt as an Escape prefix (xterm's 8-bit meta would make Alt+x a Latin-1 character).
+    meta(stdscr, FALSE);
     nodelay(stdscr, TRUE);
     set_escdelay(escape_delay_ms);
     set_up_colours();
