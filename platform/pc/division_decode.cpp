@@ -43,7 +43,7 @@ Division decode_division(const uint8_t* code) {
     bool operand32 = false, address32 = false;
     uint8_t at = 0;
     for (;; ++at) {
-        if (at + 2 >= longest_instruction) return {0, 0};
+        if (at + 1 >= longest_instruction) return {0, 0};  // no room for opcode and ModRM
         uint8_t byte = code[at];
         if (byte == operand_size_prefix) operand32 = true;
         else if (byte == address_size_prefix) address32 = true;
@@ -54,7 +54,8 @@ Division decode_division(const uint8_t* code) {
     uint8_t modrm = code[at + 1];
     uint8_t extension = (modrm >> 3) & 7;
     if (extension != div_extension && extension != idiv_extension) return {0, 0};
-    uint8_t length = static_cast<uint8_t>(at + 2 + addressing_bytes(modrm, code[at + 2], address32));
+    uint8_t sib = at + 2 < longest_instruction ? code[at + 2] : 0;
+    uint8_t length = static_cast<uint8_t>(at + 2 + addressing_bytes(modrm, sib, address32));
     if (length > longest_instruction) return {0, 0};
     uint8_t width = opcode == group3_byte ? 1 : operand32 ? 4 : 2;
     return {length, width};

@@ -5,6 +5,9 @@
 #include "platform/machine.h"
 #include "platform/pc/registers.h"
 
+// Ends the program with the exit code (INT 21h AH=4Ch).
+extern "C" [[noreturn]] __attribute__((regparm(3))) void tool_exit(uint8_t code);
+
 namespace tool {
 
 constexpr uint16_t psp_tail = 0x80;

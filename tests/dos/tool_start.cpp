@@ -1,6 +1,6 @@
 // Entry of the DOS test programs: a stack of their own behind the image, the
 // block shrunk to image and stack, then tool_main; its result is the exit code.
-#include <stdint.h>
+#include "tests/dos/tool.h"
 
 uint8_t tool_main();
 
