@@ -158,10 +158,10 @@ void TerminalSession::FrontEnd::restore_signals() {
 }
 
 void TerminalSession::FrontEnd::set_child_signals(bool child_running) {
-    struct sigaction action {};
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
     for (int number : child_signals) {
+        struct sigaction action {};
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
         if (child_running) action.sa_handler = on_signal_for_child;
         else if (number == SIGQUIT) action = saved_actions_[SIGQUIT];
         else action.sa_handler = on_break_signal;
