@@ -1,5 +1,6 @@
 #include "platform/virtual/machine.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <sys/wait.h>
@@ -31,8 +32,8 @@ static int fork_and_wait(const std::string& path, const std::vector<std::string>
         _exit(127);
     }
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-    }
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return -1;
     return status;
 }
 
