@@ -4,6 +4,7 @@
 #include "platform/bios_system.h"
 #include "platform/bios_video.h"
 #include "platform/machine.h"
+#include "platform/pc_addresses.h"
 
 namespace {
 
@@ -15,13 +16,9 @@ constexpr uint8_t class_mcga = 6;
 constexpr uint8_t class_monochrome_step = 1;  // the same class on a monochrome monitor
 constexpr uint8_t class_vga_step = 3;         // EGA class to VGA class
 constexpr uint8_t no_class = 0xFF;
-constexpr uint8_t class_bits = 0x0F;
 
 constexpr uint16_t second_mono = 0x10;
 constexpr uint16_t second_hercules = 0x20;
-constexpr uint16_t code_hercules_alone = 0x0003;
-constexpr uint16_t code_mono_alone = 0x00FF;
-constexpr uint16_t code_nothing = 0xFFFF;
 
 // INT 15h C0h.
 constexpr uint8_t table_present = 0x00;
@@ -38,9 +35,6 @@ constexpr uint8_t ega_marker = 0x55;
 constexpr uint8_t ega_memory_256k = 3;
 
 // BIOS data area.
-constexpr uint16_t bios_data_segment = 0x0040;
-constexpr uint16_t bda_ega_information = 0x0087;
-constexpr uint16_t bda_video_display_data = 0x0089;
 constexpr uint8_t ega_information_mono = 0x02;
 constexpr uint8_t ega_information_256k = 0x60;
 constexpr uint8_t display_data_mono = 0x04;
@@ -85,7 +79,7 @@ bool rom_text_found(const uint8_t* letters) {
 
 bool port_answers(uint16_t port) { return port_read(port) != no_answer; }
 
-bool rom_segment(uint16_t segment) { return segment == adapter_rom_segment || segment == system_rom_segment; }
+bool in_rom(uint16_t segment) { return segment == adapter_rom_segment || segment == system_rom_segment; }
 
 uint8_t ps2_class() {
     ConfigurationTable t = bios_read_configuration_table();
@@ -123,8 +117,8 @@ uint8_t main_display_class() {
     found = ega_bios_class();
     if (found != no_class) return found;
     if (rom_text_found(text_ibm)) return class_ega;
-    if (rom_segment(memory_read_word(vector_segment, vector_43h_segment))) return class_ega;
-    if (rom_segment(memory_read_word(vector_segment, vector_10h_segment))) return class_ega;
+    if (in_rom(memory_read_word(vector_segment, vector_43h_segment))) return class_ega;
+    if (in_rom(memory_read_word(vector_segment, vector_10h_segment))) return class_ega;
     if (port_answers(colour_status_port)) return class_colour;
     return no_class;
 }

@@ -1,9 +1,11 @@
 #include "console/text_console.h"
 
+#include "console/display.h"
 #include "files/file_table.h"
 #include "lifecycle/memory_areas.h"
 #include "platform/bios_video.h"
 #include "platform/machine.h"
+#include "platform/pc_addresses.h"
 
 namespace {
 
@@ -17,18 +19,8 @@ constexpr uint8_t colour_mode_screen = 3;  // BIOS mode 3 found at start-up
 constexpr uint8_t mono_screen = 2;
 constexpr uint8_t other_mode_screen = 0;   // replaced before anything is written
 
-constexpr uint16_t colour_text_segment = 0xB800;
-constexpr uint16_t mono_text_segment = 0xB000;
-
-// Display codes that have no colour adapter.
-constexpr uint16_t code_hercules_alone = 0x0003;
-constexpr uint16_t code_mono_alone = 0x00FF;
-constexpr uint16_t code_nothing = 0xFFFF;
 constexpr uint8_t class_ega_mono = 2;
-constexpr uint8_t class_bits = 0x0F;
 
-constexpr uint16_t bios_data_segment = 0x0040;
-constexpr uint16_t bda_equipment = 0x0010;
 constexpr uint8_t equipment_video_low = 0x10;
 constexpr uint8_t equipment_colour_80 = 0x20;
 constexpr uint8_t equipment_mono = 0x30;

@@ -6,12 +6,12 @@
 #include "files/image_load.h"
 #include "launcher/launcher.h"
 #include "lifecycle/memory_areas.h"
+#include "platform/pc_addresses.h"
 
 namespace {
 
 constexpr uint16_t screen_file = 1;
 constexpr Literal screen_name{"QTV.SCR"};
-constexpr uint16_t colour_text_segment = 0xB800;
 constexpr uint16_t text_page_bytes = 4000;
 constexpr uint16_t prompt_row = 23, prompt_column = 1;
 

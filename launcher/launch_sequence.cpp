@@ -5,12 +5,11 @@
 #include "launcher/launcher.h"
 #include "lifecycle/memory_areas.h"
 #include "lifecycle/run_program.h"
+#include "platform/pc_addresses.h"
 
 namespace {
 
 constexpr uint16_t colour_text_screen = 11;
-constexpr uint16_t rom_segment = 0xF000;
-constexpr uint16_t rom_model_offset = 0xFFFE;
 
 // EGA (1, 2) and VGA (4, 5) classes, alone or beside a monochrome or Hercules adapter.
 constexpr uint16_t accepted_codes[] = {0x0001, 0x0002, 0x0004, 0x0005, 0x0011, 0x0012,

@@ -3,15 +3,13 @@
 #include "console/text_operations.h"
 #include "launcher/launcher.h"
 #include "lifecycle/memory_areas.h"
+#include "platform/pc_addresses.h"
 
 namespace {
 
-constexpr uint16_t bios_data_segment = 0x0040;
-constexpr uint16_t shift_state_offset = 0x0017;
-constexpr uint8_t numlock_bit = 0x20;
 constexpr Literal one{"1"};
 
-void flip_numlock() { flip_byte_bits(bios_data_segment, shift_state_offset, numlock_bit); }
+void flip_numlock() { flip_byte_bits(bios_data_segment, bda_shift_state, shift_numlock); }
 
 }  // namespace
 

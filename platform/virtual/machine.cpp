@@ -148,7 +148,7 @@ bool config_from_environment(MachineConfig& config, std::string& message) {
         if (!display_profile_known(v)) {
             message = "QTV_DISPLAY: unknown display '" + std::string(v) +
                       "'; expected vga, ega, ega-mono, vga-mono, mcga, mcga-mono, cga, mda, hercules or none,"
-                      " optionally with +mda or +hercules";
+                      " and after vga, ega, mcga, mcga-mono or cga optionally +mda or +hercules";
             return false;
         }
         config.display = v;

@@ -11,24 +11,21 @@
 #include <vector>
 
 #include "platform/far_address.h"
+#include "platform/pc_addresses.h"
 #include "platform/virtual/dos_file_system.h"
 #include "platform/virtual/video_hardware.h"
 
 namespace virtual_pc {
 
+using ::bda_ega_information, ::bda_equipment, ::bda_shift_state, ::bda_video_display_data,
+    ::bios_data_segment, ::colour_text_segment, ::mono_text_segment, ::rom_model_offset, ::rom_segment,
+    ::shift_numlock;
+
 constexpr uint32_t memory_size = 1u << 20;
 
 // BIOS data area, segment 0040h.
-constexpr uint16_t bios_data_segment = 0x0040;
-constexpr uint16_t bda_equipment = 0x0010;
-constexpr uint16_t bda_shift_state = 0x0017;
 constexpr uint16_t bda_memory_size = 0x0013;
-constexpr uint16_t bda_ega_information = 0x0087;
-constexpr uint16_t bda_video_display_data = 0x0089;
-constexpr uint8_t shift_numlock = 0x20;
 
-constexpr uint16_t rom_segment = 0xF000;
-constexpr uint16_t rom_model_offset = 0xFFFE;
 
 // Where the virtual DOS puts the launcher.
 constexpr uint16_t environment_segment = 0x0700;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/far_address.h"
+#include "platform/pc_addresses.h"
 
 namespace virtual_pc {
 
@@ -26,8 +27,6 @@ constexpr uint32_t video_window_start = 0xA0000;
 constexpr uint32_t adapter_rom_start = 0xC0000;
 constexpr uint32_t adapter_rom_bytes = 0x8000;
 constexpr uint16_t adapter_rom_segment = 0xC000;
-constexpr uint16_t mono_text_segment = 0xB000;
-constexpr uint16_t colour_text_segment = 0xB800;
 constexpr uint16_t colour_status_port = 0x3DA;
 constexpr uint16_t mono_status_port = 0x3BA;
 constexpr uint16_t hercules_config_port = 0x3BF;
