@@ -124,3 +124,25 @@ INSTANTIATE_TEST_SUITE_P(Keys, DivideErrorHandler,
                                            DivideCase{"qs", false}, DivideCase{"S", false}));
 
 }  // namespace
+
+namespace {
+
+TEST(DivideErrorPrompt, AWaitThatComesBackWithoutAKeyKeepsWaiting) {
+    VirtualPc pc;
+    prepare_core();
+    pc.m.input_ended = false;
+    int refills = 0;
+    pc.m.refill_keys = [&](bool) {
+        if (++refills == 3) pc.type("c");  // woken twice without a key, as by a signal
+    };
+    static bool returned;
+    returned = false;
+    program_run_saving_stack([] {
+        divide_error_handler();
+        returned = true;
+    });
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(refills, 3);
+}
+
+}  // namespace

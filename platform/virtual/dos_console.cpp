@@ -16,20 +16,15 @@ using namespace virtual_pc;
     throw ProgramTerminated{0};  // DOS's own break handling ends the program
 }
 
-// No key and no more input: DOS would wait for ever, so the run ends as on Ctrl-Break.
-static void break_when_input_ended(Machine& m) {
-    if (m.break_requested) dos_break(m);
-    if (!m.keys.empty() || !m.input_ended) return;
-    dos_break(m);
-}
-
 DirectInput dos_direct_console_input() {
     Machine& m = machine();
     m.log("INT 21h AH=06h DL=FFh");
     if (m.break_requested) dos_break(m);
     if (m.keys.empty() && m.refill_keys) m.refill_keys(true);
+    if (m.break_requested) dos_break(m);
     if (m.keys.empty()) {
-        break_when_input_ended(m);
+        // No key and no more to come: DOS would wait for ever, so the run ends as on Ctrl-Break.
+        if (m.input_ended) dos_break(m);
         return {false, 0};
     }
     uint8_t key = m.keys.front();
@@ -40,14 +35,11 @@ DirectInput dos_direct_console_input() {
 uint8_t dos_read_key_no_echo() {
     Machine& m = machine();
     m.log("INT 21h AH=07h");
-    if (m.break_requested) dos_break(m);
     while (m.keys.empty()) {
-        if (m.refill_keys) m.refill_keys(true);
-        if (m.keys.empty()) {
-            m.input_ended = true;
-            break_when_input_ended(m);
-        }
+        if (m.break_requested || m.input_ended || !m.refill_keys) dos_break(m);
+        m.refill_keys(true);  // may come back without a key, after a signal
     }
+    if (m.break_requested) dos_break(m);
     uint8_t key = m.keys.front();
     m.keys.pop_front();
     return key;
