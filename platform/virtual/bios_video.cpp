@@ -1,7 +1,6 @@
 // INT 10h on the virtual PC.
 #include "platform/bios_video.h"
 
-#include <cstdio>
 
 #include "platform/virtual/machine.h"
 
@@ -28,18 +27,12 @@ uint16_t get_cell(const Machine& m, uint8_t page, int row, int column) {
     return m.read_word(page_segment(m), offset);
 }
 
-std::string hex(const char* format, unsigned a = 0, unsigned b = 0, unsigned c = 0, unsigned d = 0,
-                unsigned e = 0, unsigned f = 0) {
-    char line[96];
-    std::snprintf(line, sizeof line, format, a, b, c, d, e, f);
-    return line;
-}
 
 }  // namespace
 
 void bios_set_video_mode(uint8_t mode) {
     Machine& m = machine();
-    m.log(hex("INT 10h AH=00h AL=%02Xh", mode));
+    m.logf("INT 10h AH=00h AL=%02Xh", mode);
     const uint8_t keep_memory = 0x80;
     uint8_t number = mode & uint8_t(~keep_memory);
     video_select_mode(m, number);
@@ -59,21 +52,21 @@ void bios_video_request_5100() { machine().log("INT 10h AX=5100h"); }
 
 void bios_set_cursor_shape(uint8_t start, uint8_t end) {
     Machine& m = machine();
-    m.log(hex("INT 10h AH=01h CH=%02Xh CL=%02Xh", start, end));
+    m.logf("INT 10h AH=01h CH=%02Xh CL=%02Xh", start, end);
     m.video.cursor_start = start;
     m.video.cursor_end = end;
 }
 
 void bios_set_cursor_position(uint8_t page, uint8_t row, uint8_t column) {
     Machine& m = machine();
-    m.log(hex("INT 10h AH=02h BH=%02Xh DH=%02Xh DL=%02Xh", page, row, column));
+    m.logf("INT 10h AH=02h BH=%02Xh DH=%02Xh DL=%02Xh", page, row, column);
     m.video.cursor_row[page & 7] = row;
     m.video.cursor_column[page & 7] = column;
 }
 
 CursorState bios_read_cursor(uint8_t page) {
     Machine& m = machine();
-    m.log(hex("INT 10h AH=03h BH=%02Xh", page));
+    m.logf("INT 10h AH=03h BH=%02Xh", page);
     return {m.video.cursor_row[page & 7], m.video.cursor_column[page & 7], m.video.cursor_start,
             m.video.cursor_end};
 }
@@ -81,8 +74,8 @@ CursorState bios_read_cursor(uint8_t page) {
 void bios_scroll_window_up(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom,
                            uint8_t right) {
     Machine& m = machine();
-    m.log(hex("INT 10h AH=06h AL=%02Xh BH=%02Xh CX=%02X%02Xh DX=%02X%02Xh", lines, attribute, top, left,
-              bottom, right));
+    m.logf("INT 10h AH=06h AL=%02Xh BH=%02Xh CX=%02X%02Xh DX=%02X%02Xh", lines, attribute, top, left,
+              bottom, right);
     if (bottom >= rows) bottom = rows - 1;
     if (right >= columns) right = columns - 1;
     if (top > bottom || left > right) return;
@@ -102,13 +95,13 @@ void bios_scroll_window_up(uint8_t lines, uint8_t attribute, uint8_t top, uint8_
 
 void bios_write_character(uint8_t character, uint8_t page, uint8_t attribute) {
     Machine& m = machine();
-    m.log(hex("INT 10h AH=09h AL=%02Xh BH=%02Xh BL=%02Xh CX=0001h", character, page, attribute));
+    m.logf("INT 10h AH=09h AL=%02Xh BH=%02Xh BL=%02Xh CX=0001h", character, page, attribute);
     put_cell(m, page & 7, m.video.cursor_row[page & 7], m.video.cursor_column[page & 7], character, attribute);
 }
 
 void bios_set_border_colour(uint8_t colour) {
     Machine& m = machine();
-    m.log(hex("INT 10h AH=0Bh BH=00h BL=%02Xh", colour));
+    m.logf("INT 10h AH=0Bh BH=00h BL=%02Xh", colour);
     // The border register lives on a colour-capable adapter; an MDA has none.
     if (m.video.colour != ColourAdapter::none) m.video.border = colour;
 }

@@ -2,8 +2,6 @@
 #include "platform/dos_files.h"
 
 #include <cerrno>
-#include <cstdarg>
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,15 +35,6 @@ uint16_t dos_error_of(int host_errno) {
     }
 }
 
-void log_line(Machine& m, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void log_line(Machine& m, const char* format, ...) {
-    char line[160];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    m.log(line);
-}
 
 DosResult open_descriptor(Machine& m, const HostName& target, int flags, uint8_t access) {
     int fd = ::open(target.host_name.c_str(), flags | O_CLOEXEC, 0666);
@@ -81,7 +70,7 @@ uint8_t dos_get_version_major() {
 
 DosResult dos_open_file(const char* name, uint8_t access) {
     Machine& m = machine();
-    log_line(m, "INT 21h AH=3Dh AL=%02Xh %s", access, name);
+    m.logf("INT 21h AH=3Dh AL=%02Xh %s", access, name);
     if (uint16_t e = m.files.injected_error(DosCall::open)) return refused(e);
     int flags;
     if (!host_flags(access, flags)) return refused(dos_error_invalid_access);
@@ -96,7 +85,7 @@ DosResult dos_open_file(const char* name, uint8_t access) {
 
 DosResult dos_create_file(const char* name, uint16_t attributes) {
     Machine& m = machine();
-    log_line(m, "INT 21h AH=3Ch CX=%04Xh %s", attributes, name);
+    m.logf("INT 21h AH=3Ch CX=%04Xh %s", attributes, name);
     if (uint16_t e = m.files.injected_error(DosCall::create)) return refused(e);
     HostName target = resolve_dos_name(name);
     if (target.dos_error) return refused(target.dos_error);
@@ -110,7 +99,7 @@ DosResult dos_create_file(const char* name, uint16_t attributes) {
 
 DosResult dos_seek_from_start(uint16_t handle, uint32_t offset) {
     Machine& m = machine();
-    log_line(m, "INT 21h AX=4200h BX=%04Xh CX:DX=%08Xh", handle, offset);
+    m.logf("INT 21h AX=4200h BX=%04Xh CX:DX=%08Xh", handle, offset);
     if (uint16_t e = m.files.injected_error(DosCall::seek)) return refused(e);
     DosFileSystem::OpenFile* f = m.files.file(handle);
     if (!f) return refused(dos_error_invalid_handle);
@@ -138,13 +127,13 @@ static DosResult read_into(Machine& m, uint16_t handle, uint8_t* buffer, uint16_
 
 DosResult dos_read_file(uint16_t handle, void* buffer, uint16_t count) {
     Machine& m = machine();
-    log_line(m, "INT 21h AH=3Fh BX=%04Xh CX=%04Xh", handle, count);
+    m.logf("INT 21h AH=3Fh BX=%04Xh CX=%04Xh", handle, count);
     return read_into(m, handle, static_cast<uint8_t*>(buffer), count);
 }
 
 DosResult dos_read_file_far(uint16_t handle, FarAddress buffer, uint16_t count) {
     Machine& m = machine();
-    log_line(m, "INT 21h AH=3Fh BX=%04Xh CX=%04Xh DS:DX=%04X:%04X", handle, count, buffer.segment, buffer.offset);
+    m.logf("INT 21h AH=3Fh BX=%04Xh CX=%04Xh DS:DX=%04X:%04X", handle, count, buffer.segment, buffer.offset);
     std::vector<uint8_t> bytes(count);
     DosResult r = read_into(m, handle, bytes.data(), count);
     if (r.carry) return r;
@@ -155,7 +144,7 @@ DosResult dos_read_file_far(uint16_t handle, FarAddress buffer, uint16_t count) 
 
 DosResult dos_write_file(uint16_t handle, const void* buffer, uint16_t count) {
     Machine& m = machine();
-    log_line(m, "INT 21h AH=40h BX=%04Xh CX=%04Xh", handle, count);
+    m.logf("INT 21h AH=40h BX=%04Xh CX=%04Xh", handle, count);
     if (uint16_t e = m.files.injected_error(DosCall::write)) return refused(e);
     DosFileSystem::OpenFile* f = m.files.file(handle);
     if (!f) return refused(dos_error_invalid_handle);
@@ -182,7 +171,7 @@ DosResult dos_write_file(uint16_t handle, const void* buffer, uint16_t count) {
 
 DosResult dos_close_file(uint16_t handle) {
     Machine& m = machine();
-    log_line(m, "INT 21h AH=3Eh BX=%04Xh", handle);
+    m.logf("INT 21h AH=3Eh BX=%04Xh", handle);
     if (uint16_t e = m.files.injected_error(DosCall::close)) return refused(e);
     DosFileSystem::OpenFile* f = m.files.file(handle);
     if (!f) return refused(dos_error_invalid_handle);
@@ -193,7 +182,7 @@ DosResult dos_close_file(uint16_t handle) {
 
 DosResult dos_delete_file(const char* name) {
     Machine& m = machine();
-    log_line(m, "INT 21h AH=41h %s", name);
+    m.logf("INT 21h AH=41h %s", name);
     if (uint16_t e = m.files.injected_error(DosCall::delete_file)) return refused(e);
     HostName target = resolve_dos_name(name);
     if (target.dos_error) return refused(target.dos_error);
@@ -205,7 +194,7 @@ DosResult dos_delete_file(const char* name) {
 
 DosResult dos_replace_file(const char* from, const char* to) {
     Machine& m = machine();
-    log_line(m, "INT 21h AH=56h %s %s (replacing)", from, to);
+    m.logf("INT 21h AH=56h %s %s (replacing)", from, to);
     if (uint16_t e = m.files.injected_error(DosCall::replace)) return refused(e);
     HostName source = resolve_dos_name(from);
     if (source.dos_error) return refused(source.dos_error);

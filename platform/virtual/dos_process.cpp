@@ -1,7 +1,6 @@
 // INT 21h vectors, memory block, load-and-execute and terminate on the virtual PC.
 #include "platform/dos_process.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "platform/virtual/machine.h"
@@ -12,18 +11,14 @@ static uint32_t vector_linear(uint8_t number) { return uint32_t(number) * 4; }
 
 FarAddress dos_get_vector(uint8_t number) {
     Machine& m = machine();
-    char line[32];
-    std::snprintf(line, sizeof line, "INT 21h AH=35h AL=%02Xh", number);
-    m.log(line);
+    m.logf("INT 21h AH=35h AL=%02Xh", number);
     uint32_t at = vector_linear(number);
     return {uint16_t(m.memory[at] | m.memory[at + 1] << 8), uint16_t(m.memory[at + 2] | m.memory[at + 3] << 8)};
 }
 
 void dos_set_vector(uint8_t number, FarAddress handler) {
     Machine& m = machine();
-    char line[48];
-    std::snprintf(line, sizeof line, "INT 21h AH=25h AL=%02Xh %04X:%04X", number, handler.segment, handler.offset);
-    m.log(line);
+    m.logf("INT 21h AH=25h AL=%02Xh %04X:%04X", number, handler.segment, handler.offset);
     uint32_t at = vector_linear(number);
     m.memory[at] = uint8_t(handler.offset);
     m.memory[at + 1] = uint8_t(handler.offset >> 8);
@@ -33,9 +28,7 @@ void dos_set_vector(uint8_t number, FarAddress handler) {
 
 ResizeResult dos_resize_block(uint16_t segment, uint16_t paragraphs) {
     Machine& m = machine();
-    char line[48];
-    std::snprintf(line, sizeof line, "INT 21h AH=4Ah ES=%04Xh BX=%04Xh", segment, paragraphs);
-    m.log(line);
+    m.logf("INT 21h AH=4Ah ES=%04Xh BX=%04Xh", segment, paragraphs);
     uint32_t top = uint32_t(m.memory_kb) * 64;
     uint32_t largest = top > segment ? top - segment : 0;
     if (largest > 0xFFFF) largest = 0xFFFF;

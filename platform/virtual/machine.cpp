@@ -1,6 +1,8 @@
 #include "platform/virtual/machine.h"
 
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sys/wait.h>
@@ -56,6 +58,16 @@ Machine::Machine(const MachineConfig& c) : config(c), memory_kb(c.memory_kb) {
     execute = [this](const std::string& path, const std::vector<std::string>& args) {
         return fork_and_wait(path, args, environment);
     };
+}
+
+void Machine::logf(const char* format, ...) {
+    if (!keep_log) return;
+    char line[160];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    calls.emplace_back(line);
 }
 
 uint8_t Machine::read(uint32_t linear) const {

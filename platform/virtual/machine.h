@@ -91,6 +91,8 @@ struct Machine {
     void log(const std::string& line) {
         if (keep_log) calls.push_back(line);
     }
+    // printf-style; formats only when the log is kept.
+    void logf(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     // Memory, as the CPU sees it (adapters decide what lies at A000h-BFFFh).
     uint8_t read(uint32_t linear) const;

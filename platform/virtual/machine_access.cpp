@@ -1,5 +1,4 @@
 // Machine memory and I/O ports of the virtual PC.
-#include <cstdio>
 
 #include "platform/machine.h"
 #include "platform/virtual/machine.h"
@@ -20,9 +19,7 @@ void memory_write_word(uint16_t segment, uint16_t offset, uint16_t value) {
 
 void memory_toggle_bits(uint16_t segment, uint16_t offset, uint8_t mask) {
     Machine& m = machine();
-    char line[64];
-    std::snprintf(line, sizeof line, "XOR %04X:%04X,%02Xh", segment, offset, mask);
-    m.log(line);
+    m.logf("XOR %04X:%04X,%02Xh", segment, offset, mask);
     m.write(segment, offset, uint8_t(m.read(segment, offset) ^ mask));
 }
 
@@ -30,8 +27,6 @@ uint8_t port_read(uint16_t port) { return video_port_read(machine(), port); }
 
 void port_write(uint16_t port, uint8_t value) {
     Machine& m = machine();
-    char line[32];
-    std::snprintf(line, sizeof line, "OUT %03Xh,%02Xh", port, value);
-    m.log(line);
+    m.logf("OUT %03Xh,%02Xh", port, value);
     video_port_write(m, port, value);
 }
