@@ -23,7 +23,7 @@ dos: $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS) --target qtv_dos
 
 # The demo runs in a copy, so the bundled files stay as they are.
-run: host
+run: deps host
 	rm -rf $(BUILD)/demo && mkdir -p $(BUILD)/demo
 	cp demo/QTV.DAT demo/KLEP1 $(BUILD)/demo/
 	$(BUILD)/host/make-screen demo/closing-screen.txt $(BUILD)/demo/QTV.SCR 1F
