@@ -6,23 +6,38 @@ find_program(QTV_OBJCOPY objcopy REQUIRED)
 
 set(qtv_dos_dir ${CMAKE_BINARY_DIR}/dos)
 # 386 code in 16-bit segments. regparm, register struct returns and 4-byte
-# stack alignment are for size; every DOS object is compiled alike.
+# stack alignment are for size; every DOS object is compiled alike. Compare
+# chains are shorter than jump tables of 32-bit offsets.
 set(qtv_dos_flags
     -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -fno-pic
     -fno-asynchronous-unwind-tables -fno-stack-protector -fomit-frame-pointer
     -mregparm=3 -freg-struct-return -mpreferred-stack-boundary=2
-    -ffunction-sections -fdata-sections -nostdlib -g0)
+    -ffunction-sections -fdata-sections -fno-jump-tables -nostdlib -g0)
+# Link-time optimisation across the core and the platform, for size: the
+# small accessors inline where they are called. The objects carry real code
+# as well, for the test programs' plain ld link and for nm.
+set(qtv_dos_lto_flags -flto -ffat-lto-objects)
 
 function(qtv_dos_objects name)
   add_library(${name} OBJECT ${ARGN})
   target_compile_options(${name} PRIVATE ${qtv_dos_flags})
 endfunction()
 
+function(qtv_dos_lto_objects name)
+  qtv_dos_objects(${name} ${ARGN})
+  target_compile_options(${name} PRIVATE ${qtv_dos_lto_flags})
+endfunction()
+
 file(GLOB qtv_dos_core_sources CONFIGURE_DEPENDS
      launcher/*.cpp console/*.cpp files/*.cpp lifecycle/*.cpp)
 file(GLOB qtv_dos_platform_sources CONFIGURE_DEPENDS platform/pc/*.cpp)
-qtv_dos_objects(qtv_dos_core ${qtv_dos_core_sources})
-qtv_dos_objects(qtv_dos_platform ${qtv_dos_platform_sources} dos/runtime.cpp)
+# Outside LTO: program.cpp's assembly calls core handlers that LTO cannot see
+# referenced, and runtime.cpp's memset and memcpy are called by code that
+# LTO generates after it would have dropped them.
+list(FILTER qtv_dos_platform_sources EXCLUDE REGEX "platform/pc/program\\.cpp$")
+qtv_dos_lto_objects(qtv_dos_core ${qtv_dos_core_sources})
+qtv_dos_lto_objects(qtv_dos_platform ${qtv_dos_platform_sources})
+qtv_dos_objects(qtv_dos_platform_plain platform/pc/program.cpp dos/runtime.cpp)
 qtv_dos_objects(qtv_dos_start dos/crt0.cpp)
 
 # Links objects into ${qtv_dos_dir}/${output} with a linker script. ld drops
@@ -37,6 +52,18 @@ function(qtv_dos_link output script)
     COMMAND_EXPAND_LISTS VERBATIM)
 endfunction()
 
+# The same through the compiler driver, which runs LTO before ld.
+function(qtv_dos_link_lto output script)
+  add_custom_command(OUTPUT ${qtv_dos_dir}/${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${qtv_dos_dir}
+    COMMAND ${CMAKE_CXX_COMPILER} ${qtv_dos_flags} -flto -static -no-pie -Wl,--oformat,elf32-i386 -Wl,-T,${script}
+            -Wl,--gc-sections -Wl,--no-warn-rwx-segments -Wl,--build-id=none
+            -Wl,-Map,${qtv_dos_dir}/${output}.map -o ${qtv_dos_dir}/${output}.elf ${ARGN}
+    COMMAND ${QTV_OBJCOPY} -O binary ${qtv_dos_dir}/${output}.elf ${qtv_dos_dir}/${output}
+    DEPENDS ${ARGN} ${script}
+    COMMAND_EXPAND_LISTS VERBATIM)
+endfunction()
+
 # The core keeps all its state in the data area: no globals of its own.
 add_custom_command(OUTPUT ${qtv_dos_dir}/core-state.checked
   COMMAND sh ${CMAKE_SOURCE_DIR}/dos/check_core_state.sh ${QTV_NM} $<TARGET_OBJECTS:qtv_dos_core>
@@ -45,8 +72,9 @@ add_custom_command(OUTPUT ${qtv_dos_dir}/core-state.checked
   DEPENDS $<TARGET_OBJECTS:qtv_dos_core> ${CMAKE_SOURCE_DIR}/dos/check_core_state.sh
   COMMAND_EXPAND_LISTS VERBATIM)
 
-qtv_dos_link(QTV.COM ${CMAKE_SOURCE_DIR}/dos/qtv.ld
-  $<TARGET_OBJECTS:qtv_dos_start> $<TARGET_OBJECTS:qtv_dos_core> $<TARGET_OBJECTS:qtv_dos_platform>)
+qtv_dos_link_lto(QTV.COM ${CMAKE_SOURCE_DIR}/dos/qtv.ld
+  $<TARGET_OBJECTS:qtv_dos_start> $<TARGET_OBJECTS:qtv_dos_core> $<TARGET_OBJECTS:qtv_dos_platform>
+  $<TARGET_OBJECTS:qtv_dos_platform_plain>)
 set(qtv_dos_outputs ${qtv_dos_dir}/QTV.COM ${qtv_dos_dir}/core-state.checked)
 
 # The DOS programs of the DOSBox tests and the benchmark.
@@ -59,7 +87,7 @@ foreach(source ${qtv_dos_tool_sources})
   qtv_dos_objects(qtv_dos_tool_${name} ${source})
   qtv_dos_link(${program}.COM ${CMAKE_SOURCE_DIR}/tests/dos/tool.ld
     $<TARGET_OBJECTS:qtv_dos_tool_start> $<TARGET_OBJECTS:qtv_dos_tool_${name}>
-    $<TARGET_OBJECTS:qtv_dos_platform>)
+    $<TARGET_OBJECTS:qtv_dos_platform> $<TARGET_OBJECTS:qtv_dos_platform_plain>)
   list(APPEND qtv_dos_outputs ${qtv_dos_dir}/${program}.COM)
 endforeach()
 

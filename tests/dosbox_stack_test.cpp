@@ -40,7 +40,7 @@ struct StackRun : dosbox::Run {
     // launcher's image is not found in the dump.
     long stack_used(const std::string& name) const {
         std::string dump = read_file(name);
-        std::string code = image.substr(0, 256);  // code: the run does not change it
+        std::string code = image.substr(0, 48);  // the entry code: nothing writes to it
         size_t at = dump.find(code);
         while (at != std::string::npos && at % paragraph != 0) at = dump.find(code, at + 1);
         if (at == std::string::npos || at < psp_bytes) return -1;
