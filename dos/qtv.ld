@@ -24,4 +24,5 @@ SECTIONS
 }
 
 
+ASSERT(_start == 0x100, "DOS enters a .COM at 100h: nothing may come before the start code")
 ASSERT(qtv_data_area + qtv_block_bytes <= 0xFFF0, "the areas do not fit in one segment")
