@@ -13,11 +13,22 @@ constexpr uint16_t state_file = 1;
 constexpr Literal state_name{"QTV.DAT"};
 constexpr Literal temporary_name{"QTV.$$$"};
 
+constexpr uint8_t access_read = 0x00;
+
+// Where DOS replaces by delete and rename, a rename that fails after the
+// delete leaves the temporary file as the only whole copy.
+bool state_file_present() {
+    DosResult probe = dos_open_file(dos_name(state_name.bytes), access_read);
+    if (probe.carry) return false;
+    dos_close_file(probe.ax);
+    return true;
+}
+
 // A failed rewrite: the temporary file goes, QTV.DAT stays as it was.
 [[noreturn]] void abandon_rewrite() {
     ignore_errors();
     close_all_files();
-    dos_delete_file(dos_name(temporary_name.bytes));
+    if (state_file_present()) dos_delete_file(dos_name(temporary_name.bytes));
     missing_file_screen();
 }
 

@@ -72,3 +72,26 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 }  // namespace
+
+namespace {
+
+TEST(RewriteFailure, KeepsTheTemporaryFileWhenAFailedReplaceHasTakenQtvDatAlready) {
+    // As when DOS has deleted QTV.DAT and then fails to rename the new file in its place.
+    TemporaryDirectory directory;
+    VirtualPc pc;
+    write_file("QTV.DAT", original);
+    pc.type(" ");
+    pc.m.execute = [&](const std::string&, const std::vector<std::string>&) {
+        std::filesystem::remove("QTV.DAT");
+        pc.m.files.fail(DosCall::replace, 1, 0x05);
+        return 0;
+    };
+    EXPECT_EQ(pc.run(), 0);
+    EXPECT_EQ(pc.m.row_text(1).substr(0, 50), "   A file necessary to run the program is missing.");
+    EXPECT_FALSE(file_exists("QTV.DAT"));
+    std::string unmarked = marked;
+    unmarked[6] = '0';
+    EXPECT_EQ(read_file("QTV.$$$"), unmarked);
+}
+
+}  // namespace
