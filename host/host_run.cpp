@@ -60,9 +60,8 @@ int run_on_host(const virtual_pc::MachineConfig& config) {
     if (isatty(0) && isatty(1)) return run_in_terminal(m);
     m.refill_keys = [&m](bool wait) { read_keys_from_input(m, wait); };
     int code = virtual_pc::run_launcher(m);
-    if (!isatty(1)) {
-        std::string page = text_page_as_utf8(m);
-        std::fwrite(page.data(), 1, page.size(), stdout);
-    }
+    // Without the terminal front-end nothing showed the page: the last one is the result.
+    std::string page = text_page_as_utf8(m);
+    std::fwrite(page.data(), 1, page.size(), stdout);
     return code;
 }
