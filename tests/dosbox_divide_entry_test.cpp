@@ -19,7 +19,7 @@ TEST(DosboxDivideEntry, StepsOverEveryFormOfDivisionWithAZeroResult) {
     int cases = 0;
     for (std::string line; std::getline(lines, line);) {
         ++cases;
-        EXPECT_EQ(line.substr(line.size() - 4), " ok\r") << line;
+        EXPECT_TRUE(line.ends_with(" ok\r")) << line;
     }
     EXPECT_EQ(cases, 18) << "every case ran to its report";
     EXPECT_EQ(recorded.front().exit_code, 0) << "failures counted by DIVTEST";
