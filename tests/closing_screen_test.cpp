@@ -44,6 +44,9 @@ protected:
         EXPECT_EQ(pc.m.cell_attribute(row, column), attribute) << row << "," << column;
     }
 public:
+    bool cursor_shown_at_row_23_column_1() const {
+        return pc.m.video.cursor_row[0] == 23 && pc.m.video.cursor_column[0] == 1 && pc.m.video.cursor_start != 0x0F;
+    }
     bool game_cells_everywhere() const {
         for (int r = 0; r < 25; ++r)
             for (int c = 0; c < 80; ++c)
@@ -103,6 +106,7 @@ class DamagedFiles : public ClosingScreen, public ::testing::WithParamInterface<
 // Caught by a trap of the test's own, which looks at the screen the moment the failure is found.
 bool trapped;
 bool untouched_when_trapped;
+bool cursor_ready_when_trapped;
 const ClosingScreen* watched;
 
 TEST_P(DamagedFiles, AreRefusedBeforeAnyCellIsPainted) {
@@ -111,16 +115,20 @@ TEST_P(DamagedFiles, AreRefusedBeforeAnyCellIsPainted) {
     read_display_state();
     set_screen_mode(11);
     for (uint16_t o = 0; o < 4000; o += 2) pc.m.write_word(0xB800, o, 0x1E23);
+    show_cursor(0);  // as the title screen leaves it
+    move_cursor(5, 5);
     trapped = false;
     watched = this;
     set_error_trap([] {
         trapped = true;
         untouched_when_trapped = watched->game_cells_everywhere();
+        cursor_ready_when_trapped = watched->cursor_shown_at_row_23_column_1();
         end_program();
     });
     program_run_saving_stack(paint_closing_screen);
     EXPECT_TRUE(trapped);
     EXPECT_TRUE(untouched_when_trapped);
+    EXPECT_TRUE(cursor_ready_when_trapped);  // shown before the file was read
     EXPECT_EQ(data_area().error.code, GetParam().code);
 }
 

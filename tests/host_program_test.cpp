@@ -14,10 +14,12 @@ struct Result {
     std::string output;
 };
 
-// Runs a shell command in the current directory; standard error joins the output.
+// Runs a shell command in the current directory, without the developer's own
+// QTV_* settings; standard error joins the output.
 Result shell(const std::string& command) {
     Result r{-1, {}};
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    const std::string clean = "unset QTV_MODEL QTV_MEMORY_KB QTV_NUMLOCK QTV_DISPLAY; ";
+    FILE* p = popen((clean + command + " 2>&1").c_str(), "r");
     if (!p) return r;
     std::array<char, 4096> buffer;
     size_t n;
@@ -37,12 +39,21 @@ struct BadSetting {
 
 class Settings : public ::testing::TestWithParam<BadSetting> {};
 
+const std::string game_state = "ABC\r\n 0 \r\n 252 \r\n";
+const std::string closing_image = std::string{'\xFD', 0, 0, 0, 0, 10, 0} + "D\x07o\x07n\x07" "e\x07!\x07";
+
 TEST_P(Settings, ThatCannotBeReadStopWithExitCode2BeforeAnyFileIsTouched) {
     TemporaryDirectory directory;
-    Result r = shell(GetParam().assignment + " " + qtv + " < /dev/null");
+    write_file("QTV.DAT", game_state);
+    write_file("QTV.SCR", closing_image);
+    write_file("keys", "x");
+    Result r = shell(GetParam().assignment + " COMSPEC=/bin/true " + qtv + " < keys");
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_NE(r.output.find(GetParam().named), std::string::npos) << r.output;
-    EXPECT_FALSE(file_exists("QTV.SCR"));
+    EXPECT_EQ(r.output.find("Done!"), std::string::npos);
+    EXPECT_EQ(read_file("QTV.DAT"), game_state);
+    EXPECT_EQ(read_file("QTV.SCR"), closing_image);
+    EXPECT_FALSE(file_exists("QTV.$$$"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, Settings,
@@ -52,6 +63,40 @@ INSTANTIATE_TEST_SUITE_P(Values, Settings,
                                            BadSetting{"QTV_MEMORY_KB=-1", "QTV_MEMORY_KB"},
                                            BadSetting{"QTV_NUMLOCK=yes", "QTV_NUMLOCK"},
                                            BadSetting{"QTV_DISPLAY=hgc2", "QTV_DISPLAY"}));
+
+struct GoodSetting {
+    std::string name;
+    std::string assignment;
+    std::string model_line;  // QTV.DAT's third line after the run; "" when the run ends at once
+};
+
+class ReadableSettings : public ::testing::TestWithParam<GoodSetting> {};
+
+TEST_P(ReadableSettings, ReachTheMachine) {
+    TemporaryDirectory directory;
+    write_file("QTV.DAT", game_state);
+    write_file("QTV.SCR", closing_image);
+    write_file("keys", "x");
+    Result r = shell(GetParam().assignment + " COMSPEC=/bin/true " + qtv + " < keys");
+    EXPECT_EQ(r.exit_code, 0);
+    if (GetParam().model_line.empty()) {
+        EXPECT_EQ(read_file("QTV.DAT"), game_state);  // too little memory: nothing done
+        EXPECT_EQ(r.output.find("Done!"), std::string::npos);
+    } else {
+        EXPECT_EQ(read_file("QTV.DAT").substr(10, GetParam().model_line.size()), GetParam().model_line);
+        EXPECT_EQ(r.output.substr(0, 5), "Done!");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ReadableSettings,
+                         ::testing::Values(GoodSetting{"ModelF8", "QTV_MODEL=F8", " 248 \r\n"},
+                                           GoodSetting{"ModelLowerCase", "QTV_MODEL=fe", " 254 \r\n"},
+                                           GoodSetting{"Defaults", "", " 252 \r\n"},
+                                           GoodSetting{"MemoryAtTheNeed", "QTV_MEMORY_KB=56", ""},
+                                           GoodSetting{"MemoryAboveTheNeed", "QTV_MEMORY_KB=57", " 252 \r\n"},
+                                           GoodSetting{"NumLockOff", "QTV_NUMLOCK=off", " 252 \r\n"},
+                                           GoodSetting{"AcceptedDisplay", "QTV_DISPLAY=ega+hercules", " 252 \r\n"}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(HostProgram, WritesTheFinalPageAsTwentyFiveLinesWhenOutputIsNotATerminal) {
     TemporaryDirectory directory;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -77,5 +78,52 @@ TEST(DisplayCheck, AcceptsTheTwelveEgaAndVgaCodesAndNothingElse) {
         ASSERT_EQ(display_accepted(uint16_t(code)), expected) << std::hex << code;
     }
 }
+
+}  // namespace
+
+namespace {
+
+struct DisplayCase {
+    std::string profile;
+    bool accepted;
+};
+
+class Displays : public ::testing::TestWithParam<DisplayCase> {};
+
+// Whole runs on each kind of machine: EGA and VGA go on to the game, the rest
+// end on the display-refused screen with nothing else touched.
+TEST_P(Displays, AreAcceptedOnlyWhenOfEgaOrVgaClass) {
+    TemporaryDirectory directory;
+    const std::string state = "ABC\r\n 0 \r\n 252 \r\n";
+    write_file("QTV.DAT", state);
+    VirtualPc pc(virtual_pc::MachineConfig{.display = GetParam().profile});
+    pc.m.write(0x40, 0x17, 0x20);
+    pc.type(" ");
+    EXPECT_EQ(pc.run(), 0);
+    EXPECT_EQ(pc.children.size(), GetParam().accepted ? 1u : 0u);
+    if (GetParam().accepted) {
+        EXPECT_EQ(read_file("QTV.DAT").substr(5, 3), " 0 ");
+    } else {
+        if (GetParam().profile != "none") {  // with no adapter there is no text page to read
+            EXPECT_EQ(pc.m.row_text(1).substr(0, 49), "   An EGA or VGA graphics card is required to run");
+        }
+        EXPECT_EQ(read_file("QTV.DAT"), state);
+        EXPECT_EQ(pc.m.read(0x40, 0x17), 0x20);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Profiles, Displays,
+    ::testing::Values(DisplayCase{"vga", true}, DisplayCase{"vga-mono", true}, DisplayCase{"ega", true},
+                      DisplayCase{"ega-mono", true}, DisplayCase{"vga+hercules", true},
+                      DisplayCase{"ega+mda", true}, DisplayCase{"mcga", false}, DisplayCase{"mcga-mono", false},
+                      DisplayCase{"cga", false}, DisplayCase{"cga+mda", false}, DisplayCase{"mda", false},
+                      DisplayCase{"hercules", false}, DisplayCase{"none", false}),
+    [](const auto& info) {
+        std::string name = info.param.profile;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        return name;
+    });
 
 }  // namespace

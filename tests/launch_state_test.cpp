@@ -80,12 +80,14 @@ INSTANTIATE_TEST_SUITE_P(
                       FirstLineCase{"Empty", "\r\n 0 \r\n 252 \r\n", ""}),
     [](const auto& info) { return info.param.name; });
 
-TEST_F(LaunchState, A114CharacterLineFillsOneBlockAnd115MakeTwo) {
+TEST_F(LaunchState, A114CharacterLineFillsOneBlockExactly) {
     run_with(std::string(114, 'a') + "\r\n 0 \r\n 252 \r\n");
-    EXPECT_EQ(read_file("QTV.DAT").size(), 128u);
-    EXPECT_EQ(read_file("QTV.DAT").back(), '\n');
+    EXPECT_EQ(read_file("QTV.DAT"), std::string(114, 'a') + "\r\n 0 \r\n 252 \r\n");  // 128 bytes, no 1Ah
+}
+
+TEST_F(LaunchState, A115CharacterLineMakesTwoBlocks) {
     run_with(std::string(115, 'a') + "\r\n 0 \r\n 252 \r\n");
-    EXPECT_EQ(read_file("QTV.DAT").size(), 256u);
+    EXPECT_EQ(read_file("QTV.DAT"), std::string(115, 'a') + "\r\n 0 \r\n 252 \r\n" + std::string(127, '\x1A'));
 }
 
 TEST_F(LaunchState, WhatTheGameWroteIsReplacedAfterIt) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "files/error_trap.h"
+#include "files/file_table.h"
 #include "lifecycle/exit_path.h"
 #include "lifecycle/handlers.h"
 #include "lifecycle/memory_areas.h"
@@ -40,16 +42,32 @@ struct MemoryCase {
 
 class MemoryCheck : public ::testing::TestWithParam<MemoryCase> {};
 
+const std::string launch_state = "ABC\r\n 0 \r\n 252 \r\n";
+
 TEST_P(MemoryCheck, EndsSilentlyUnlessThereIsMoreThanTheNeed) {
+    TemporaryDirectory directory;
+    write_file("QTV.DAT", launch_state);
     VirtualPc pc(virtual_pc::MachineConfig{.memory_kb = GetParam().kb});
     set_vector(pc.m, 0x00, 0x1234, 0x5678);
+    pc.m.write_word(0xB800, 0, 0x1E23);  // a cell left by whatever ran before
+    pc.type(" ");
     EXPECT_EQ(pc.run(), 0);
-    EXPECT_EQ(logged(pc.m, "INT 10h AH=00h"), GetParam().runs);
-    if (!GetParam().runs) {
-        // Nothing on the machine changed: no vector taken, no block resized.
-        EXPECT_FALSE(logged(pc.m, "INT 21h AH=25h"));
+    EXPECT_EQ(pc.m.calls.back(), "INT 21h AH=00h");
+    if (GetParam().runs) {
+        EXPECT_EQ(pc.children.size(), 1u);
+        EXPECT_EQ(read_file("QTV.DAT").substr(0, 10), "ABC\r\n 0 \r\n");
+        EXPECT_EQ(read_file("QTV.DAT").size(), 128u);
+    } else {
+        // Nothing on the machine changed: no screen, no vector, no block, no file.
+        EXPECT_EQ(pc.m.read_word(0xB800, 0), 0x1E23);
+        FarAddress divide = vector(pc.m, 0x00);
+        EXPECT_EQ(divide.segment, 0x1234);
+        EXPECT_EQ(divide.offset, 0x5678);
+        EXPECT_EQ(vector(pc.m, 0x23).segment, 0);
         EXPECT_FALSE(logged(pc.m, "INT 21h AH=4Ah"));
-        EXPECT_EQ(pc.m.calls.back(), "INT 21h AH=00h");
+        EXPECT_EQ(read_file("QTV.DAT"), launch_state);
+        EXPECT_TRUE(pc.children.empty());
+        EXPECT_EQ(pc.m.keys.size(), 1u);
     }
 }
 
@@ -65,10 +83,15 @@ TEST(StartUp, ShrinksTheBlockTo65ParagraphsAboveTheStack) {
 }
 
 TEST(ExitPath, FromDeepInsideTheRunRestoresTheDivideVectorAndRegrowsTheBlock) {
+    TemporaryDirectory directory;
+    write_file("QTV.DAT", launch_state);
     VirtualPc pc;
     set_vector(pc.m, 0x00, 0x1234, 0x5678);
     // No key ever comes: the key wait ends as a break, deep inside the sequence.
     EXPECT_EQ(pc.run(), 0);
+    EXPECT_EQ(pc.m.row_text(24).substr(26, 25), "Press any key to continue");
+    EXPECT_TRUE(pc.children.empty());
+    EXPECT_EQ(read_file("QTV.DAT").substr(5, 3), " 1 ");  // the break came between the rewrites
     FarAddress divide = vector(pc.m, 0x00);
     EXPECT_EQ(divide.segment, 0x1234);
     EXPECT_EQ(divide.offset, 0x5678);
@@ -143,6 +166,28 @@ TEST(DivideErrorPrompt, AWaitThatComesBackWithoutAKeyKeepsWaiting) {
     });
     EXPECT_TRUE(returned);
     EXPECT_EQ(refills, 3);
+}
+
+}  // namespace
+
+
+namespace {
+
+TEST(DivideErrorPrompt, GoesToTheScreenEvenWhileOutputGoesToAFile) {
+    TemporaryDirectory directory;
+    VirtualPc pc;
+    prepare_core();
+    static constexpr Literal name{"OUT.TXT"};
+    open_file(1, name.bytes, FileMode::output);
+    ASSERT_FALSE(error_pending());
+    data_area().files.output_destination = 1;  // as in the middle of an item
+    pc.type("c");
+    program_run_saving_stack([] { divide_error_handler(); });
+    EXPECT_EQ(data_area().files.output_destination, 1);
+    EXPECT_EQ(pc.m.row_text(0).substr(0, 22), "Division by zero error");
+    data_area().files.output_destination = 0;
+    close_all_files();
+    EXPECT_EQ(read_file("OUT.TXT"), "");
 }
 
 }  // namespace

@@ -73,3 +73,28 @@ TEST_F(RunProgram, AFailingLoadLeavesTheErrorStateAsItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+// A name of the given length, made of letters.
+struct LongName {
+    uint8_t bytes[256] = {};
+    explicit LongName(unsigned length) {
+        bytes[0] = uint8_t(length);
+        for (unsigned i = 1; i <= length; ++i) bytes[i] = uint8_t('A' + i % 26);
+    }
+};
+
+TEST_F(RunProgram, ANameThatFitsTheLongestTailRunsAndOneLongerDoesNot) {
+    start({"COMSPEC=/opt/dos/command"});
+    LongName longest(123);  // "/C ", the name: 126 characters, all DOS takes
+    run_program(longest.bytes);
+    ASSERT_EQ(pc.children.size(), 1u);
+    EXPECT_EQ(pc.children[0].args.size(), 2u);
+    EXPECT_EQ(pc.children[0].args[1].size(), 123u);
+    LongName too_long(124);
+    run_program(too_long.bytes);
+    EXPECT_EQ(pc.children.size(), 1u);
+}
+
+}  // namespace
