@@ -1,8 +1,15 @@
 // QTV.COM on DOSBox: start-up and exit, the failure screens, the game run
 // through the command processor, the launch-state file and Num Lock.
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/dosbox_harness.h"
 
@@ -38,6 +45,34 @@ std::string closing_screen() {
     return image;
 }
 
+// The 4,000 bytes of the text page that closing_screen() fills.
+std::vector<uint8_t> closing_page() {
+    std::string image = closing_screen();
+    return {image.begin() + 7, image.end()};
+}
+
+// DOSBox 0.74 ignores the DOS read-only attribute (INT 21h 4301h and ATTRIB
+// change nothing), so the host file is made immutable too: DOSBox then
+// refuses its delete as DOS refuses a read-only file's. Cleared on the way out.
+struct ImmutableFile {
+    std::filesystem::path path;
+    bool set = false;
+    explicit ImmutableFile(std::filesystem::path file) : path(std::move(file)) { set = change(true); }
+    ~ImmutableFile() {
+        if (set) change(false);
+    }
+    bool change(bool on) {
+        int fd = open(path.c_str(), O_RDONLY);
+        if (fd < 0) return false;
+        int flags = 0;
+        bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return done;
+    }
+};
+
 // A game directory with the launcher and its tools, the files, and the commands.
 struct LauncherRun : dosbox::Run {
     explicit LauncherRun(const char* machine) : Run(machine) {
@@ -71,15 +106,35 @@ TEST_P(DosboxMachine, LauncherStartsAndEndsWithExitCodeZero) {
 
 TEST_P(DosboxMachine, ArgumentsOnTheCommandLineChangeNothing) {
     LauncherRun run(GetParam());
-    run.commands = {"RECORD RECORD.OUT QTV.COM /? X Y", "RECORD RECORD.OUT QTV.COM"};
+    // The closing screen goes to B800h, which DOSBox's Hercules card does not map.
+    const bool hercules = std::string(GetParam()) == "hercules";
+    run.put_file("QTV.DAT", launch_state("Player One", 0, 0));
+    run.put_file("QTV.SCR", closing_screen());
+    run.commands = {"PREPARE K1C0D", "RECORD RECORD.OUT QTV.COM /? X Y", "PREPARE K1C0D", "RECORD RECORD.OUT QTV.COM"};
     std::string message;
     ASSERT_TRUE(run.execute(message)) << message;
     auto found = run.recordings();
     ASSERT_EQ(found.size(), 2u);
-    EXPECT_EQ(found[0].exit_code, 0);
-    EXPECT_EQ(found[0].colour_page, found[1].colour_page);
-    EXPECT_EQ(found[0].mono_page, found[1].mono_page);
-    EXPECT_EQ(found[0].cursor_row, found[1].cursor_row);
+    const std::vector<uint8_t> screen = closing_page();
+    for (int i : {0, 1}) {
+        SCOPED_TRACE(i == 0 ? "with arguments" : "without");
+        EXPECT_FALSE(found[i].exec_failed);
+        EXPECT_EQ(found[i].exit_code, 0);
+        if (!hercules) {
+            EXPECT_EQ(found[i].colour_page, screen) << "the closing screen from QTV.SCR";
+        }
+        EXPECT_EQ(found[i].cursor_row, 23);
+        EXPECT_EQ(found[i].cursor_column, 1);
+    }
+    auto views = run.game_views();
+    ASSERT_EQ(views.size(), 2u) << "the game runs each time";
+    for (const dosbox::GameView& game : views) EXPECT_EQ(line_of(game.dat, 1), " 1 ");
+    std::string dat = run.read_file("QTV.DAT");
+    EXPECT_EQ(line_of(dat, 0), "Player One");
+    EXPECT_EQ(line_of(dat, 1), " 0 ");
+    EXPECT_EQ(line_of(dat, 2), " " + std::to_string(found[1].model) + " ");
+    EXPECT_EQ(dat.size() % 128, 0u);
+    EXPECT_FALSE(run.has_file("QTV.$$$"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Machines, DosboxMachine, testing::Values("vgaonly", "ega", "hercules"));
@@ -102,12 +157,16 @@ TEST_P(DosboxColour, GameRunsThroughTheCommandProcessorWithTheFileMarkedAndNumLo
     LauncherRun run(GetParam());
     run.put_file("QTV.DAT", launch_state("Player One", 0, 0));
     run.put_file("QTV.SCR", closing_screen());
-    run.commands = {"PREPARE N+ K1C0D", "RECORD RECORD.OUT QTV.COM"};
+    // First the stand-in through the command processor alone, under the same parent, for the memory figure.
+    run.commands = {"RECORD ALONE.OUT Z:\\COMMAND.COM /C KLEP1", "PREPARE N+ K1C0D", "RECORD RECORD.OUT QTV.COM"};
     dosbox::Recording after = run.run_launcher();
+    auto alone_run = run.recordings("ALONE.OUT");
+    ASSERT_EQ(alone_run.size(), 1u);
+    EXPECT_FALSE(alone_run.front().exec_failed) << "the command processor alone did not start";
 
     auto views = run.game_views();
-    ASSERT_EQ(views.size(), 1u) << "the stand-in game ran " << views.size() << " times";
-    const dosbox::GameView& game = views.front();
+    ASSERT_EQ(views.size(), 2u) << "the stand-in game ran " << views.size() << " times";
+    const dosbox::GameView& game = views[1];
     ASSERT_TRUE(game.dat_found);
     EXPECT_EQ(line_of(game.dat, 0), "Player One");
     EXPECT_EQ(line_of(game.dat, 1), " 1 ");
@@ -121,6 +180,14 @@ TEST_P(DosboxColour, GameRunsThroughTheCommandProcessorWithTheFileMarkedAndNumLo
     EXPECT_EQ(line_of(dat, 2), " " + std::to_string(after.model) + " ");
     EXPECT_NE(after.shift_state & numlock, 0) << "Num Lock on again after the game";
     EXPECT_EQ(after.exit_code, 0);
+    EXPECT_FALSE(run.has_file("QTV.$$$"));
+
+    // A launcher that keeps its whole block leaves the game next to nothing;
+    // it cannot keep less than its own image and PSP.
+    long alone = long(views[0].largest_block) * 16, launched = long(game.largest_block) * 16;
+    long kept = alone - launched;
+    EXPECT_LE(kept, 34L * 1024) << alone << " bytes free alone, " << launched << " through the launcher";
+    EXPECT_GE(kept, long(std::filesystem::file_size(dosbox::dos_program("QTV.COM"))) + 256);
 }
 
 TEST_P(DosboxColour, NormalRunEndsOnTheClosingScreenWithTheCursorAtRow23Column1) {
@@ -136,6 +203,7 @@ TEST_P(DosboxColour, NormalRunEndsOnTheClosingScreenWithTheCursorAtRow23Column1)
     EXPECT_EQ(after.cursor_column, 1);
     EXPECT_LT(after.cursor_start, 0x20) << "the cursor is visible";
     EXPECT_EQ(after.exit_code, 0);
+    EXPECT_FALSE(run.has_file("QTV.$$$"));
 }
 
 TEST_P(DosboxColour, NumLockOffAtStartStaysOffForTheGameAndAfter) {
@@ -148,9 +216,27 @@ TEST_P(DosboxColour, NumLockOffAtStartStaysOffForTheGameAndAfter) {
     ASSERT_EQ(views.size(), 1u);
     EXPECT_EQ(views.front().shift_state & numlock, 0);
     EXPECT_EQ(after.shift_state & numlock, 0);
+    EXPECT_FALSE(run.has_file("QTV.$$$"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Machines, DosboxColour, testing::Values("vgaonly", "ega"));
+
+TEST(Dosbox, ReadOnlyLaunchStateFileGivesTheMissingFileScreenAndStaysAsItWas) {
+    LauncherRun run("vgaonly");
+    const std::string before = launch_state("Player One", 0, 0);
+    run.put_file("QTV.DAT", before);
+    run.put_file("QTV.SCR", closing_screen());
+    ImmutableFile read_only(run.dir / "GAME" / "QTV.DAT");
+    if (!read_only.set) GTEST_SKIP() << "this file system or user cannot make a file immutable";
+    run.commands = {"PREPARE RQTV.DAT K1C0D", "RECORD RECORD.OUT QTV.COM"};
+    dosbox::Recording after = run.run_launcher();
+    EXPECT_EQ(trimmed(after.row_text(1)), missing_file_line);
+    EXPECT_EQ(trimmed(after.row_text(2)), "   Please reinstall the software.");
+    EXPECT_FALSE(run.has_file("KLEP1.OUT")) << "the game must not run";
+    EXPECT_EQ(run.read_file("QTV.DAT"), before);
+    EXPECT_FALSE(run.has_file("QTV.$$$")) << "the refused rewrite leaves no temporary file";
+    EXPECT_EQ(after.exit_code, 0);
+}
 
 // With COMSPEC naming the stand-in itself, it sees the tail the launcher built.
 TEST(Dosbox, CommandProcessorIsGivenSlashCAndTheGameName) {

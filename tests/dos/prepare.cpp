@@ -1,6 +1,7 @@
-// PREPARE N+ | N- | Kxxxx | Pssss:oooo=xx ...: sets or clears Num Lock in
-// the BIOS shift state, puts keys (scan code, character in hex) into the
-// BIOS buffer, and sets bytes of memory (segment:offset=value in hex).
+// PREPARE N+ | N- | Kxxxx | Pssss:oooo=xx | Rname ...: sets or clears Num
+// Lock in the BIOS shift state, puts keys (scan code, character in hex) into
+// the BIOS buffer, sets bytes of memory (segment:offset=value in hex), and
+// gives a file the read-only attribute.
 #include "tests/dos/tool.h"
 
 using namespace tool;
@@ -22,6 +23,9 @@ uint8_t tool_main() {
         } else if (word[0] == 'P' && word[5] == ':' && word[10] == '=') {
             word[5] = word[10] = 0;
             memory_write_byte(hex_value(word + 1), hex_value(word + 6), static_cast<uint8_t>(hex_value(word + 11)));
+        } else if (word[0] == 'R' && word[1] != 0) {
+            // INT 21h AX=4301h, CX = 1: read-only.
+            if (carry(dos(0x4301, 0, 1, near_offset(word + 1)))) ++failures;
         } else {
             ++failures;
         }
