@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "console/text_console.h"
@@ -90,6 +91,10 @@ struct ModeCase {
     uint8_t equipment_after;  // from 1Dh: bits 4-5 01b and other bits set
 };
 
+void PrintTo(const ModeCase& c, std::ostream* os) {
+    *os << "code " << std::hex << c.code << " mode " << int(c.mode) << std::dec;
+}
+
 class ModeByCode : public ::testing::TestWithParam<ModeCase> {};
 
 TEST_P(ModeByCode, SelectsTheModeAndTellsTheBiosWhichAdapterToDrive) {
@@ -151,6 +156,8 @@ struct ColourCase {
     void (*calls)();
     uint8_t attribute;  // from 07h
 };
+
+void PrintTo(const ColourCase& c, std::ostream* os) { *os << c.name; }
 
 class Colours : public ::testing::TestWithParam<ColourCase> {};
 
@@ -414,6 +421,11 @@ struct Drawn {
     std::string cells;
     int row, column, counter;
     size_t character_writes;
+    std::string b000;  // the page's bytes, read from memory rather than through the cell helpers
+    uint16_t cell(int r, int c) const {
+        size_t at = size_t(r * 80 + c) * 2;
+        return uint16_t(uint8_t(b000[at]) | uint8_t(b000[at + 1]) << 8);
+    }
 };
 
 Drawn draw_in_mode_7(bool direct) {
@@ -434,7 +446,30 @@ Drawn draw_in_mode_7(bool direct) {
     size_t writes = 0;
     for (const std::string& line : c.m().calls)
         if (line.rfind("INT 10h AH=09h", 0) == 0) ++writes;
-    return {c.cells(), c.row(), c.column(), c.state().column_counter, writes};
+    std::string b000;
+    for (uint16_t offset = 0; offset < 4000; ++offset) b000.push_back(char(c.m().read(0xB000, offset)));
+    return {c.cells(), c.row(), c.column(), c.state().column_counter, writes, b000};
+}
+
+// Worked out by hand: two wraps on row 24 scroll the page up twice, so the
+// wrapped first text's second part ends up on row 0 and the second text on row 1.
+TEST(DirectOutput, PutsTheCharactersAtB000AndTheCursorAfterThem) {
+    Drawn direct = draw_in_mode_7(true);
+    ASSERT_EQ(direct.character_writes, 0u);  // the direct path was taken
+    EXPECT_EQ(direct.cell(0, 0), 0x7000 | 't');
+    EXPECT_EQ(direct.cell(0, 21), 0x7000 | '9');
+    EXPECT_EQ(direct.cell(0, 22), 0x1F00 | 'c') << "the letter of its old row 2 stays after the text";
+    EXPECT_EQ(direct.cell(1, 0), 0x7000 | ' ');
+    EXPECT_EQ(direct.cell(1, 3), 0x7000 | 't');
+    EXPECT_EQ(direct.cell(2, 0), 0x1F00 | 'e') << "old row 4, untouched";
+    EXPECT_EQ(direct.cell(22, 0), 0x7000 | '#');
+    EXPECT_EQ(direct.cell(23, 79), 0x7000 | '#');
+    EXPECT_EQ(direct.cell(24, 9), 0x7000 | '#');
+    EXPECT_EQ(direct.cell(24, 10), 0x7000 | 'e');
+    EXPECT_EQ(direct.cell(24, 12), 0x7000 | 'd');
+    EXPECT_EQ(direct.cell(24, 13), 0x7000 | ' ') << "blanked by the scroll in the attribute in force";
+    EXPECT_EQ(direct.row, 24);
+    EXPECT_EQ(direct.column, 13);
 }
 
 TEST(DirectOutput, GivesTheSameScreenAsTheBiosPath) {

@@ -63,9 +63,18 @@ protected:
         for (uint16_t cell = 0; cell < 2000; ++cell) pc.m.write_word(segment, uint16_t(cell * 2), 0x1F5A);
         pc.type("k");
     }
-    // The screen ends the program: it comes back here through the saved stack.
+    // The screen ends the program: it comes back here through the saved stack,
+    // so nothing after the screen's call runs.
     void draw(void (*screen)()) {
-        program_run_saving_stack(screen);
+        static void (*drawn)();
+        static bool went_on;
+        drawn = screen;
+        went_on = false;
+        program_run_saving_stack([] {
+            drawn();
+            went_on = true;
+        });
+        EXPECT_FALSE(went_on) << "the screen returned instead of ending the program";
         EXPECT_EQ(pc.m.keys.size(), 1u) << "no key is waited for";
     }
     TemporaryDirectory directory;
@@ -147,10 +156,33 @@ INSTANTIATE_TEST_SUITE_P(Files, UnreadableLaunchState,
                                            LaunchStateCase{"ThirdItemUnended", true, "ABC\r\n 0 \r\n 252"}),
                          [](const auto& info) { return info.param.name; });
 
+// The lines of a file as the launcher writes them, without their CR LF.
+std::vector<std::string> lines_of(const std::string& file) {
+    std::vector<std::string> lines;
+    for (size_t start = 0, end; (end = file.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(file.substr(start, end - start));
+    return lines;
+}
+
 TEST_F(RunEndsOnFailureScreen, AMissingClosingScreenEndsAfterTheGameWithTheCursorShown) {
     write_file("QTV.DAT", "ABC\r\n 0 \r\n 252 \r\n");
+    uint8_t shift_state = pc.m.read(virtual_pc::bios_data_segment, virtual_pc::bda_shift_state);
+    ASSERT_NE(shift_state & virtual_pc::shift_numlock, 0) << "Num Lock on at the start";
+    std::string seen_by_game;
+    pc.m.execute = [&](const std::string&, const std::vector<std::string>&) {
+        game_ran = true;
+        seen_by_game = read_file("QTV.DAT");
+        return 0;
+    };
     EXPECT_EQ(pc.run(), 0);
     EXPECT_TRUE(game_ran);
+    // The marking seen by the game makes the unmarking after it observable.
+    ASSERT_GE(lines_of(seen_by_game).size(), 2u);
+    EXPECT_EQ(lines_of(seen_by_game)[1], " 1 ");
+    ASSERT_GE(lines_of(read_file("QTV.DAT")).size(), 2u);
+    EXPECT_EQ(lines_of(read_file("QTV.DAT"))[1], " 0 ") << "unmarked before the closing screen was looked for";
+    EXPECT_EQ(pc.m.read(virtual_pc::bios_data_segment, virtual_pc::bda_shift_state), shift_state)
+        << "Num Lock restored before the closing screen was looked for";
     expect_screen(pc.m, missing_file_lines);
     EXPECT_LE(pc.m.video.cursor_start, pc.m.video.cursor_end) << "the cursor is visible";
     EXPECT_TRUE(file_exists("QTV.SCR"));

@@ -381,6 +381,7 @@ TEST_F(TextFiles, OpeningAnOpenSlotIsRefusedAndLeavesTheFileOpen) {
 
 TEST_F(TextFiles, FileNumbersOutsideOneToFourAreBad) {
     write_file("A.DAT", "x\r\n");
+    size_t calls = pc.m.calls.size();
     for (uint16_t number : {uint16_t(0), uint16_t(5), uint16_t(256 + 1)}) {
         auto expect_bad = [&](const char* what) {
             EXPECT_EQ(error().code, error_bad_file_number) << what << " " << number;
@@ -398,7 +399,7 @@ TEST_F(TextFiles, FileNumbersOutsideOneToFourAreBad) {
         expect_bad("close_file");
     }
     EXPECT_EQ(read_file("A.DAT"), "x\r\n");
-    EXPECT_EQ(dos_calls("INT 21h AH=3"), 0u) << "no DOS file call at all";
+    EXPECT_EQ(pc.m.calls.size(), calls) << "no platform call at all";
 }
 
 TEST_F(TextFiles, SlotsRefuseWhatTheirModeDoesNotAllow) {

@@ -208,13 +208,16 @@ TEST_F(VirtualDosFiles, ReadsSeeksAndWritesTheHostFile) {
 TEST_F(VirtualDosFiles, AFarReadGoesIntoVirtualMemory) {
     write_file("IMAGE.BIN", "\x11\x22\x33\x44");
     uint16_t handle = open("IMAGE.BIN");
-    pc.m.write(0x2000, 0x0010, 0xEE);
+    // Marks over all 8 requested bytes: the 4 beyond the file's end must keep theirs.
+    for (uint16_t offset = 0x000E; offset < 0x0016; ++offset) pc.m.write(0x2000, offset, 0xEE);
     DosResult r = dos_read_file_far(handle, FarAddress{0x000E, 0x2000}, 8);
     EXPECT_FALSE(r.carry);
     EXPECT_EQ(r.ax, 4);
     EXPECT_EQ(pc.m.read(0x2000, 0x000E), 0x11);
+    EXPECT_EQ(pc.m.read(0x2000, 0x0010), 0x33);
     EXPECT_EQ(pc.m.read(0x2001, 0x0001), 0x44) << "the same linear address";
-    EXPECT_EQ(pc.m.read(0x2000, 0x0012), 0x00) << "nothing beyond what was delivered";
+    for (uint16_t offset = 0x0012; offset < 0x0016; ++offset)
+        EXPECT_EQ(pc.m.read(0x2000, offset), 0xEE) << "nothing beyond what was delivered, offset " << offset;
 }
 
 TEST_F(VirtualDosFiles, InjectedFaultsStrikeTheirUseOnly) {
@@ -292,9 +295,9 @@ TEST_F(VirtualDosFiles, ACreatedReadOnlyFileIsWrittenThroughItsHandle) {
 TEST_F(VirtualDosFiles, CallsAreLogged) {
     write_file("QTV.DAT", "x");
     uint16_t handle = open("QTV.DAT", read_deny_none);
-    char byte;
+    char block[0x80];
     dos_seek_from_start(handle, 0x80);
-    dos_read_file(handle, &byte, 0x80);
+    dos_read_file(handle, block, sizeof block);
     dos_close_file(handle);
     auto logged = [&](const std::string& line) {
         return std::find(pc.m.calls.begin(), pc.m.calls.end(), line) != pc.m.calls.end();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "platform/bios_system.h"
@@ -64,6 +65,8 @@ struct Answers {
     uint8_t equipment_video;
     bool colour_port, mono_port;
 };
+
+void PrintTo(const Answers& a, std::ostream* os) { *os << a.display; }
 
 class ProfileAnswers : public ::testing::TestWithParam<Answers> {};
 
@@ -288,6 +291,8 @@ struct ScrollCase {
     int row, column;
     char expected;
 };
+
+void PrintTo(const ScrollCase& s, std::ostream* os) { *os << s.name; }
 
 class Scrolls : public ::testing::TestWithParam<ScrollCase> {};
 
