@@ -17,9 +17,35 @@
 #include <unistd.h>
 #include <vector>
 
+extern char** environ;
+
 namespace pty_run {
 
 using Clock = std::chrono::steady_clock;
+
+// Drops every QTV_* variable, so a developer's own settings cannot change a run.
+inline void remove_qtv_settings() {
+    std::vector<std::string> names;
+    for (char** e = environ; *e; ++e) {
+        std::string entry(*e);
+        if (entry.rfind("QTV_", 0) == 0) names.push_back(entry.substr(0, entry.find('=')));
+    }
+    for (const auto& name : names) unsetenv(name.c_str());
+}
+
+// In a child: runs a program (argv[0] a path) in directory, with the settings
+// added to an environment without QTV_* variables. Returns only on failure.
+inline int exec_in(const std::string& directory, const std::vector<std::string>& argv,
+                   const std::vector<std::string>& settings) {
+    if (chdir(directory.c_str()) != 0) return 126;
+    remove_qtv_settings();
+    for (const auto& s : settings) putenv(const_cast<char*>(s.c_str()));
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    return 127;
+}
 
 struct Session {
     pid_t pid = -1;
@@ -40,14 +66,17 @@ struct Session {
     }
 
     // Runs body in a child whose standard streams are a new terminal of
-    // rows × columns; the child ends with what body returns.
+    // rows × columns, without QTV_* variables; the child ends with what body returns.
     bool start_function(int rows, int columns, const std::function<int()>& body) {
         winsize size{};
         size.ws_row = static_cast<unsigned short>(rows);
         size.ws_col = static_cast<unsigned short>(columns);
         pid = forkpty(&master, nullptr, nullptr, &size);
         if (pid < 0) return false;
-        if (pid == 0) _exit(body());
+        if (pid == 0) {
+            remove_qtv_settings();
+            _exit(body());
+        }
         fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
         return true;
     }
@@ -55,15 +84,7 @@ struct Session {
     // Runs a program (argv[0] a path) in directory, with the settings added to the environment.
     bool start(const std::string& directory, const std::vector<std::string>& argv,
                const std::vector<std::string>& settings, int rows, int columns) {
-        return start_function(rows, columns, [&]() -> int {
-            if (chdir(directory.c_str()) != 0) return 126;
-            for (const auto& s : settings) putenv(const_cast<char*>(s.c_str()));
-            std::vector<char*> args;
-            for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-            args.push_back(nullptr);
-            execv(args[0], args.data());
-            return 127;
-        });
+        return start_function(rows, columns, [&]() -> int { return exec_in(directory, argv, settings); });
     }
 
     // Reads what is there, waiting at most timeout_ms for the first byte. False at the end of output.

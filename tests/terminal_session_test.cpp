@@ -2,12 +2,14 @@
 // signals, and the state it leaves the terminal in.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
+#include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
-
-#include <stdexcept>
 
 #include "host/terminal.h"
 #include "platform/virtual/machine.h"
@@ -60,8 +62,9 @@ public:
     bool ready() const { return !path_.empty() && built_screen_; }
 
     // qtv through the wrapper, with COMSPEC naming one of the directory's scripts.
-    bool start(pty_run::Session& s, const std::vector<std::string>& more_settings = {}) {
-        std::vector<std::string> settings{"TERM=xterm-256color", "LANG=C.UTF-8", "COMSPEC=" + path_ + "/game.sh"};
+    bool start(pty_run::Session& s, const std::vector<std::string>& more_settings = {},
+               const std::string& terminal_type = "xterm-256color") {
+        std::vector<std::string> settings{"TERM=" + terminal_type, "LANG=C.UTF-8", "COMSPEC=" + path_ + "/game.sh"};
         settings.insert(settings.end(), more_settings.begin(), more_settings.end());
         return s.start(path_, {"/bin/sh", path_ + "/run.sh"}, settings, 25, 80);
     }
@@ -77,6 +80,93 @@ bool cursor_left_visible(const std::string& output) {
     size_t shown = output.rfind(cursor_shown);
     size_t hidden = output.rfind(cursor_hidden);
     return hidden == std::string::npos || (shown != std::string::npos && shown > hidden);
+}
+
+// A capability of a terminal type as terminfo gives it, through tput, so the
+// expectation does not come from the code under test. Empty when it has none.
+std::string terminfo(const std::string& type, const std::string& capability_and_parameters) {
+    std::string out;
+    FILE* p = popen(("tput -T '" + type + "' " + capability_and_parameters + " 2>/dev/null").c_str(), "r");
+    if (!p) return out;
+    char buffer[256];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+    pclose(p);
+    std::erase(out, '\0');  // padding
+    return out;
+}
+
+// The rendition a terminal shows text in after the sequences of its terminfo
+// entry that set it. Resets clear the colours too, as terminals do.
+struct Rendition {
+    bool bold = false, reverse = false, blink = false, underline = false;
+    int foreground = -1, background = -1;  // -1: the terminal's own
+    bool operator==(const Rendition&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& o, const Rendition& r) {
+    return o << (r.bold ? "bold " : "") << (r.reverse ? "reverse " : "") << (r.blink ? "blink " : "")
+             << (r.underline ? "underline " : "") << r.foreground << " on " << r.background;
+}
+
+class RenditionReader {
+public:
+    explicit RenditionReader(const std::string& type) {
+        add(terminfo(type, "sgr0"), [](Rendition& r) { r = {}; });
+        add(terminfo(type, "op"), [](Rendition& r) { r.foreground = r.background = -1; });
+        add(terminfo(type, "bold"), [](Rendition& r) { r.bold = true; });
+        add(terminfo(type, "rev"), [](Rendition& r) { r.reverse = true; });
+        add(terminfo(type, "blink"), [](Rendition& r) { r.blink = true; });
+        add(terminfo(type, "smul"), [](Rendition& r) { r.underline = true; });
+        for (int c = 0; c < 8; ++c) {
+            add(terminfo(type, "setaf " + std::to_string(c)), [c](Rendition& r) { r.foreground = c; });
+            add(terminfo(type, "setab " + std::to_string(c)), [c](Rendition& r) { r.background = c; });
+        }
+        // sgr: standout underline reverse blink dim bold invisible protect altcharset.
+        for (int bits = 0; bits < 16; ++bits) {
+            Rendition set;
+            set.underline = bits & 1;
+            set.reverse = bits & 2;
+            set.blink = bits & 4;
+            set.bold = bits & 8;
+            std::string parameters = std::string("0 ") + (set.underline ? "1 " : "0 ") + (set.reverse ? "1 " : "0 ") +
+                                     (set.blink ? "1 " : "0 ") + "0 " + (set.bold ? "1 " : "0 ") + "0 0 0";
+            add(terminfo(type, "sgr " + parameters), [set](Rendition& r) { r = set; });
+        }
+    }
+
+    // The rendition at byte `at` of the output.
+    Rendition at(const std::string& output, size_t at) const {
+        Rendition r;
+        for (size_t i = 0; i < at && i < output.size();) {
+            size_t longest = 0;
+            const std::function<void(Rendition&)>* change = nullptr;
+            for (const auto& [sequence, effect] : changes_)
+                if (sequence.size() > longest && output.compare(i, sequence.size(), sequence) == 0) {
+                    longest = sequence.size();
+                    change = &effect;
+                }
+            if (change) (*change)(r);
+            i += longest ? longest : 1;
+        }
+        return r;
+    }
+
+private:
+    void add(const std::string& sequence, std::function<void(Rendition&)> effect) {
+        if (sequence.empty()) return;
+        changes_.emplace(sequence, std::move(effect));
+    }
+    std::map<std::string, std::function<void(Rendition&)>> changes_;
+};
+
+Rendition rendition(bool bold, bool reverse, int foreground, int background) {
+    Rendition r;
+    r.bold = bold;
+    r.reverse = reverse;
+    r.foreground = foreground;
+    r.background = background;
+    return r;
 }
 
 }  // namespace
@@ -331,4 +421,86 @@ TEST(TerminalSession, AnExceptionHandsTheTerminalBack) {
     EXPECT_EQ(s.exit_code(), 0) << "4: no exception came out; 5: the modes were not given back";
     EXPECT_TRUE(cursor_left_visible(s.output));
     EXPECT_NE(s.output.find(leave_alternate_screen), std::string::npos);
+}
+
+// xterm has eight colours: a bright foreground is bold and the colour's dark
+// half; the saved page says it the same way.
+TEST(TerminalSession, EightColourTerminalShowsBrightColoursAsBold) {
+    const std::string type = "xterm";
+    ASSERT_EQ(terminfo(type, "colors"), "8\n") << "the terminfo entry of " << type << " changed";
+    RenditionReader reader(type);
+    GameDirectory game;
+    ASSERT_TRUE(game.ready());
+    pty_run::Session s;
+    ASSERT_TRUE(game.start(s, {}, type));
+    ASSERT_TRUE(s.read_until(prompt, wait_ms)) << s.output;
+    // PC bright white on red: bold, white (7), red (1).
+    EXPECT_EQ(reader.at(s.output, s.output.find(prompt)), rendition(true, false, 7, 1));
+    s.send("x");
+    ASSERT_TRUE(s.wait_exit(wait_ms));
+    EXPECT_EQ(game.file("rc"), "0\n");
+    // Black on light grey: not bold.
+    EXPECT_EQ(reader.at(s.output, s.output.find(loading)), rendition(false, false, 0, 7));
+    // The closing screen, bright white on blue, in the page left behind.
+    const std::string leave = terminfo(type, "rmcup");
+    ASSERT_FALSE(leave.empty());
+    size_t left = s.output.rfind(leave);
+    ASSERT_NE(left, std::string::npos);
+    size_t kept = s.output.find(closing_words, left);
+    ASSERT_NE(kept, std::string::npos) << s.output.substr(left);
+    EXPECT_EQ(reader.at(s.output, kept), rendition(true, false, 7, 4));
+    EXPECT_EQ(reader.at(s.output, s.output.size()), Rendition{}) << "the shell gets the page's colours";
+}
+
+// vt100 has no colours: a cell on a coloured background is in reverse video,
+// a bright foreground bold.
+TEST(TerminalSession, TerminalWithoutColoursShowsBackgroundsInReverse) {
+    const std::string type = "vt100";
+    ASSERT_EQ(terminfo(type, "setab 1"), "") << "the terminfo entry of " << type << " has colours now";
+    RenditionReader reader(type);
+    GameDirectory game;
+    ASSERT_TRUE(game.ready());
+    pty_run::Session s;
+    ASSERT_TRUE(game.start(s, {}, type));
+    ASSERT_TRUE(s.read_until(prompt, wait_ms)) << s.output;
+    // Bright white on red.
+    EXPECT_EQ(reader.at(s.output, s.output.find(prompt)), rendition(true, true, -1, -1));
+    s.send("x");
+    ASSERT_TRUE(s.wait_exit(wait_ms));
+    EXPECT_EQ(game.file("rc"), "0\n");
+    // Black on light grey.
+    EXPECT_EQ(reader.at(s.output, s.output.find(loading)), rendition(false, true, -1, -1));
+    // Bright white on blue, drawn where it stays: no alternate screen here.
+    size_t drawn = s.output.find(closing_words);
+    ASSERT_NE(drawn, std::string::npos) << s.output;
+    EXPECT_EQ(reader.at(s.output, drawn), rendition(true, true, -1, -1));
+    EXPECT_EQ(reader.at(s.output, s.output.size()), Rendition{}) << "the shell gets reverse video";
+}
+
+// Keys from a pipe and the output on a terminal: no front-end draws the page,
+// so qtv prints the last one as text.
+TEST(TerminalSession, PipedKeysPrintTheLastPageOnTheTerminal) {
+    std::string dir = pty_run::make_temporary_directory("qtv-piped-");
+    ASSERT_FALSE(dir.empty());
+    pty_run::write_text_file(dir + "/QTV.DAT", launch_state);
+    // A screen file of five cells at B800:0000: "Done!" in light grey on black.
+    pty_run::write_text_file(dir + "/QTV.SCR", std::string("\xFD\x00\xB8\x00\x00\x0A\x00", 7) +
+                                                   "D\x07" "o\x07" "n\x07" "e\x07" "!\x07");
+    int keys[2];
+    ASSERT_EQ(pipe(keys), 0);
+    pty_run::Session s;
+    ASSERT_TRUE(s.start_function(25, 80, [&]() -> int {
+        dup2(keys[0], STDIN_FILENO);
+        close(keys[0]);
+        close(keys[1]);
+        return pty_run::exec_in(dir, {qtv}, {"TERM=xterm-256color", "LANG=C.UTF-8", "COMSPEC=/bin/true"});
+    }));
+    close(keys[0]);
+    EXPECT_EQ(write(keys[1], "x", 1), 1);
+    close(keys[1]);
+    ASSERT_TRUE(s.wait_exit(wait_ms)) << s.output;
+    EXPECT_EQ(s.exit_code(), 0) << s.output;
+    EXPECT_EQ(s.output.rfind("Done!", 0), 0u) << "not the page's first row:\n" << s.output;
+    EXPECT_EQ(s.output.find("\x1b"), std::string::npos) << "the terminal was driven:\n" << s.output;
+    pty_run::remove_directory(dir);
 }

@@ -117,7 +117,8 @@ private:
 }  // namespace
 
 TEST(TerminalInTmux, TitleScreenCursorResizeAndTheLastPage) {
-    if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed (make deps installs it)";
+    ASSERT_FALSE(run("command -v tmux").empty())
+        << "tmux is missing: install it with `make deps` (or `apt-get install -y tmux`)";
     std::string dir = pty_run::make_temporary_directory("qtv-tmux-");
     ASSERT_FALSE(dir.empty());
     pty_run::write_text_file(dir + "/QTV.DAT", "ABC\r\n 0 \r\n 252 \r\n");
@@ -126,8 +127,10 @@ TEST(TerminalInTmux, TitleScreenCursorResizeAndTheLastPage) {
     pty_run::write_text_file(dir + "/run.sh", "'" + qtv + "'\necho \"rc=$?\" > rc\n");
 
     Tmux tmux("qtv-test-" + std::to_string(getpid()));
+    // An environment of its own: no QTV_* setting of the developer's reaches qtv.
     std::string started = tmux("start-server \\; set-option -g remain-on-exit on \\; new-session -d -x 80 -y 25 -c '" +
-                               dir + "' 'env TERM=tmux-256color LANG=C.UTF-8 COMSPEC=/bin/true /bin/sh run.sh'");
+                               dir + "' 'env -i PATH=/usr/bin:/bin TERM=tmux-256color LANG=C.UTF-8 COMSPEC=/bin/true "
+                               "/bin/sh run.sh'");
     ASSERT_EQ(started, "");
 
     Grid title = tmux.capture_until("Press any key to continue");
@@ -160,11 +163,26 @@ TEST(TerminalInTmux, TitleScreenCursorResizeAndTheLastPage) {
     EXPECT_EQ(cells, 2000);
     EXPECT_EQ(tmux("display-message -p '#{cursor_flag}'"), "0\n") << "the cursor shows on the title screen";
 
-    // A larger window: the page is drawn again, whole, at the top left.
+    // A larger window: the page is drawn again, whole, at the top left. tmux
+    // keeps the cells of a growing window, so only the bytes qtv sends after
+    // the resize show that it redrew.
+    const std::string sent_after_resize = dir + "/after-resize";
+    ASSERT_EQ(tmux("pipe-pane -o \"cat > '" + sent_after_resize + "'\""), "");
     tmux("resize-window -x 100 -y 30");
+    auto redrawn_by = pty_run::Clock::now() + std::chrono::milliseconds(wait_ms);
+    auto sent = [&] { return pty_run::read_text_file(sent_after_resize); };
+    const std::string middle_row = rows[5].text.substr(10);
+    while ((sent().find(middle_row) == std::string::npos ||
+            sent().find("Press any key to continue") == std::string::npos) &&
+           pty_run::Clock::now() < redrawn_by)
+        std::this_thread::sleep_for(std::chrono::milliseconds(poll_interval_ms));
+    EXPECT_NE(sent().find(middle_row), std::string::npos) << "row 15 was not sent again:\n" << sent();
+    EXPECT_NE(sent().find("Press any key to continue"), std::string::npos) << "the prompt was not sent again";
+    tmux("pipe-pane");
     Grid larger = tmux.capture_until("Press any key to continue");
     EXPECT_EQ(row_text(larger, 0), rows[0].text);
     EXPECT_EQ(row_text(larger, 24), rows[7].text);
+    EXPECT_EQ(row_text(larger, 25), "") << "the page moved down";
 
     tmux("send-keys x");
     auto deadline = pty_run::Clock::now() + std::chrono::milliseconds(wait_ms);
