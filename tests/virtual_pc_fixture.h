@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,7 +17,11 @@ class TemporaryDirectory {
 public:
     TemporaryDirectory() {
         char pattern[] = "/tmp/qtv-test-XXXXXX";
-        path_ = mkdtemp(pattern);
+        if (!mkdtemp(pattern)) {
+            std::perror("mkdtemp");
+            std::abort();  // no directory of its own: the test must not touch the current one
+        }
+        path_ = pattern;
         char here[PATH_MAX];
         previous_ = getcwd(here, sizeof here);
         if (chdir(path_.c_str()) != 0) std::abort();
