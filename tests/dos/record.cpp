@@ -21,13 +21,6 @@ struct __attribute__((packed)) Header {
 };
 static_assert(sizeof(Header) == 16, "the host reads 16 bytes");
 
-struct __attribute__((packed)) ExecBlock {
-    uint16_t environment;  // 0: a copy of ours
-    uint16_t tail_offset, tail_segment;
-    uint16_t fcb1_offset, fcb1_segment;
-    uint16_t fcb2_offset, fcb2_segment;
-};
-
 constexpr uint16_t page_bytes = 4000;
 constexpr uint16_t colour_page = 0xB800;
 constexpr uint16_t mono_page = 0xB000;
@@ -39,27 +32,11 @@ constexpr uint16_t rom_model_offset = 0xFFFE;
 uint8_t tool_main() {
     static char out_name[80];
     static char program[80];
-    static uint8_t child_tail[128];
-    static uint8_t fcb[16];
-    static ExecBlock block;
     static Header header;
     Tail tail;
     if (!tail.next_word(out_name, sizeof out_name) || !tail.next_word(program, sizeof program)) return 1;
 
-    uint8_t length = tail.rest_length();
-    const uint8_t* rest = tail.rest();
-    uint8_t n = 0;
-    while (n < length && rest[n] != '\r' && n < 126) {
-        child_tail[1 + n] = rest[n];
-        ++n;
-    }
-    child_tail[0] = n;
-    child_tail[1 + n] = '\r';
-    uint16_t segment = program_segment();
-    block = {0, near_offset(child_tail), segment, near_offset(fcb), segment, near_offset(fcb), segment};
-    Registers& r = prepare(0x4B00, near_offset(&block), 0, near_offset(program));
-    issue(interrupt::dos);
-    header.exec_failed = carry(r) ? 1 : 0;
+    header.exec_failed = run_child(program, tail) ? 0 : 1;
 
     Registers& code = dos(0x4D00);
     header.exit_code = code.al;

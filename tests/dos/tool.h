@@ -68,6 +68,35 @@ struct Tail {
     }
 };
 
+struct __attribute__((packed)) ExecBlock {
+    uint16_t environment;  // 0: a copy of ours
+    uint16_t tail_offset, tail_segment;
+    uint16_t fcb1_offset, fcb1_segment;
+    uint16_t fcb2_offset, fcb2_segment;
+};
+
+// Runs the program as a child (INT 21h AX=4B00h) with the rest of our tail as
+// its tail and a copy of our environment; true when DOS started it.
+inline bool run_child(const char* program, const Tail& tail) {
+    static uint8_t child_tail[128];
+    static uint8_t fcb[16];
+    static ExecBlock block;
+    uint8_t length = tail.rest_length();
+    const uint8_t* rest = tail.rest();
+    uint8_t n = 0;
+    while (n < length && rest[n] != '\r' && n < 126) {
+        child_tail[1 + n] = rest[n];
+        ++n;
+    }
+    child_tail[0] = n;
+    child_tail[1 + n] = '\r';
+    uint16_t segment = program_segment();
+    block = {0, near_offset(child_tail), segment, near_offset(fcb), segment, near_offset(fcb), segment};
+    Registers& r = prepare(0x4B00, near_offset(&block), 0, near_offset(program));
+    issue(interrupt::dos);
+    return !carry(r);
+}
+
 inline uint16_t hex_value(const char* text) {
     uint16_t value = 0;
     for (; *text; ++text) {
