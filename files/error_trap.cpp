@@ -48,9 +48,9 @@ consteval bool table_holds_every_code() {
 }
 static_assert(table_holds_every_code(), "one text per code, 0 to 17");
 
-constexpr Literal error_suffix{" Error"};
-constexpr Literal file_part{" in File #"};
-constexpr Literal question{"(C)ontinue or (S)top?"};
+constexpr Literal error_suffix = Literal{" Error"};
+constexpr Literal file_part = Literal{" in File #"};
+constexpr Literal question = Literal{"(C)ontinue or (S)top?"};
 constexpr uint8_t stop_key = 'S';
 
 ErrorState& state() { return data_area().error; }

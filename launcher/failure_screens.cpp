@@ -5,13 +5,13 @@
 
 namespace {
 
-constexpr Literal missing_line_1{"   A file necessary to run the program is missing."};
-constexpr Literal missing_line_2{"   Please reinstall the software."};
+constexpr Literal missing_line_1 = Literal{"   A file necessary to run the program is missing."};
+constexpr Literal missing_line_2 = Literal{"   Please reinstall the software."};
 
-constexpr Literal refused_line_1{"   An EGA or VGA graphics card is required to run"};
-constexpr Literal refused_line_2{"   this program.  If you have CGA graphics, you may"};
-constexpr Literal refused_line_3{"   obtain a CGA version of this game directly from"};
-constexpr Literal refused_line_4{"   Quobix Games.  Call (555) 555-0142 for details."};
+constexpr Literal refused_line_1 = Literal{"   An EGA or VGA graphics card is required to run"};
+constexpr Literal refused_line_2 = Literal{"   this program.  If you have CGA graphics, you may"};
+constexpr Literal refused_line_3 = Literal{"   obtain a CGA version of this game directly from"};
+constexpr Literal refused_line_4 = Literal{"   Quobix Games.  Call (555) 555-0142 for details."};
 
 void print_line(Text text) {
     print_text(text);

@@ -15,7 +15,7 @@ constexpr uint16_t colour_text_screen = 11;
 constexpr uint16_t accepted_codes[] = {0x0001, 0x0002, 0x0004, 0x0005, 0x0011, 0x0012,
                                        0x0014, 0x0015, 0x0021, 0x0022, 0x0024, 0x0025};
 
-constexpr Literal game_program{"KLEP1"};
+constexpr Literal game_program = Literal{"KLEP1"};
 
 }  // namespace
 

@@ -10,8 +10,8 @@
 namespace {
 
 constexpr uint16_t state_file = 1;
-constexpr Literal state_name{"QTV.DAT"};
-constexpr Literal temporary_name{"QTV.$$$"};
+constexpr Literal state_name = Literal{"QTV.DAT"};
+constexpr Literal temporary_name = Literal{"QTV.$$$"};
 
 constexpr uint8_t access_read = 0x00;
 

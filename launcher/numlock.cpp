@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr Literal one{"1"};
+constexpr Literal one = Literal{"1"};
 
 void flip_numlock() { flip_byte_bits(bios_data_segment, bda_shift_state, shift_numlock); }
 

@@ -8,8 +8,8 @@
 void break_handler() { end_program(); }
 
 void divide_error_handler() {
-    static constexpr Literal message{"Division by zero error"};
-    static constexpr Literal question{"(C)ontinue or (S)top?"};
+    static constexpr Literal message = Literal{"Division by zero error"};
+    static constexpr Literal question = Literal{"(C)ontinue or (S)top?"};
     FileTable& files = data_area().files;
     uint8_t destination = files.output_destination;
     files.output_destination = 0;  // always on the screen
