@@ -2,6 +2,7 @@
 # linked by ld into flat .COM images under ${CMAKE_BINARY_DIR}/dos.
 find_program(QTV_LD ld REQUIRED)
 find_program(QTV_NM nm REQUIRED)
+find_program(QTV_READELF readelf REQUIRED)
 find_program(QTV_OBJCOPY objcopy REQUIRED)
 
 set(qtv_dos_dir ${CMAKE_BINARY_DIR}/dos)
@@ -66,11 +67,25 @@ endfunction()
 
 # The core keeps all its state in the data area: no globals of its own.
 add_custom_command(OUTPUT ${qtv_dos_dir}/core-state.checked
-  COMMAND sh ${CMAKE_SOURCE_DIR}/dos/check_core_state.sh ${QTV_NM} $<TARGET_OBJECTS:qtv_dos_core>
+  COMMAND sh ${CMAKE_SOURCE_DIR}/dos/check_core_state.sh ${QTV_READELF} $<TARGET_OBJECTS:qtv_dos_core>
   COMMAND ${CMAKE_COMMAND} -E make_directory ${qtv_dos_dir}
   COMMAND ${CMAKE_COMMAND} -E touch ${qtv_dos_dir}/core-state.checked
   DEPENDS $<TARGET_OBJECTS:qtv_dos_core> ${CMAKE_SOURCE_DIR}/dos/check_core_state.sh
   COMMAND_EXPAND_LISTS VERBATIM)
+
+# The check against small fixtures: each kind of writable state fails it,
+# read-only texts and tables pass.
+foreach(fixture file_static anonymous_namespace function_local_static read_only)
+  qtv_dos_lto_objects(qtv_core_state_${fixture} tests/fixtures/core_state/${fixture}.cpp)
+  add_test(NAME core_state_check.${fixture}
+    COMMAND sh ${CMAKE_SOURCE_DIR}/dos/check_core_state.sh ${QTV_READELF}
+            $<TARGET_OBJECTS:qtv_core_state_${fixture}>
+    COMMAND_EXPAND_LISTS)
+  if(NOT fixture STREQUAL read_only)
+    set_tests_properties(core_state_check.${fixture} PROPERTIES PASS_REGULAR_EXPRESSION
+      "keep state outside the data area:\n[^\n]*${fixture}[^\n]*\n\\.(bss|data)")
+  endif()
+endforeach()
 
 qtv_dos_link_lto(QTV.COM ${CMAKE_SOURCE_DIR}/dos/qtv.ld
   $<TARGET_OBJECTS:qtv_dos_start> $<TARGET_OBJECTS:qtv_dos_core> $<TARGET_OBJECTS:qtv_dos_platform>
