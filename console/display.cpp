@@ -1,6 +1,6 @@
 #include "console/display.h"
 
-#include "lifecycle/memory_areas.h"
+#include "memory/memory_areas.h"
 #include "platform/bios_system.h"
 #include "platform/bios_video.h"
 #include "platform/machine.h"

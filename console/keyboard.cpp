@@ -1,6 +1,6 @@
 #include "console/keyboard.h"
 
-#include "lifecycle/memory_areas.h"
+#include "memory/memory_areas.h"
 #include "platform/bios_system.h"
 #include "platform/dos_console.h"
 

@@ -2,7 +2,7 @@
 
 #include "console/display.h"
 #include "files/file_table.h"
-#include "lifecycle/memory_areas.h"
+#include "memory/memory_areas.h"
 #include "platform/bios_video.h"
 #include "platform/machine.h"
 #include "platform/pc_addresses.h"

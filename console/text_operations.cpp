@@ -1,6 +1,6 @@
 #include "console/text_operations.h"
 
-#include "lifecycle/memory_areas.h"
+#include "memory/memory_areas.h"
 
 Text binary_text(uint16_t value) {
     uint8_t* out = data_area().texts.binary;

@@ -1,6 +1,6 @@
 // Entry at 100h. DOS has set CS = DS = ES = SS = PSP and given the program
 // its largest block, in which the areas behind the image must lie.
-#include "lifecycle/memory_areas.h"
+#include "memory/memory_areas.h"
 
 // The layout of the areas, for the linker script: absolute symbols, offsets
 // from the data area.

@@ -30,7 +30,7 @@ function(qtv_dos_lto_objects name)
 endfunction()
 
 file(GLOB qtv_dos_core_sources CONFIGURE_DEPENDS
-     launcher/*.cpp console/*.cpp files/*.cpp lifecycle/*.cpp)
+     memory/*.cpp launcher/*.cpp console/*.cpp files/*.cpp lifecycle/*.cpp)
 file(GLOB qtv_dos_platform_sources CONFIGURE_DEPENDS platform/pc/*.cpp)
 # Outside LTO: program.cpp's assembly calls core handlers that LTO cannot see
 # referenced, and runtime.cpp's memset and memcpy are called by code that

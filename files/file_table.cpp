@@ -2,7 +2,7 @@
 #include "files/file_table.h"
 
 #include "files/error_trap.h"
-#include "lifecycle/memory_areas.h"
+#include "memory/memory_areas.h"
 #include "platform/dos_files.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "console/text_console.h"
 #include "files/error_trap.h"
 #include "files/file_table.h"
-#include "lifecycle/memory_areas.h"
+#include "memory/memory_areas.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "files/file_table.h"
 #include "files/image_load.h"
 #include "launcher/launcher.h"
-#include "lifecycle/memory_areas.h"
+#include "memory/memory_areas.h"
 #include "platform/pc_addresses.h"
 
 namespace {

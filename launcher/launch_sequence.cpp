@@ -3,7 +3,7 @@
 #include "console/text_console.h"
 #include "files/error_trap.h"
 #include "launcher/launcher.h"
-#include "lifecycle/memory_areas.h"
+#include "memory/memory_areas.h"
 #include "lifecycle/run_program.h"
 #include "platform/pc_addresses.h"
 

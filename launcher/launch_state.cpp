@@ -4,7 +4,7 @@
 #include "files/file_table.h"
 #include "files/text_items.h"
 #include "launcher/launcher.h"
-#include "lifecycle/memory_areas.h"
+#include "memory/memory_areas.h"
 #include "platform/dos_files.h"
 
 namespace {

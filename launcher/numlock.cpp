@@ -2,7 +2,7 @@
 #include "console/machine_memory.h"
 #include "console/text_operations.h"
 #include "launcher/launcher.h"
-#include "lifecycle/memory_areas.h"
+#include "memory/memory_areas.h"
 #include "platform/pc_addresses.h"
 
 namespace {

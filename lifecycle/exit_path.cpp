@@ -2,7 +2,7 @@
 
 #include "files/error_trap.h"
 #include "files/file_table.h"
-#include "lifecycle/memory_areas.h"
+#include "memory/memory_areas.h"
 #include "platform/dos_process.h"
 #include "platform/program.h"
 

@@ -3,7 +3,7 @@
 #include "console/keyboard.h"
 #include "console/text_console.h"
 #include "lifecycle/exit_path.h"
-#include "lifecycle/memory_areas.h"
+#include "memory/memory_areas.h"
 
 void break_handler() { end_program(); }
 

@@ -1,7 +1,7 @@
 #include "lifecycle/run_program.h"
 
 #include "console/machine_memory.h"
-#include "lifecycle/memory_areas.h"
+#include "memory/memory_areas.h"
 #include "platform/dos_process.h"
 #include "platform/program.h"
 

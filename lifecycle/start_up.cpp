@@ -5,7 +5,7 @@
 #include "files/error_trap.h"
 #include "launcher/launcher.h"
 #include "lifecycle/exit_path.h"
-#include "lifecycle/memory_areas.h"
+#include "memory/memory_areas.h"
 #include "platform/bios_system.h"
 #include "platform/bios_video.h"
 #include "platform/dos_process.h"

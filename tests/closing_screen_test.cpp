@@ -7,7 +7,7 @@
 #include "launcher/launcher.h"
 #include "lifecycle/exit_path.h"
 #include "platform/program.h"
-#include "lifecycle/memory_areas.h"
+#include "memory/memory_areas.h"
 #include "virtual_pc_fixture.h"
 
 namespace {

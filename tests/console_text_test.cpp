@@ -5,7 +5,7 @@
 
 #include "console/text_console.h"
 #include "files/file_table.h"
-#include "lifecycle/memory_areas.h"
+#include "memory/memory_areas.h"
 #include "lifecycle/start_up.h"
 #include "platform/bios_video.h"
 #include "virtual_pc_fixture.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/display.h"
-#include "lifecycle/memory_areas.h"
+#include "memory/memory_areas.h"
 #include "platform/virtual/machine.h"
 
 using virtual_pc::ColourAdapter;

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "lifecycle/memory_areas.h"
+#include "memory/memory_areas.h"
 #include "tests/dosbox_harness.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "files/file_table.h"
 #include "files/text_items.h"
 #include "launcher/launcher.h"
-#include "lifecycle/memory_areas.h"
+#include "memory/memory_areas.h"
 #include "lifecycle/start_up.h"
 #include "platform/program.h"
 #include "files_fixture.h"

@@ -7,7 +7,7 @@
 
 #include "files/error_trap.h"
 #include "files/file_table.h"
-#include "lifecycle/memory_areas.h"
+#include "memory/memory_areas.h"
 #include "lifecycle/start_up.h"
 #include "virtual_pc_fixture.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "files/error_trap.h"
-#include "lifecycle/memory_areas.h"
+#include "memory/memory_areas.h"
 #include "virtual_pc_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "files/file_table.h"
 #include "lifecycle/exit_path.h"
 #include "lifecycle/handlers.h"
-#include "lifecycle/memory_areas.h"
+#include "memory/memory_areas.h"
 #include "platform/program.h"
 #include "virtual_pc_fixture.h"
 

@@ -5,7 +5,7 @@
 
 #include "console/text_console.h"
 #include "launcher/launcher.h"
-#include "lifecycle/memory_areas.h"
+#include "memory/memory_areas.h"
 #include "virtual_pc_fixture.h"
 
 namespace {

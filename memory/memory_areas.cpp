@@ -1,4 +1,4 @@
-#include "lifecycle/memory_areas.h"
+#include "memory/memory_areas.h"
 
 #include "platform/program.h"
 
