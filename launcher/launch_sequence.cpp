@@ -3,7 +3,6 @@
 #include "console/text_console.h"
 #include "files/error_trap.h"
 #include "launcher/launcher.h"
-#include "memory/memory_areas.h"
 #include "lifecycle/run_program.h"
 #include "platform/pc_addresses.h"
 
@@ -18,8 +17,6 @@ constexpr uint16_t accepted_codes[] = {0x0001, 0x0002, 0x0004, 0x0005, 0x0011, 0
 constexpr Literal game_program = Literal{"KLEP1"};
 
 }  // namespace
-
-LauncherVariables& launcher_variables() { return data_area().variables; }
 
 bool display_accepted(uint16_t code) {
     for (uint16_t accepted : accepted_codes)

@@ -11,4 +11,3 @@ void restore_numlock();
 void paint_closing_screen();
 [[noreturn]] void missing_file_screen();
 [[noreturn]] void display_refused_screen();
-LauncherVariables& launcher_variables();

@@ -13,3 +13,5 @@ struct LauncherVariables {
     uint16_t buffer_segment;
     uint16_t copy_index;
 };
+
+LauncherVariables& launcher_variables();
