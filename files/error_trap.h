@@ -1,6 +1,5 @@
 #pragma once
 #include <stdint.h>
-#include "console/text.h"
 #include "files/error_state.h"
 
 enum ErrorCode : uint8_t {
@@ -28,9 +27,9 @@ void set_error(uint8_t code);
 void check_error();
 void set_error_trap(ErrorHandler handler);
 void ignore_errors();      // the trap becomes a bare return
-void reset_error_trap();   // start-up: error clear, default report
+// Start-up: error clear, the trap at the default report, installed from above
+// so that this layer calls nothing of the console or the exit path.
+void reset_error_trap(ErrorHandler report);
 bool error_pending();
 // A DOS refusal (carry set, error number in AX) recorded through the mapping.
 void record_platform_error(uint16_t dos_error);
-void default_error_report();
-Text error_words(uint8_t code);

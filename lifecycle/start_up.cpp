@@ -4,6 +4,7 @@
 #include "console/text_console.h"
 #include "files/error_trap.h"
 #include "launcher/launcher.h"
+#include "lifecycle/error_report.h"
 #include "lifecycle/exit_path.h"
 #include "memory/memory_areas.h"
 #include "platform/bios_system.h"
@@ -74,7 +75,7 @@ void initialise_state() {
     fill_zero(&data.variables, sizeof data.variables);
     fill_zero(&string_area(), sizeof(StringArea));
     fill_zero(work_area(), work_area_bytes);
-    reset_error_trap();
+    reset_error_trap(default_error_report);
 }
 
 void start_up() {

@@ -6,6 +6,7 @@
 
 #include "console/text_console.h"
 #include "files/text_items.h"
+#include "lifecycle/error_report.h"
 #include "files_fixture.h"
 #include "platform/program.h"
 
@@ -18,7 +19,7 @@ protected:
     ErrorTrap() {
         read_display_state();
         set_screen_mode(11);
-        reset_error_trap();  // the default report, as at start-up
+        reset_error_trap(default_error_report);  // the default report, as at start-up
     }
     void record(uint8_t file, uint8_t code) {
         data_area().files.current_file = file;
@@ -116,9 +117,10 @@ TEST_F(ErrorTrap, IgnoreReturnsWithTheErrorPending) {
 TEST_F(ErrorTrap, ResetClearsTheErrorAndPointsAtTheDefaultReport) {
     set_error_trap(count_handler_call);
     record(1, error_disk);
-    reset_error_trap();
+    reset_error_trap(default_error_report);
     EXPECT_FALSE(error_pending());
     EXPECT_EQ(error().target, TrapTarget::default_report);
+    EXPECT_EQ(error().handler, &default_error_report);
 }
 
 struct ReportCase {
