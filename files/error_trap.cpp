@@ -1,19 +1,9 @@
 #include "files/error_trap.h"
 
 #include "memory/memory_areas.h"
+#include "platform/dos_errors.h"
 
 namespace {
-
-// DOS error numbers that the mapping names.
-enum DosError : uint16_t {
-    dos_file_not_found = 0x02,
-    dos_path_not_found = 0x03,
-    dos_too_many_open_files = 0x04,
-    dos_access_denied = 0x05,
-    dos_invalid_handle = 0x06,
-    dos_invalid_format = 0x0B,
-    dos_invalid_access = 0x0C,
-};
 
 ErrorState& state() { return data_area().error; }
 
@@ -52,13 +42,13 @@ void reset_error_trap(ErrorHandler report) {
 void record_platform_error(uint16_t dos_error) {
     uint8_t code;
     switch (dos_error) {
-        case dos_file_not_found: code = error_file_not_found; break;
-        case dos_path_not_found: code = error_path; break;
-        case dos_too_many_open_files: code = error_dos_file_limit; break;
-        case dos_access_denied: code = error_denied_access; break;
-        case dos_invalid_handle:
-        case dos_invalid_format: code = error_bad_file_name; break;
-        case dos_invalid_access:
+        case dos_error_file_not_found: code = error_file_not_found; break;
+        case dos_error_path_not_found: code = error_path; break;
+        case dos_error_too_many_open_files: code = error_dos_file_limit; break;
+        case dos_error_access_denied: code = error_denied_access; break;
+        case dos_error_invalid_handle:
+        case dos_error_invalid_format: code = error_bad_file_name; break;
+        case dos_error_invalid_access_code:
             // Passed over: the operation just ends without effect.
             data_area().files.current_file = 0;
             return;

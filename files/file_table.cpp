@@ -3,6 +3,7 @@
 
 #include "files/error_trap.h"
 #include "memory/memory_areas.h"
+#include "platform/dos_errors.h"
 #include "platform/dos_files.h"
 
 namespace {
@@ -13,7 +14,6 @@ constexpr uint8_t access_read = 0x00;
 constexpr uint8_t access_read_write = 0x02;
 constexpr uint8_t sharing_deny_none = 0x40;
 constexpr uint16_t attribute_archive = 0x20;
-constexpr uint16_t dos_error_file_not_found = 0x02;
 
 FileTable& table() { return data_area().files; }
 

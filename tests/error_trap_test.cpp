@@ -8,6 +8,7 @@
 #include "files/text_items.h"
 #include "lifecycle/error_report.h"
 #include "files_fixture.h"
+#include "platform/dos_errors.h"
 #include "platform/program.h"
 
 namespace {
@@ -64,9 +65,15 @@ TEST_F(ErrorTrap, DosErrorsAreMappedToCodes) {
     struct {
         uint16_t dos_error;
         uint8_t code;
-    } cases[] = {{0x02, error_file_not_found}, {0x03, error_path},          {0x04, error_dos_file_limit},
-                 {0x05, error_denied_access},  {0x06, error_bad_file_name}, {0x0B, error_bad_file_name},
-                 {0x01, error_disk},           {0x1F, error_disk},          {0x20, error_disk}};
+    } cases[] = {{dos_error_file_not_found, error_file_not_found},
+                 {dos_error_path_not_found, error_path},
+                 {dos_error_too_many_open_files, error_dos_file_limit},
+                 {dos_error_access_denied, error_denied_access},
+                 {dos_error_invalid_handle, error_bad_file_name},
+                 {dos_error_invalid_format, error_bad_file_name},
+                 {dos_error_invalid_function, error_disk},
+                 {dos_error_general_failure, error_disk},
+                 {dos_error_sharing_violation, error_disk}};  // any other number
     for (auto c : cases) {
         clear_error();
         data_area().files.current_file = 2;
@@ -78,7 +85,7 @@ TEST_F(ErrorTrap, DosErrorsAreMappedToCodes) {
 
 TEST_F(ErrorTrap, AnInvalidAccessCodeRecordsNothingAndForgetsTheFile) {
     data_area().files.current_file = 2;
-    record_platform_error(0x0C);
+    record_platform_error(dos_error_invalid_access_code);
     EXPECT_FALSE(error_pending());
     EXPECT_EQ(data_area().files.current_file, 0);
 }

@@ -210,11 +210,11 @@ TEST_F(ImageLoad, RefusedStepsGoThroughTheMapping) {
         unsigned nth;
         uint16_t dos_error;
         uint8_t code;
-    } cases[] = {{DosCall::open, 1, 0x04, error_dos_file_limit},
-                 {DosCall::open, 1, 0x05, error_denied_access},
-                 {DosCall::read, 1, 0x05, error_denied_access},
-                 {DosCall::read, 2, 0x06, error_bad_file_name},
-                 {DosCall::close, 1, 0x06, error_bad_file_name}};
+    } cases[] = {{DosCall::open, 1, dos_error_too_many_open_files, error_dos_file_limit},
+                 {DosCall::open, 1, dos_error_access_denied, error_denied_access},
+                 {DosCall::read, 1, dos_error_access_denied, error_denied_access},
+                 {DosCall::read, 2, dos_error_invalid_handle, error_bad_file_name},
+                 {DosCall::close, 1, dos_error_invalid_handle, error_bad_file_name}};
     for (auto c : cases) {
         clear_error();
         pc.m.files.fail(c.call, c.nth, c.dos_error);

@@ -340,10 +340,10 @@ TEST_P(ReadWriteRefusals, NeverTruncateTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(Refusals, ReadWriteRefusals,
                          ::testing::Values(RefusedOpen{"ReadOnly", true, 0, error_denied_access},
-                                           RefusedOpen{"Shared", false, 0x05, error_denied_access},
-                                           RefusedOpen{"NoHandle", false, 0x04, error_dos_file_limit},
-                                           RefusedOpen{"SharingViolation", false, 0x20, error_disk},
-                                           RefusedOpen{"InvalidAccess", false, 0x0C, error_none}),
+                                           RefusedOpen{"Shared", false, dos_error_access_denied, error_denied_access},
+                                           RefusedOpen{"NoHandle", false, dos_error_too_many_open_files, error_dos_file_limit},
+                                           RefusedOpen{"SharingViolation", false, dos_error_sharing_violation, error_disk},
+                                           RefusedOpen{"InvalidAccess", false, dos_error_invalid_access_code, error_none}),
                          [](const auto& info) { return info.param.name; });
 
 TEST_F(TextFiles, SharingBitsFollowTheDosVersion) {
@@ -454,13 +454,13 @@ TEST_P(OpenRefusals, AreRecordedThroughTheMapping) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Mapping, OpenRefusals,
-                         ::testing::Values(PlatformRefusal{"NotFound", 0x02, error_file_not_found},
-                                           PlatformRefusal{"PathNotFound", 0x03, error_path},
-                                           PlatformRefusal{"NoHandle", 0x04, error_dos_file_limit},
-                                           PlatformRefusal{"Denied", 0x05, error_denied_access},
-                                           PlatformRefusal{"InvalidHandle", 0x06, error_bad_file_name},
-                                           PlatformRefusal{"InvalidFormat", 0x0B, error_bad_file_name},
-                                           PlatformRefusal{"Other", 0x1F, error_disk}),
+                         ::testing::Values(PlatformRefusal{"NotFound", dos_error_file_not_found, error_file_not_found},
+                                           PlatformRefusal{"PathNotFound", dos_error_path_not_found, error_path},
+                                           PlatformRefusal{"NoHandle", dos_error_too_many_open_files, error_dos_file_limit},
+                                           PlatformRefusal{"Denied", dos_error_access_denied, error_denied_access},
+                                           PlatformRefusal{"InvalidHandle", dos_error_invalid_handle, error_bad_file_name},
+                                           PlatformRefusal{"InvalidFormat", dos_error_invalid_format, error_bad_file_name},
+                                           PlatformRefusal{"Other", dos_error_general_failure, error_disk}),
                          [](const auto& info) { return info.param.name; });
 
 TEST_F(TextFiles, RealFileStatesGiveTheirCodes) {
@@ -490,7 +490,7 @@ TEST_F(TextFiles, RealFileStatesGiveTheirCodes) {
 
 TEST_F(TextFiles, AnInvalidAccessCodeIsPassedOverAndTheSlotStaysClosed) {
     write_file("A.DAT", "x\r\n");
-    pc.m.files.fail(DosCall::open, 1, 0x0C);
+    pc.m.files.fail(DosCall::open, 1, dos_error_invalid_access_code);
     open(2, "A.DAT", FileMode::input);
     EXPECT_EQ(error().code, 0);
     EXPECT_EQ(data_area().files.current_file, 0);
@@ -502,7 +502,7 @@ TEST_F(TextFiles, AnInvalidAccessCodeIsPassedOverAndTheSlotStaysClosed) {
 TEST_F(TextFiles, AFailedBlockReadIsAFatalNetworkError) {
     write_file("A.DAT", "x\r\n");
     open(2, "A.DAT", FileMode::input);
-    pc.m.files.fail(DosCall::read, 1, 0x1E);
+    pc.m.files.fail(DosCall::read, 1, dos_error_read_fault);
     read_text(2);
     EXPECT_EQ(error().code, error_fatal_network);
     EXPECT_EQ(error().file, 2);
@@ -519,7 +519,7 @@ TEST_F(TextFiles, AFailedBlockWriteIsAFatalNetworkErrorAndAShortOneDiskFull) {
         open(1, "OUT.DAT", FileMode::output);
         for (int i = 0; i < 127; ++i) write_byte(1, 'w');
         if (c.short_write) pc.m.files.limit_space(100);
-        else pc.m.files.fail(DosCall::write, 1, 0x1D);
+        else pc.m.files.fail(DosCall::write, 1, dos_error_write_fault);
         write_byte(1, 'w');  // the block is full and goes to the file
         EXPECT_EQ(error().code, c.code);
         EXPECT_EQ(error().file, 1);
@@ -555,7 +555,7 @@ TEST_F(TextFiles, WhileAnErrorIsPendingNothingIsDone) {
 TEST_F(TextFiles, ARefusedCloseIsFileNotFound) {
     write_file("A.DAT", "x\r\n");
     open(2, "A.DAT", FileMode::input);
-    pc.m.files.fail(DosCall::close, 1, 0x06);
+    pc.m.files.fail(DosCall::close, 1, dos_error_invalid_handle);
     close_file(2);
     EXPECT_EQ(error().code, error_file_not_found);
     EXPECT_EQ(error().file, 2);
@@ -590,8 +590,8 @@ TEST_F(TextFiles, CloseAllFilesChecksEachFailingCloseAtOnce) {
         open(n, "OUT" + std::to_string(n) + ".DAT", FileMode::output);
         write_text(n, "x");
     }
-    pc.m.files.fail(DosCall::write, 1, 0x1D);
-    pc.m.files.fail(DosCall::write, 3, 0x1D);
+    pc.m.files.fail(DosCall::write, 1, dos_error_write_fault);
+    pc.m.files.fail(DosCall::write, 3, dos_error_write_fault);
     set_error_trap(record_trap);
     close_all_files();
     EXPECT_EQ(trapped, (std::vector<std::pair<int, int>>{{error_fatal_network, 1}, {error_fatal_network, 3}}));

@@ -60,15 +60,15 @@ TEST_P(RewriteFailures, LeaveTheFileWholeAndEndOnTheMissingFileScreen) {
 INSTANTIATE_TEST_SUITE_P(
     Points, RewriteFailures,
     ::testing::Values(
-        RewriteFailure{"CreateDenied", DosCall::create, 1, 0x05, 0, error_denied_access, false},
-        RewriteFailure{"NoFreeHandle", DosCall::create, 1, 0x04, 0, error_dos_file_limit, false},
+        RewriteFailure{"CreateDenied", DosCall::create, 1, dos_error_access_denied, 0, error_denied_access, false},
+        RewriteFailure{"NoFreeHandle", DosCall::create, 1, dos_error_too_many_open_files, 0, error_dos_file_limit, false},
         RewriteFailure{"WriteFails", DosCall::write, 1, 0x1D, 0, error_fatal_network, false},
         RewriteFailure{"DiskFull", DosCall::write, 0, 0, 100, error_disk_full, false},
-        RewriteFailure{"CloseFails", DosCall::close, 2, 0x06, 0, error_file_not_found, false},
-        RewriteFailure{"ReplaceFails", DosCall::replace, 1, 0x05, 0, error_denied_access, false},
-        RewriteFailure{"SecondCreateDenied", DosCall::create, 2, 0x05, 0, error_denied_access, true},
+        RewriteFailure{"CloseFails", DosCall::close, 2, dos_error_invalid_handle, 0, error_file_not_found, false},
+        RewriteFailure{"ReplaceFails", DosCall::replace, 1, dos_error_access_denied, 0, error_denied_access, false},
+        RewriteFailure{"SecondCreateDenied", DosCall::create, 2, dos_error_access_denied, 0, error_denied_access, true},
         RewriteFailure{"SecondDiskFull", DosCall::write, 0, 0, 64, error_disk_full, true},
-        RewriteFailure{"SecondReplaceFails", DosCall::replace, 2, 0x05, 0, error_denied_access, true}),
+        RewriteFailure{"SecondReplaceFails", DosCall::replace, 2, dos_error_access_denied, 0, error_denied_access, true}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace
@@ -83,7 +83,7 @@ TEST(RewriteFailure, KeepsTheTemporaryFileWhenAFailedReplaceHasTakenQtvDatAlread
     pc.type(" ");
     pc.m.execute = [&](const std::string&, const std::vector<std::string>&) {
         std::filesystem::remove("QTV.DAT");
-        pc.m.files.fail(DosCall::replace, 1, 0x05);
+        pc.m.files.fail(DosCall::replace, 1, dos_error_access_denied);
         return 0;
     };
     EXPECT_EQ(pc.run(), 0);

@@ -139,7 +139,7 @@ TEST_F(VirtualDosFiles, AccessCodesAsDosKnowsThem) {
     for (auto c : cases) {
         DosResult r = dos_open_file("A.DAT", c.code);
         EXPECT_EQ(r.carry, !c.accepted) << int(c.code);
-        if (r.carry) EXPECT_EQ(r.ax, dos_error_invalid_access) << int(c.code);
+        if (r.carry) EXPECT_EQ(r.ax, dos_error_invalid_access_code) << int(c.code);
         else dos_close_file(r.ax);
     }
     uint16_t write_only = open("A.DAT", 0x01);
@@ -222,7 +222,7 @@ TEST_F(VirtualDosFiles, AFarReadGoesIntoVirtualMemory) {
 
 TEST_F(VirtualDosFiles, InjectedFaultsStrikeTheirUseOnly) {
     DosResult created = dos_create_file("OUT.DAT", archive);
-    pc.m.files.fail(DosCall::write, 2, 0x1D);
+    pc.m.files.fail(DosCall::write, 2, dos_error_write_fault);
     DosResult first = dos_write_file(created.ax, "aa", 2);
     DosResult second = dos_write_file(created.ax, "bb", 2);
     DosResult third = dos_write_file(created.ax, "cc", 2);
@@ -236,7 +236,7 @@ TEST_F(VirtualDosFiles, InjectedFaultsStrikeTheirUseOnly) {
     pc.m.files.fail(DosCall::open, 1, dos_error_access_denied);
     EXPECT_EQ(dos_open_file("OUT.DAT", 0x00).ax, dos_error_access_denied);
     uint16_t handle = open("OUT.DAT");
-    pc.m.files.fail(DosCall::read, 1, 0x1E);
+    pc.m.files.fail(DosCall::read, 1, dos_error_read_fault);
     char buffer[4];
     EXPECT_EQ(dos_read_file(handle, buffer, 4).ax, 0x1E);
     EXPECT_EQ(read_handle(handle, 4), "aacc") << "the failed read took nothing";

@@ -1,6 +1,7 @@
 // INT 21h file services.
 #include "platform/dos_files.h"
 
+#include "platform/dos_errors.h"
 #include "platform/pc/registers.h"
 
 namespace {
@@ -13,7 +14,6 @@ constexpr uint8_t write = 0x40;
 constexpr uint8_t remove = 0x41;
 constexpr uint16_t seek_from_start = 0x4200;
 constexpr uint8_t rename = 0x56;
-constexpr uint16_t file_not_found = 0x02;
 
 DosResult result(const Registers& r) { return {carry(r), r.ax}; }
 
@@ -60,7 +60,7 @@ DosResult dos_delete_file(const char* name) { return dos(high(remove), 0, 0, nea
 // DOS has no atomic replace: the target goes first (already gone is fine), then the rename.
 DosResult dos_replace_file(const char* from, const char* to) {
     DosResult removed = dos_delete_file(to);
-    if (removed.carry && removed.ax != file_not_found) return removed;
+    if (removed.carry && removed.ax != dos_error_file_not_found) return removed;
     prepare(high(rename), 0, 0, near_offset(from)).di = near_offset(to);  // ES:DI, ES = DS
     return result(issue(interrupt::dos));
 }

@@ -7,16 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace virtual_pc {
+#include "platform/dos_errors.h"
 
-// The DOS error numbers the virtual DOS gives.
-constexpr uint16_t dos_error_file_not_found = 0x02;
-constexpr uint16_t dos_error_path_not_found = 0x03;
-constexpr uint16_t dos_error_too_many_open_files = 0x04;
-constexpr uint16_t dos_error_access_denied = 0x05;
-constexpr uint16_t dos_error_invalid_handle = 0x06;
-constexpr uint16_t dos_error_invalid_access = 0x0C;
-constexpr uint16_t dos_error_general_failure = 0x1F;
+namespace virtual_pc {
 
 // INT 21h AH=3Dh access codes: bits 0-2 the access, bits 4-6 the sharing mode.
 constexpr uint8_t dos_access_read = 0x00;

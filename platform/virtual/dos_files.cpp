@@ -73,7 +73,7 @@ DosResult dos_open_file(const char* name, uint8_t access) {
     m.logf("INT 21h AH=3Dh AL=%02Xh %s", access, name);
     if (uint16_t e = m.files.injected_error(DosCall::open)) return refused(e);
     int flags;
-    if (!host_flags(access, flags)) return refused(dos_error_invalid_access);
+    if (!host_flags(access, flags)) return refused(dos_error_invalid_access_code);
     HostName target = resolve_dos_name(name);
     if (target.dos_error) return refused(target.dos_error);
     if (!target.exists) return refused(dos_error_file_not_found);
