@@ -24,26 +24,21 @@ constexpr uint16_t second_hercules = 0x20;
 constexpr uint8_t table_present = 0x00;
 constexpr uint16_t table_model = 2;
 constexpr uint16_t table_submodel = 3;
-constexpr uint8_t model_mcga = 0xFA;     // PS/2 with a built-in MCGA
 constexpr uint8_t model_ps2_vga = 0xF8;  // PS/2 with a built-in VGA
 constexpr uint8_t model_at = 0xFC;       // with submodels 04h-7Fh: a built-in VGA
 constexpr uint8_t first_vga_submodel = 0x04;
 constexpr uint8_t last_vga_submodel = 0x7F;
 
 // INT 10h AH=12h BL=10h.
-constexpr uint8_t ega_marker = 0x55;
 constexpr uint8_t ega_memory_256k = 3;
 
 // BIOS data area.
-constexpr uint8_t ega_information_mono = 0x02;
-constexpr uint8_t ega_information_256k = 0x60;
 constexpr uint8_t display_data_mono = 0x04;
 
 // Interrupt vector table: the segment words of vectors 10h and 43h.
 constexpr uint16_t vector_segment = 0x0000;
 constexpr uint16_t vector_10h_segment = 0x0042;
 constexpr uint16_t vector_43h_segment = 0x010E;
-constexpr uint16_t adapter_rom_segment = 0xC000;
 constexpr uint16_t system_rom_segment = 0xE000;
 
 constexpr uint16_t last_rom_text_start = 0x100;
@@ -52,9 +47,6 @@ constexpr uint8_t text_ega[rom_text_length] = {'E', 'G', 'A'};
 constexpr uint8_t text_vga[rom_text_length] = {'V', 'G', 'A'};
 constexpr uint8_t text_ibm[rom_text_length] = {'I', 'B', 'M'};
 
-constexpr uint16_t colour_status_port = 0x3DA;
-constexpr uint16_t mono_status_port = 0x3BA;
-constexpr uint16_t hercules_config_port = 0x3BF;
 constexpr uint8_t no_answer = 0xFF;
 constexpr uint8_t hercules_retrace_bit = 0x80;
 constexpr uint16_t retrace_rounds = 256;  // of 256 reads each
@@ -87,7 +79,7 @@ uint8_t ps2_class() {
     uint8_t model = memory_read_byte(t.table.segment, uint16_t(t.table.offset + table_model));
     uint8_t submodel = memory_read_byte(t.table.segment, uint16_t(t.table.offset + table_submodel));
     uint8_t found = no_class;
-    if (model == model_mcga) found = class_mcga;
+    if (model == model_ps2_mcga) found = class_mcga;
     else if (model == model_ps2_vga) found = class_vga;
     else if (model == model_at && submodel >= first_vga_submodel && submodel <= last_vga_submodel)
         found = class_vga;
@@ -99,7 +91,7 @@ uint8_t ps2_class() {
 
 uint8_t ega_bios_class() {
     EgaInformation info = bios_read_ega_information();
-    if (info.bh != ega_marker) return info.bl >= ega_memory_256k ? class_vga : class_ega;
+    if (info.bh != ega_information_marker) return info.bl >= ega_memory_256k ? class_vga : class_ega;
     uint8_t bits = memory_read_byte(bios_data_segment, bda_ega_information);
     if (bits == 0) return no_class;
     uint8_t found = class_ega;

@@ -9,10 +9,7 @@
 
 namespace {
 
-constexpr uint8_t colour_text_mode = 3;
-constexpr uint8_t mono_text_mode = 7;
 constexpr uint8_t last_border_mode = 5;  // modes 0-5 have a border register
-constexpr uint8_t video_mode_no_clear = 0x80;
 
 constexpr uint8_t colour_screen = 11;
 constexpr uint8_t colour_mode_screen = 3;  // BIOS mode 3 found at start-up

@@ -10,13 +10,13 @@
 #include "platform/bios_system.h"
 #include "platform/bios_video.h"
 #include "platform/dos_process.h"
+#include "platform/pc_addresses.h"
 #include "platform/program.h"
 
 namespace {
 
 constexpr uint8_t break_vector = 0x23;
 constexpr uint8_t divide_error_vector = 0x00;
-constexpr uint8_t video_mode_no_clear = 0x80;
 constexpr uint32_t paragraphs_per_kb = 64;
 
 struct Segments {

@@ -22,15 +22,12 @@ constexpr uint8_t equipment_colour_80 = 0x20;
 constexpr uint8_t equipment_mono = 0x30;
 
 // 0040:0087: bits 5-6 the memory (11b 256 KiB), bit 1 a monochrome monitor.
-constexpr uint8_t ega_info_256k = 0x60;
-constexpr uint8_t ega_info_mono = 0x02;
 constexpr uint8_t ega_switches_colour = 0x09;
 constexpr uint8_t ega_switches_mono = 0x0B;
 // 0040:0089: bit 0 VGA active, bit 1 grey summing, bit 2 monochrome monitor, bit 4 400 lines.
 constexpr uint8_t display_data_colour = 0x11;
 constexpr uint8_t display_data_mono = 0x17;
 
-constexpr uint8_t model_ps2_mcga = 0xFA;
 constexpr uint32_t cga_memory_bytes = 0x4000;
 constexpr uint32_t hercules_memory_bytes = 0x10000;
 constexpr uint32_t mda_memory_bytes = 0x1000;
@@ -194,7 +191,7 @@ bool apply_display_profile(Machine& m, const std::string& name) {
     if (ega) {
         v.ega_bios = true;
         v.ega_memory_size = 3;
-        ega_information = uint8_t(ega_info_256k | (v.mono_monitor ? ega_info_mono : 0));
+        ega_information = uint8_t(ega_information_256k | (v.mono_monitor ? ega_information_mono : 0));
         ega_switches = v.mono_monitor ? ega_switches_mono : ega_switches_colour;
         v.rom = {0x55, 0xAA, uint8_t(v.colour == ColourAdapter::vga ? 0x40 : 0x20), 0xE9, 0x5A, 0x0A};
         if (v.colour == ColourAdapter::vga)

@@ -26,17 +26,10 @@ constexpr uint32_t text_window_bytes = 0x8000;
 constexpr uint32_t video_window_start = 0xA0000;
 constexpr uint32_t adapter_rom_start = 0xC0000;
 constexpr uint32_t adapter_rom_bytes = 0x8000;
-constexpr uint16_t adapter_rom_segment = 0xC000;
-constexpr uint16_t colour_status_port = 0x3DA;
-constexpr uint16_t mono_status_port = 0x3BA;
-constexpr uint16_t hercules_config_port = 0x3BF;
 constexpr uint8_t hercules_upper_page = 0x02;  // 3BFh bit 1: B800h-BFFFh belongs to the Hercules
 constexpr uint8_t floating_bus = 0xFF;
-constexpr uint8_t mono_text_mode = 7;
-constexpr uint8_t colour_text_mode = 3;
 constexpr uint8_t mono_cursor_start = 11, mono_cursor_end = 12;
 constexpr uint8_t colour_cursor_start = 6, colour_cursor_end = 7;
-constexpr uint8_t ega_information_marker = 0x55;
 
 struct VideoHardware {
     // The colour-capable adapter and its monitor.
