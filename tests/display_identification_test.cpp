@@ -6,22 +6,12 @@
 
 #include "console/display.h"
 #include "memory/memory_areas.h"
-#include "platform/virtual/machine.h"
+#include "display_machine.h"
 
 using virtual_pc::ColourAdapter;
 using virtual_pc::Machine;
-using virtual_pc::MachineConfig;
 
 namespace {
-
-constexpr uint16_t bda = 0x0040;
-
-MachineConfig config_for(const std::string& display, uint8_t model = 0xFC) {
-    MachineConfig c;
-    c.display = display;
-    c.model = model;
-    return c;
-}
 
 // Runs the identification on a machine and gives the code it found.
 struct Identified {
@@ -66,7 +56,7 @@ class Profiles : public ::testing::TestWithParam<ProfileCase> {};
 
 TEST_P(Profiles, GiveTheirDisplayCode) {
     const ProfileCase& p = GetParam();
-    Machine m(config_for(p.display, p.model));
+    Machine m(display_config(p.display, p.model));
     Identified r = identify(m);
     EXPECT_EQ(r.code, p.code) << p.display;
     EXPECT_EQ(r.adapter_class, uint8_t(p.code & 0x0F));
@@ -111,7 +101,7 @@ struct OddMachine {
 Setup table(uint8_t model, uint8_t submodel, uint8_t display_data = 0) {
     return [=](Machine& m) {
         virtual_pc::set_configuration_table(m, model, submodel);
-        m.write(bda, 0x89, display_data);
+        m.write(bios_data_segment, bda_video_display_data, display_data);
     };
 }
 Setup rom(uint16_t offset, const std::string& text) {
@@ -125,7 +115,7 @@ Setup ega_bios(uint8_t memory_size, bool mono_ports = false) {
     };
 }
 Setup ega_information(uint8_t value) {
-    return [=](Machine& m) { m.write(bda, 0x87, value); };
+    return [=](Machine& m) { m.write(bios_data_segment, bda_ega_information, value); };
 }
 Setup vector_into(uint8_t vector, uint16_t segment) {
     return [=](Machine& m) { set_vector_segment(m, vector, segment); };
@@ -146,7 +136,7 @@ class OddMachines : public ::testing::TestWithParam<OddMachine> {};
 
 // The machine has no adapter but what the setup gives it.
 TEST_P(OddMachines, GiveTheCodeOfTheFirstTestThatSucceeds) {
-    Machine m(config_for("none", 0x00));
+    Machine m(display_config("none", 0x00));
     GetParam().setup(m);
     EXPECT_EQ(identify(m).code, GetParam().code);
 }
@@ -196,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<OddMachine>& info) { return std::string(info.param.name); });
 
 TEST(OddMachines, TheModelByteInRomAloneIsNotTheTable) {
-    Machine m(config_for("none", 0xFA));
+    Machine m(display_config("none", 0xFA));
     m.video.configuration_table = false;
     EXPECT_EQ(identify(m).code, 0xFFFF);
 }
@@ -219,7 +209,7 @@ const ClassCase classes[] = {
 TEST(SecondAdapter, AddsNothingTenOrTwentyToEveryClass) {
     for (const ClassCase& c : classes) {
         for (int second = 0; second < 3; ++second) {
-            Machine m(config_for("none", 0x00));
+            Machine m(display_config("none", 0x00));
             c.setup(m);
             if (second) add_mono_adapter(m, second == 2);
             Identified r = identify(m);
@@ -232,7 +222,7 @@ TEST(SecondAdapter, AddsNothingTenOrTwentyToEveryClass) {
 }
 
 TEST(SecondAdapter, HerculesAloneIsThreeAndGetsBothPages) {
-    Machine m(config_for("none", 0x00));
+    Machine m(display_config("none", 0x00));
     add_mono_adapter(m, true);
     Identified r = identify(m);
     EXPECT_EQ(r.code, 0x0003);
@@ -241,12 +231,12 @@ TEST(SecondAdapter, HerculesAloneIsThreeAndGetsBothPages) {
 }
 
 TEST(SecondAdapter, MonochromeAloneAndNothingStandApart) {
-    Machine mono(config_for("none", 0x00));
+    Machine mono(display_config("none", 0x00));
     add_mono_adapter(mono, false);
     Identified r = identify(mono);
     EXPECT_EQ(r.code, 0x00FF);
     EXPECT_EQ(r.adapter_class, 0x0F);
-    Machine nothing(config_for("none", 0x00));
+    Machine nothing(display_config("none", 0x00));
     r = identify(nothing);
     EXPECT_EQ(r.code, 0xFFFF);
     EXPECT_EQ(r.adapter_class, 0x0F);
@@ -255,7 +245,7 @@ TEST(SecondAdapter, MonochromeAloneAndNothingStandApart) {
 // ---- the Hercules test ----
 
 TEST(HerculesTest, ATogglingRetraceBitOverMemoryThatRepeatsIsNoHercules) {
-    Machine m(config_for("none", 0x00));
+    Machine m(display_config("none", 0x00));
     add_mono_adapter(m, false);
     m.video.mono_retrace_in_bit7 = true;  // bit 7 moves, but the 4 KiB memory repeats
     m.video.hercules_config_port = true;
@@ -264,14 +254,14 @@ TEST(HerculesTest, ATogglingRetraceBitOverMemoryThatRepeatsIsNoHercules) {
 }
 
 TEST(HerculesTest, MemoryThatDoesNotRepeatWithoutRetraceIsNoHercules) {
-    Machine m(config_for("none", 0x00));
+    Machine m(display_config("none", 0x00));
     add_mono_adapter(m, true);
     m.video.mono_retrace_in_bit7 = false;
     EXPECT_EQ(identify(m).code, 0x00FF);
 }
 
 TEST(HerculesTest, ReadsTheStatusPortAtMost65536TimesAfterTheFirst) {
-    Machine m(config_for("mda"));
+    Machine m(display_config("mda"));
     identify(m);
     // The port test, the remembered bit, then the whole wait.
     EXPECT_EQ(m.video.status_reads, 1u + 1u + 65536u);
@@ -280,7 +270,7 @@ TEST(HerculesTest, ReadsTheStatusPortAtMost65536TimesAfterTheFirst) {
 // The memory test runs on each of these: the retrace bit moves on all three.
 TEST(HerculesTest, LeavesTheTestedByteAsItFoundIt) {
     for (const char* display : {"hercules", "vga+hercules", "mda"}) {
-        Machine m(config_for(display));
+        Machine m(display_config(display));
         m.video.mono_retrace_in_bit7 = true;
         m.write(0xB000, 0x7FFF, 0xC3);
         m.write(0xB000, 0x3FFF, 0x5A);

@@ -7,30 +7,11 @@
 #include "platform/bios_video.h"
 #include "platform/machine.h"
 #include "platform/virtual/machine.h"
+#include "display_machine.h"
 
 using virtual_pc::Machine;
-using virtual_pc::MachineConfig;
 
 namespace {
-
-constexpr uint16_t bda = 0x0040;
-
-MachineConfig display(const std::string& name, uint8_t model = 0xFC) {
-    MachineConfig c;
-    c.display = name;
-    c.model = model;
-    return c;
-}
-
-// The machine, current for the BIOS calls of one test.
-struct Current {
-    explicit Current(const MachineConfig& c) : m(c) {
-        virtual_pc::use_machine(&m);
-        m.keep_log = false;
-    }
-    ~Current() { virtual_pc::use_machine(nullptr); }
-    Machine m;
-};
 
 // Whether a status port's bit 7 changes within this many reads.
 bool bit_7_moves(Machine& m, uint16_t port, int reads) {
@@ -72,7 +53,7 @@ class ProfileAnswers : public ::testing::TestWithParam<Answers> {};
 
 TEST_P(ProfileAnswers, AreThoseOfThatKindOfMachine) {
     const Answers& a = GetParam();
-    Current c(display(a.display));
+    CurrentMachine c(display_config(a.display));
     Machine& m = c.m;
     EgaInformation info = bios_read_ega_information();
     if (a.ega_bios) {
@@ -81,13 +62,13 @@ TEST_P(ProfileAnswers, AreThoseOfThatKindOfMachine) {
     } else {
         EXPECT_EQ(info.bh, 0x55);
     }
-    EXPECT_EQ(m.read(bda, 0x87), a.bda_87);
-    EXPECT_EQ(m.read(bda, 0x89), a.bda_89);
+    EXPECT_EQ(m.read(bios_data_segment, bda_ega_information), a.bda_87);
+    EXPECT_EQ(m.read(bios_data_segment, bda_video_display_data), a.bda_89);
     EXPECT_EQ(m.read_word(0, 0x42), a.vector_10h);
     EXPECT_EQ(m.read_word(0, 0x10E), a.vector_43h);
     EXPECT_EQ(m.read(0xC000, 0) == 0x55 && m.read(0xC000, 1) == 0xAA, a.rom);
     EXPECT_EQ(bios_read_video_mode(), a.mode);
-    EXPECT_EQ(m.read(bda, 0x10) & 0x30, a.equipment_video);
+    EXPECT_EQ(m.read(bios_data_segment, bda_equipment) & 0x30, a.equipment_video);
     EXPECT_EQ(port_read(0x3DA) != 0xFF, a.colour_port);
     EXPECT_EQ(port_read(0x3BA) != 0xFF, a.mono_port);
 }
@@ -118,12 +99,12 @@ TEST(AdapterRom, HoldsItsCardsNameWithinTheFirstBytes) {
         for (uint16_t i = 0; i < 0x103; ++i) s.push_back(char(m.read(0xC000, i)));
         return s;
     };
-    Machine vga(display("vga"));
+    Machine vga(display_config("vga"));
     EXPECT_NE(text_of(vga).find("VGA"), std::string::npos);
     EXPECT_EQ(text_of(vga).find("EGA"), std::string::npos);
-    Machine ega(display("ega"));
+    Machine ega(display_config("ega"));
     EXPECT_NE(text_of(ega).find("EGA"), std::string::npos);
-    Machine cga(display("cga"));
+    Machine cga(display_config("cga"));
     EXPECT_EQ(text_of(cga), std::string(0x103, '\xFF'));
     // ROM keeps its bytes.
     vga.write(0xC000, 0, 0x00);
@@ -132,7 +113,7 @@ TEST(AdapterRom, HoldsItsCardsNameWithinTheFirstBytes) {
 
 TEST(ConfigurationTable, CarriesTheModelByteAndTheMcgaIsAModel30) {
     {
-        Current c(display("mcga", 0xFC));
+        CurrentMachine c(display_config("mcga", 0xFC));
         ConfigurationTable t = bios_read_configuration_table();
         EXPECT_EQ(t.status, 0);
         EXPECT_EQ(c.m.read(t.table.segment, uint16_t(t.table.offset + 2)), 0xFA);
@@ -140,7 +121,7 @@ TEST(ConfigurationTable, CarriesTheModelByteAndTheMcgaIsAModel30) {
         EXPECT_EQ(c.m.read(0xF000, 0xFFFE), 0xFA);
     }
     {
-        Current c(display("vga", 0xFC));
+        CurrentMachine c(display_config("vga", 0xFC));
         ConfigurationTable t = bios_read_configuration_table();
         EXPECT_EQ(t.status, 0);
         EXPECT_EQ(c.m.read(t.table.segment, uint16_t(t.table.offset + 2)), 0xFC);
@@ -148,7 +129,7 @@ TEST(ConfigurationTable, CarriesTheModelByteAndTheMcgaIsAModel30) {
         EXPECT_EQ(c.m.read(0xF000, 0xFFFE), 0xFC);
     }
     for (uint8_t model : {0xFF, 0xFE, 0xFD}) {
-        Current c(display("vga", model));
+        CurrentMachine c(display_config("vga", model));
         EXPECT_NE(bios_read_configuration_table().status, 0) << int(model);
         EXPECT_EQ(c.m.read(0xF000, 0xFFFE), model);
     }
@@ -157,22 +138,22 @@ TEST(ConfigurationTable, CarriesTheModelByteAndTheMcgaIsAModel30) {
 // ---- ports ----
 
 TEST(StatusPorts, OnlyTheHerculesMovesBit7OfItsStatusPort) {
-    Machine herc(display("hercules"));
+    Machine herc(display_config("hercules"));
     EXPECT_TRUE(bit_7_moves(herc, 0x3BA, 65536));
-    Machine mda(display("mda"));
+    Machine mda(display_config("mda"));
     EXPECT_FALSE(bit_7_moves(mda, 0x3BA, 65536));
-    Machine ega_mono(display("ega-mono"));
+    Machine ega_mono(display_config("ega-mono"));
     EXPECT_FALSE(bit_7_moves(ega_mono, 0x3BA, 65536));
-    Machine none(display("none"));
+    Machine none(display_config("none"));
     for (uint16_t port : {0x3DA, 0x3BA, 0x3BF, 0x3D9, 0x060})
         EXPECT_EQ(virtual_pc::video_port_read(none, port), 0xFF) << port;
 }
 
 TEST(StatusPorts, TheHerculesConfigurationPortExistsOnlyOnAHercules) {
-    Machine mda(display("cga+mda"));
+    Machine mda(display_config("cga+mda"));
     virtual_pc::video_port_write(mda, 0x3BF, 0x03);
     EXPECT_EQ(mda.video.hercules_config, 0);
-    Machine herc(display("cga+hercules"));
+    Machine herc(display_config("cga+hercules"));
     virtual_pc::video_port_write(herc, 0x3BF, 0x01);
     EXPECT_EQ(herc.video.hercules_config, 0x01);
 }
@@ -180,7 +161,7 @@ TEST(StatusPorts, TheHerculesConfigurationPortExistsOnlyOnAHercules) {
 // ---- video memory ----
 
 TEST(VideoMemory, AMonochromeAdapterRepeatsEvery4KiB) {
-    Machine m(display("mda"));
+    Machine m(display_config("mda"));
     m.write(0xB000, 0x3FFF, 0x42);
     EXPECT_EQ(m.read(0xB000, 0x7FFF), 0x42);
     EXPECT_EQ(m.read(0xB000, 0x0FFF), 0x42);
@@ -190,7 +171,7 @@ TEST(VideoMemory, AMonochromeAdapterRepeatsEvery4KiB) {
 }
 
 TEST(VideoMemory, AHerculesHas64KiBWhoseUpperHalfNeedsTheConfigurationPort) {
-    Machine m(display("hercules"));
+    Machine m(display_config("hercules"));
     m.write(0xB000, 0x3FFF, 0x01);
     m.write(0xB000, 0x7FFF, 0x02);
     EXPECT_EQ(m.read(0xB000, 0x3FFF), 0x01);
@@ -204,11 +185,11 @@ TEST(VideoMemory, AHerculesHas64KiBWhoseUpperHalfNeedsTheConfigurationPort) {
 }
 
 TEST(VideoMemory, ACgaRepeatsEvery16KiBAndNothingIsWhereNoAdapterIs) {
-    Machine cga(display("cga"));
+    Machine cga(display_config("cga"));
     cga.write(0xB800, 0x0123, 0x77);
     EXPECT_EQ(cga.read(0xB800, 0x4123), 0x77);
     EXPECT_EQ(cga.read(0xB000, 0x0123), 0xFF);
-    Machine none(display("none"));
+    Machine none(display_config("none"));
     for (uint16_t segment : {0xA000, 0xB000, 0xB800}) {
         none.write(segment, 0x0100, 0x12);
         EXPECT_EQ(none.read(segment, 0x0100), 0xFF) << segment;
@@ -219,7 +200,7 @@ TEST(VideoMemory, ACgaRepeatsEvery16KiBAndNothingIsWhereNoAdapterIs) {
 }
 
 TEST(VideoMemory, AVgaMovesItsTextToB000InMode7) {
-    Current c(display("vga"));
+    CurrentMachine c(display_config("vga"));
     Machine& m = c.m;
     EXPECT_EQ(m.read(0xB800, 0), ' ');
     EXPECT_EQ(m.read(0xB000, 0), 0xFF);
@@ -235,7 +216,7 @@ TEST(VideoMemory, AVgaMovesItsTextToB000InMode7) {
 }
 
 TEST(VideoMemory, BesideAMonochromeAdapterMode7GoesToThatAdapter) {
-    Current c(display("vga+mda"));
+    CurrentMachine c(display_config("vga+mda"));
     Machine& m = c.m;
     m.write(0xB800, 0, 'C');
     bios_set_video_mode(7);
@@ -248,7 +229,7 @@ TEST(VideoMemory, BesideAMonochromeAdapterMode7GoesToThatAdapter) {
 // ---- INT 10h ----
 
 TEST(VideoBios, AModeSetClearsEveryPageAndHomesEveryCursor) {
-    Current c(display("vga"));
+    CurrentMachine c(display_config("vga"));
     Machine& m = c.m;
     for (uint16_t offset : {0x0000, 0x0F9E, 0x1000, 0x7FFE}) m.write_word(0xB800, offset, 0x4E41);
     bios_set_cursor_position(0, 5, 6);
@@ -270,7 +251,7 @@ TEST(VideoBios, AModeSetClearsEveryPageAndHomesEveryCursor) {
 }
 
 TEST(VideoBios, WritesACharacterAtThePagesCursorWithoutMovingIt) {
-    Current c(display("vga"));
+    CurrentMachine c(display_config("vga"));
     Machine& m = c.m;
     bios_set_cursor_position(0, 2, 79);
     bios_write_character('Q', 0, 0x1E);
@@ -298,7 +279,7 @@ class Scrolls : public ::testing::TestWithParam<ScrollCase> {};
 
 TEST_P(Scrolls, MoveTheWindowUpOrBlankIt) {
     const ScrollCase& s = GetParam();
-    Current c(display("vga"));
+    CurrentMachine c(display_config("vga"));
     Machine& m = c.m;
     for (int r = 0; r < 25; ++r)
         for (int col = 0; col < 80; ++col) m.write_word(0xB800, uint16_t((r * 80 + col) * 2), uint16_t(0x0700 | ('a' + r)));
@@ -324,19 +305,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(VideoBios, BorderIsKeptByColourCapableAdaptersOnly) {
     {
-        Current c(display("cga"));
+        CurrentMachine c(display_config("cga"));
         bios_set_border_colour(9);
         EXPECT_EQ(c.m.video.border, 9);
     }
     {
-        Current c(display("mda"));
+        CurrentMachine c(display_config("mda"));
         bios_set_border_colour(9);
         EXPECT_EQ(c.m.video.border, 0);
     }
 }
 
 TEST(VideoBios, TheScreenReadsComeFromTheModesPage) {
-    Current c(display("hercules"));
+    CurrentMachine c(display_config("hercules"));
     bios_set_cursor_position(0, 3, 4);
     bios_write_character('M', 0, 0x0F);
     EXPECT_EQ(c.m.cell_character(3, 4), 'M');
