@@ -423,59 +423,60 @@ TEST(TerminalSession, AnExceptionHandsTheTerminalBack) {
     EXPECT_NE(s.output.find(leave_alternate_screen), std::string::npos);
 }
 
-// xterm has eight colours: a bright foreground is bold and the colour's dark
-// half; the saved page says it the same way.
-TEST(TerminalSession, EightColourTerminalShowsBrightColoursAsBold) {
-    const std::string type = "xterm";
-    ASSERT_EQ(terminfo(type, "colors"), "8\n") << "the terminfo entry of " << type << " changed";
+// Terminals short of colours: xterm has eight, so a bright foreground is bold
+// and the colour's dark half; vt100 has none, so a cell on a coloured
+// background is in reverse video. The page left behind says it the same way.
+struct FewColoursCase {
+    const char* type;
+    const char* capability;  // the terminfo entry that makes the type what it is
+    const char* capability_value;
+    Rendition prompt;   // bright white on red
+    Rendition loading;  // black on light grey
+    Rendition closing;  // bright white on blue
+    bool alternate_screen;
+};
+
+void PrintTo(const FewColoursCase& c, std::ostream* os) { *os << c.type; }
+
+class FewColours : public ::testing::TestWithParam<FewColoursCase> {};
+
+TEST_P(FewColours, ShowTheColoursTheTerminalHas) {
+    const FewColoursCase& c = GetParam();
+    const std::string type = c.type;
+    ASSERT_EQ(terminfo(type, c.capability), c.capability_value) << "the terminfo entry of " << type << " changed";
     RenditionReader reader(type);
     GameDirectory game;
     ASSERT_TRUE(game.ready());
     pty_run::Session s;
     ASSERT_TRUE(game.start(s, {}, type));
     ASSERT_TRUE(s.read_until(prompt, wait_ms)) << s.output;
-    // PC bright white on red: bold, white (7), red (1).
-    EXPECT_EQ(reader.at(s.output, s.output.find(prompt)), rendition(true, false, 7, 1));
+    EXPECT_EQ(reader.at(s.output, s.output.find(prompt)), c.prompt);
     s.send("x");
     ASSERT_TRUE(s.wait_exit(wait_ms));
     EXPECT_EQ(game.file("rc"), "0\n");
-    // Black on light grey: not bold.
-    EXPECT_EQ(reader.at(s.output, s.output.find(loading)), rendition(false, false, 0, 7));
-    // The closing screen, bright white on blue, in the page left behind.
-    const std::string leave = terminfo(type, "rmcup");
-    ASSERT_FALSE(leave.empty());
-    size_t left = s.output.rfind(leave);
-    ASSERT_NE(left, std::string::npos);
+    EXPECT_EQ(reader.at(s.output, s.output.find(loading)), c.loading);
+    // The closing screen, in the page left behind: after the alternate screen
+    // is left where there is one, else drawn where it stays.
+    size_t left = 0;
+    if (c.alternate_screen) {
+        const std::string leave = terminfo(type, "rmcup");
+        ASSERT_FALSE(leave.empty());
+        left = s.output.rfind(leave);
+        ASSERT_NE(left, std::string::npos);
+    }
     size_t kept = s.output.find(closing_words, left);
     ASSERT_NE(kept, std::string::npos) << s.output.substr(left);
-    EXPECT_EQ(reader.at(s.output, kept), rendition(true, false, 7, 4));
+    EXPECT_EQ(reader.at(s.output, kept), c.closing);
     EXPECT_EQ(reader.at(s.output, s.output.size()), Rendition{}) << "the shell gets the page's colours";
 }
 
-// vt100 has no colours: a cell on a coloured background is in reverse video,
-// a bright foreground bold.
-TEST(TerminalSession, TerminalWithoutColoursShowsBackgroundsInReverse) {
-    const std::string type = "vt100";
-    ASSERT_EQ(terminfo(type, "setab 1"), "") << "the terminfo entry of " << type << " has colours now";
-    RenditionReader reader(type);
-    GameDirectory game;
-    ASSERT_TRUE(game.ready());
-    pty_run::Session s;
-    ASSERT_TRUE(game.start(s, {}, type));
-    ASSERT_TRUE(s.read_until(prompt, wait_ms)) << s.output;
-    // Bright white on red.
-    EXPECT_EQ(reader.at(s.output, s.output.find(prompt)), rendition(true, true, -1, -1));
-    s.send("x");
-    ASSERT_TRUE(s.wait_exit(wait_ms));
-    EXPECT_EQ(game.file("rc"), "0\n");
-    // Black on light grey.
-    EXPECT_EQ(reader.at(s.output, s.output.find(loading)), rendition(false, true, -1, -1));
-    // Bright white on blue, drawn where it stays: no alternate screen here.
-    size_t drawn = s.output.find(closing_words);
-    ASSERT_NE(drawn, std::string::npos) << s.output;
-    EXPECT_EQ(reader.at(s.output, drawn), rendition(true, true, -1, -1));
-    EXPECT_EQ(reader.at(s.output, s.output.size()), Rendition{}) << "the shell gets reverse video";
-}
+INSTANTIATE_TEST_SUITE_P(
+    TerminalSession, FewColours,
+    ::testing::Values(FewColoursCase{"xterm", "colors", "8\n", rendition(true, false, 7, 1),
+                                     rendition(false, false, 0, 7), rendition(true, false, 7, 4), true},
+                      FewColoursCase{"vt100", "setab 1", "", rendition(true, true, -1, -1),
+                                     rendition(false, true, -1, -1), rendition(true, true, -1, -1), false}),
+    [](const auto& info) { return std::string(info.param.type) == "xterm" ? "EightColours" : "NoColours"; });
 
 // Keys from a pipe and the output on a terminal: no front-end draws the page,
 // so qtv prints the last one as text.
