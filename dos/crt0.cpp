@@ -43,7 +43,7 @@ _start:
     jb 1f
     movl $qtv_stack_top, %esp      # clears the upper half as well
     xorl %ebp, %ebp
-    calll _Z8start_upv             # never returns
+    calll start_up                 # never returns
 1:  movb $0x00, %ah                # terminate, exit code 0
     int $0x21
     .code16gcc

@@ -1,6 +1,7 @@
 #pragma once
 
+// Called by the interrupt entries' assembly: plain C names.
 // INT 23h: the run ends through end_program.
-[[noreturn]] void break_handler();
+extern "C" [[noreturn]] void break_handler();
 // INT 0: asks (C)ontinue or (S)top?; returns on C, the interrupted result taken as 0.
-void divide_error_handler();
+extern "C" void divide_error_handler();

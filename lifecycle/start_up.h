@@ -2,7 +2,8 @@
 #include <stdint.h>
 
 // The program's entry: lays out memory, checks it, sets up and runs the launch sequence.
-[[noreturn]] void start_up();
+// Called by the start code's assembly: a plain C name.
+extern "C" [[noreturn]] void start_up();
 
 // Start-up steps, in order.
 bool check_memory();        // false: too little memory, or an area beyond FFFFh

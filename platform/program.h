@@ -14,8 +14,9 @@ FarAddress program_far_address(const void* pointer);
 
 // Remembers the stack position and calls body; returns when body returns
 // or when program_return_to_saved_stack is called from any depth below it.
-void program_run_saving_stack(void (*body)());
-[[noreturn]] void program_return_to_saved_stack();
+// Written in assembly on DOS: plain C names.
+extern "C" void program_run_saving_stack(void (*body)());
+extern "C" [[noreturn]] void program_return_to_saved_stack();
 
 // Interrupt entries that call break_handler and divide_error_handler.
 FarAddress program_break_handler_entry();

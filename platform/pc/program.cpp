@@ -84,8 +84,8 @@ saved_stack:
 
     .pushsection .text.qtv_program, "ax", @progbits
     .code16
-    .globl _Z24program_run_saving_stackPFvvE
-_Z24program_run_saving_stackPFvvE:
+    .globl program_run_saving_stack
+program_run_saving_stack:
     # EAX = body. The registers the caller keeps go under the saved position.
     pushl %ebp
     pushl %ebx
@@ -100,8 +100,8 @@ resume:
     popl %ebp
     retl
 
-    .globl _Z29program_return_to_saved_stackv
-_Z29program_return_to_saved_stackv:
+    .globl program_return_to_saved_stack
+program_return_to_saved_stack:
     movw %cs, %ax
     movw %ax, %ss                  # blocks interrupts until SP is set too
     movl %cs:saved_stack, %esp
@@ -128,7 +128,7 @@ qtv_break_entry:
     movzwl %sp, %esp
     cld
     sti
-    calll _Z13break_handlerv       # ends the run, never returns
+    calll break_handler             # ends the run, never returns
 1:  ljmpw *%cs:qtv_previous_break
 
     .globl qtv_divide_entry
@@ -152,7 +152,7 @@ qtv_divide_entry:
     movzwl %sp, %esp
     cld
     sti
-    calll _Z20divide_error_handlerv  # returns on C; S ends the run
+    calll divide_error_handler      # returns on C; S ends the run
     movl %esp, %eax
     calll qtv_step_over_division
     popw %gs
