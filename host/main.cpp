@@ -4,12 +4,12 @@
 #include <unistd.h>
 
 #include "host/host_run.h"
-#include "platform/virtual/machine.h"
+#include "host/settings.h"
 
 int main(int, char**) {
     virtual_pc::MachineConfig config;
     std::string message;
-    if (!virtual_pc::config_from_environment(config, message)) {
+    if (!settings_from_environment(config, message)) {
         std::fprintf(stderr, "qtv: %s\n", message.c_str());
         return 2;
     }

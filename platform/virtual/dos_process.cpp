@@ -1,7 +1,10 @@
 // INT 21h vectors, memory block, load-and-execute and terminate on the virtual PC.
 #include "platform/dos_process.h"
 
+#include <cerrno>
 #include <cstring>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/virtual/machine.h"
 
@@ -36,6 +39,31 @@ ResizeResult dos_resize_block(uint16_t segment, uint16_t paragraphs) {
     m.block_paragraphs = paragraphs;
     return {false, paragraphs};
 }
+
+namespace virtual_pc {
+
+// The child runs as a host process with the virtual environment.
+int fork_and_wait(const std::string& path, const std::vector<std::string>& args,
+                  const std::vector<std::string>& environment) {
+    std::vector<char*> argv{const_cast<char*>(path.c_str())};
+    for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        execve(path.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return -1;
+    return status;
+}
+
+}  // namespace virtual_pc
 
 // A command processor splits its tail at spaces.
 static std::vector<std::string> split_tail(const uint8_t* tail) {

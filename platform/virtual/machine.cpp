@@ -1,14 +1,9 @@
+// The virtual PC's machine: its memory as the CPU sees it, the call log and the environment.
 #include "platform/virtual/machine.h"
 
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include "lifecycle/start_up.h"
 
 extern char** environ;
 
@@ -18,26 +13,6 @@ static Machine* current = nullptr;
 
 Machine& machine() { return *current; }
 void use_machine(Machine* m) { current = m; }
-
-static int fork_and_wait(const std::string& path, const std::vector<std::string>& args,
-                         const std::vector<std::string>& environment) {
-    std::vector<char*> argv{const_cast<char*>(path.c_str())};
-    for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (auto& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    pid_t pid = fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
-        execve(path.c_str(), argv.data(), envp.data());
-        _exit(127);
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) return -1;
-    return status;
-}
 
 Machine::Machine(const MachineConfig& c) : config(c), memory_kb(c.memory_kb) {
     memory[linear_of(rom_segment, rom_model_offset)] = config.model;
@@ -117,66 +92,6 @@ void Machine::write_environment_block() {
         memory[at++] = 0;
     }
     memory[at++] = 0;
-}
-
-static bool parse_number(const char* text, int base, long low, long high, long& out) {
-    if (!text || !*text) return false;
-    char* end = nullptr;
-    long v = std::strtol(text, &end, base);
-    if (*end || v < low || v > high) return false;
-    out = v;
-    return true;
-}
-
-bool config_from_environment(MachineConfig& config, std::string& message) {
-    if (const char* v = std::getenv("QTV_MODEL")) {
-        long n;
-        if (!parse_number(v, 16, 0, 0xFF, n)) {
-            message = "QTV_MODEL: expected the ROM model byte in hex, 00 to FF (for example FC), not '" +
-                      std::string(v) + "'";
-            return false;
-        }
-        config.model = uint8_t(n);
-    }
-    if (const char* v = std::getenv("QTV_MEMORY_KB")) {
-        long n;
-        if (!parse_number(v, 10, 1, 640, n)) {
-            message = "QTV_MEMORY_KB: expected the conventional memory in KB, 1 to 640, not '" +
-                      std::string(v) + "'";
-            return false;
-        }
-        config.memory_kb = uint16_t(n);
-    }
-    if (const char* v = std::getenv("QTV_NUMLOCK")) {
-        std::string s = v;
-        if (s == "on") config.numlock_on = true;
-        else if (s == "off") config.numlock_on = false;
-        else {
-            message = "QTV_NUMLOCK: expected 'on' or 'off', not '" + s + "'";
-            return false;
-        }
-    }
-    if (const char* v = std::getenv("QTV_DISPLAY")) {
-        if (!display_profile_known(v)) {
-            message = "QTV_DISPLAY: unknown display '" + std::string(v) +
-                      "'; expected vga, ega, ega-mono, vga-mono, mcga, mcga-mono, cga, mda, hercules or none,"
-                      " and after vga, ega, mcga, mcga-mono or cga optionally +mda or +hercules";
-            return false;
-        }
-        config.display = v;
-    }
-    return true;
-}
-
-int run_launcher(Machine& m) {
-    use_machine(&m);
-    m.write_environment_block();
-    try {
-        start_up();
-    } catch (const ProgramTerminated& t) {
-        return t.exit_code;
-    }
-    return -1;  // start_up never returns
 }
 
 }  // namespace virtual_pc

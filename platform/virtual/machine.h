@@ -40,10 +40,6 @@ struct MachineConfig {
     std::string display = "vga";
 };
 
-// Reads QTV_MODEL, QTV_MEMORY_KB, QTV_NUMLOCK and QTV_DISPLAY. On a value
-// that cannot be read, returns false with a message naming the setting.
-bool config_from_environment(MachineConfig& config, std::string& message);
-
 struct ProgramTerminated {
     int exit_code;
 };
@@ -119,6 +115,11 @@ void use_machine(Machine*);  // tests and the host program choose it
 
 // Runs the launcher's start-up on the machine; returns its exit code.
 int run_launcher(Machine& m);
+
+// Load-and-execute's default: runs path with args and environment as a host
+// process and waits; the wait status, or -1 when there is no child.
+int fork_and_wait(const std::string& path, const std::vector<std::string>& args,
+                  const std::vector<std::string>& environment);
 
 // DOS's break: the launcher's INT 23h handler when it is installed, else DOS's own; never returns.
 [[noreturn]] void dos_break(Machine& m);

@@ -1,0 +1,10 @@
+// The QTV_* settings that describe the virtual PC, read from the environment.
+#pragma once
+#include <string>
+
+#include "platform/virtual/machine.h"
+
+// Reads QTV_MODEL, QTV_MEMORY_KB, QTV_NUMLOCK and QTV_DISPLAY into config.
+// On a value that cannot be read, returns false with a message naming the
+// setting and what it takes; settings that are not set keep config's values.
+bool settings_from_environment(virtual_pc::MachineConfig& config, std::string& message);
