@@ -6,7 +6,6 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <langinfo.h>
 #include <ncursesw/curses.h>
 #include <poll.h>
@@ -17,6 +16,7 @@
 #include "host/cell_style.h"
 #include "host/key_translation.h"
 #include "host/terminal_page.h"
+#include "host/terminal_signals.h"
 
 using virtual_pc::Machine;
 
@@ -43,36 +43,6 @@ constexpr int cursor_invisible = 0, cursor_normal = 1;
 constexpr int base_colours = 8;
 constexpr short first_pair = 1;
 constexpr int cursor_hidden = -1, cursor_unknown = -2;
-
-const int break_signals[] = {SIGINT, SIGTERM, SIGHUP};
-// Left to the game while it runs, as a command processor leaves them.
-const int child_signals[] = {SIGINT, SIGQUIT};
-
-// Signal handlers reach the machine and the wait through these alone.
-Machine* signalled_machine = nullptr;
-int wake_pipe[2] = {-1, -1};
-volatile std::sig_atomic_t resize_pending = 0;
-
-void wake_the_wait() {
-    int saved = errno;
-    const char byte = 0;
-    if (wake_pipe[1] >= 0) (void)!write(wake_pipe[1], &byte, 1);
-    errno = saved;
-}
-
-extern "C" void on_break_signal(int) {
-    if (signalled_machine) signalled_machine->break_requested = 1;
-    wake_the_wait();
-}
-
-extern "C" void on_resize_signal(int) {
-    resize_pending = 1;
-    wake_the_wait();
-}
-
-// While the game runs: nothing for the launcher to do. A handler rather than
-// SIG_IGN, because exec resets handlers and so the game gets the defaults.
-extern "C" void on_signal_for_child(int) {}
 
 TerminalSize size_of_terminal(int fd) {
     winsize w{};
@@ -105,9 +75,6 @@ public:
     void finish();
 
 private:
-    void install_signals();
-    void restore_signals();
-    void set_child_signals(bool child_running);
     void set_up_colours();
     void draw(bool everything);
     void take_resize();
@@ -122,8 +89,7 @@ private:
     bool in_child_ = false;
     bool have_terminal_modes_ = false;
     termios terminal_modes_{};
-    std::array<struct sigaction, NSIG> saved_actions_{};
-    std::array<bool, NSIG> saved_{};
+    terminal_signals::SessionSignals signals_;
     bool sixteen_colours_ = false;
     bool colours_ = false;
     // What the terminal shows, to draw only what changed.
@@ -132,42 +98,6 @@ private:
     uint8_t drawn_mode_ = 0;
     int drawn_cursor_ = cursor_unknown;  // row * columns + column, or cursor_hidden
 };
-
-void TerminalSession::FrontEnd::install_signals() {
-    if (pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) wake_pipe[0] = wake_pipe[1] = -1;
-    signalled_machine = &m_;
-    struct sigaction action {};
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    auto install = [&](int number, void (*handler)(int)) {
-        action.sa_handler = handler;
-        saved_[number] = sigaction(number, &action, &saved_actions_[number]) == 0;
-    };
-    for (int number : break_signals) install(number, on_break_signal);
-    install(SIGWINCH, on_resize_signal);
-    // SIGQUIT keeps what it had; only a running child changes it.
-    saved_[SIGQUIT] = sigaction(SIGQUIT, nullptr, &saved_actions_[SIGQUIT]) == 0;
-}
-
-void TerminalSession::FrontEnd::restore_signals() {
-    for (int number = 1; number < NSIG; ++number)
-        if (saved_[number]) sigaction(number, &saved_actions_[number], nullptr), saved_[number] = false;
-    signalled_machine = nullptr;
-    for (int& fd : wake_pipe)
-        if (fd >= 0) close(fd), fd = -1;
-}
-
-void TerminalSession::FrontEnd::set_child_signals(bool child_running) {
-    for (int number : child_signals) {
-        struct sigaction action {};
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        if (child_running) action.sa_handler = on_signal_for_child;
-        else if (number == SIGQUIT) action = saved_actions_[SIGQUIT];
-        else action.sa_handler = on_break_signal;
-        sigaction(number, &action, nullptr);
-    }
-}
 
 bool TerminalSession::FrontEnd::start(std::string& message) {
     TerminalSize size = size_of_terminal(STDOUT_FILENO);
@@ -179,13 +109,13 @@ bool TerminalSession::FrontEnd::start(std::string& message) {
     have_terminal_modes_ = tcgetattr(STDIN_FILENO, &terminal_modes_) == 0;
     use_utf8_characters();
     // Ours before curses starts, so curses leaves these signals alone.
-    install_signals();
+    signals_.install(m_);
     screen_ = newterm(nullptr, stdout, stdin);
     if (!screen_) {
         const char* type = std::getenv("TERM");
         message = std::string("qtv: cannot drive the terminal type '") + (type ? type : "") +
                   "'; set TERM to the terminal's type.";
-        restore_signals();
+        signals_.restore();
         return false;
     }
     set_term(screen_);
@@ -281,8 +211,7 @@ void TerminalSession::FrontEnd::draw(bool everything) {
 }
 
 void TerminalSession::FrontEnd::take_resize() {
-    if (!resize_pending) return;
-    resize_pending = 0;
+    if (!signals_.take_resize()) return;
     TerminalSize size = size_of_terminal(STDOUT_FILENO);
     if (size.rows > 0 && size.columns > 0) resize_term(size.rows, size.columns);
     clearok(curscr, TRUE);
@@ -300,7 +229,7 @@ void TerminalSession::FrontEnd::read_available_keys() {
         int kind = wget_wch(stdscr, &c);
         if (kind == ERR) return;
         if (kind == KEY_CODE_YES) {
-            if (c == KEY_RESIZE) resize_pending = 1;
+            if (c == KEY_RESIZE) signals_.request_resize();
             else push(terminal_keys::translate_key_code(int(c)));
             continue;
         }
@@ -332,18 +261,15 @@ void TerminalSession::FrontEnd::refill_keys(bool wait) {
     while (wait && m_.keys.empty() && !m_.break_requested && !m_.input_ended) {
         take_resize();
         draw(false);
-        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
-        int ready = poll(fds, wake_pipe[0] >= 0 ? 2 : 1, no_timeout);
+        int wake = signals_.wake_fd();
+        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake, POLLIN, 0}};
+        int ready = poll(fds, wake >= 0 ? 2 : 1, no_timeout);
         if (ready < 0) {
             if (errno == EINTR) continue;
             m_.input_ended = true;
             break;
         }
-        if (fds[1].revents & POLLIN) {
-            char drained[16];
-            while (read(wake_pipe[0], drained, sizeof drained) > 0) {
-            }
-        }
+        if (fds[1].revents & POLLIN) signals_.drain_wakes();
         if (fds[0].revents & POLLIN) read_available_keys();
         // A hung-up terminal gives no more keys: the end of input, a break.
         if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) m_.input_ended = true;
@@ -357,13 +283,13 @@ void TerminalSession::FrontEnd::child_hook(bool child_running) {
         draw(false);
         in_child_ = true;
         endwin();  // the terminal's own modes, cursor shown, colours reset
-        set_child_signals(true);
+        signals_.set_child_running(true);
         return;
     }
-    set_child_signals(false);
+    signals_.set_child_running(false);
     in_child_ = false;
     // The game may have drawn anything and changed the size: redraw the whole page.
-    resize_pending = 1;
+    signals_.request_resize();
     reset_prog_mode();
     take_resize();
 }
@@ -390,7 +316,7 @@ void TerminalSession::FrontEnd::finish() {
         tcsetattr(STDIN_FILENO, TCSADRAIN, &terminal_modes_);
         have_terminal_modes_ = false;
     }
-    restore_signals();
+    signals_.restore();
 }
 
 TerminalSession::TerminalSession(Machine& m) : front_end_(std::make_unique<FrontEnd>(m)) {}
