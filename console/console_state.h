@@ -1,3 +1,4 @@
+// The console's record: screen mode, colours, window and cursor.
 #pragma once
 #include <stdint.h>
 

@@ -1,3 +1,4 @@
+// Display identification: the adapter classes and the second monochrome adapter.
 #include "console/display.h"
 
 #include "memory/memory_areas.h"

@@ -1,3 +1,4 @@
+// The display identification and the code it leaves.
 #pragma once
 #include <stdint.h>
 

@@ -1,3 +1,4 @@
+// The display record: the display code and the adapter class.
 #pragma once
 #include <stdint.h>
 

@@ -1,3 +1,4 @@
+// Keys: a key polled through DOS, the shift state, and the (C)ontinue or (S)top? wait.
 #include "console/keyboard.h"
 
 #include "memory/memory_areas.h"

@@ -1,3 +1,4 @@
+// The console's keys, read through DOS.
 #pragma once
 #include <stdint.h>
 #include "console/text.h"

@@ -1,3 +1,4 @@
+// Peeks and pokes of the PC's memory, through the platform.
 #include "console/machine_memory.h"
 
 #include "platform/machine.h"

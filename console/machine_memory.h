@@ -1,3 +1,4 @@
+// Peeks and pokes of bytes and words anywhere in the PC's memory.
 #pragma once
 #include <stdint.h>
 

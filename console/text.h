@@ -1,5 +1,5 @@
-#pragma once
 // Length-prefixed texts: a length byte 0-255, then that many bytes.
+#pragma once
 #include <stdint.h>
 
 using Text = const uint8_t*;           // points at the length byte

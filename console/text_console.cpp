@@ -1,3 +1,4 @@
+// Text output: screen modes, colours, window, cursor, and output to a file.
 #include "console/text_console.h"
 
 #include "console/display.h"

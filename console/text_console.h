@@ -1,3 +1,4 @@
+// The text console: screen modes, colours, window, cursor and text output.
 #pragma once
 #include <stdint.h>
 #include "console/text.h"

@@ -1,3 +1,4 @@
+// Text operations on length-prefixed texts: binary text, parts, comparison, copies.
 #include "console/text_operations.h"
 
 #include "memory/memory_areas.h"

@@ -1,3 +1,4 @@
+// Text operations on length-prefixed texts.
 #pragma once
 #include <stdint.h>
 #include "console/text.h"

@@ -1,3 +1,4 @@
+// Scratch texts where the text operations build their results.
 #pragma once
 #include <stdint.h>
 #include "console/text.h"

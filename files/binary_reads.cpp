@@ -1,3 +1,4 @@
+// Binary reads from numbered files: bytes, words, the work area.
 #include "files/binary_reads.h"
 
 #include "files/error_trap.h"

@@ -1,3 +1,4 @@
+// Binary reads from numbered files.
 #pragma once
 #include <stdint.h>
 #include "platform/far_address.h"

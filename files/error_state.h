@@ -1,3 +1,4 @@
+// The error record: code, file, and where the trap goes.
 #pragma once
 #include <stdint.h>
 

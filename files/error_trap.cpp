@@ -1,3 +1,4 @@
+// The error trap: the error state, the DOS error mapping and the handler pointer.
 #include "files/error_trap.h"
 
 #include "memory/memory_areas.h"

@@ -1,3 +1,4 @@
+// The error codes and the error trap that every file operation reports through.
 #pragma once
 #include <stdint.h>
 #include "files/error_state.h"

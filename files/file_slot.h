@@ -1,3 +1,4 @@
+// The file table's record: four file slots with their 128-byte blocks.
 #pragma once
 #include <stdint.h>
 

@@ -1,3 +1,4 @@
+// Numbered files: open, close, byte reads and writes.
 #pragma once
 #include <stdint.h>
 #include "console/text.h"

@@ -1,4 +1,4 @@
-// Memory-image files: a 7-byte header, then the data, read in one piece
+// Loading an image file (a BSAVE header, then the bytes) into memory at a far address.
 // straight to the caller's address. No file slot is used.
 #include "files/image_load.h"
 

@@ -1,3 +1,4 @@
+// Loading an image file into memory.
 #pragma once
 #include <stdint.h>
 #include "console/text.h"

@@ -1,3 +1,4 @@
+// Text items read from and written to numbered text files.
 #pragma once
 #include <stdint.h>
 #include "console/text.h"

@@ -1,3 +1,4 @@
+// How a text cell of the virtual PC looks in a terminal: colours, cursor shape, glyphs.
 #include "host/cell_style.h"
 
 #include "host/cp437.h"

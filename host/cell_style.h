@@ -1,6 +1,6 @@
-#pragma once
 // How a text cell of the virtual PC looks in a terminal: pure functions,
 // shared by the live display and the page left behind at the end.
+#pragma once
 #include <cstdint>
 
 namespace terminal_display {

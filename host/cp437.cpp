@@ -1,3 +1,4 @@
+// The code page 437 table, as UTF-8.
 #include "host/cp437.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// Code page 437 characters as UTF-8.
 #pragma once
 #include <cstdint>
 

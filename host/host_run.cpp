@@ -1,3 +1,4 @@
+// The launcher run on the host: in the terminal, or with piped keys and output.
 #include "host/host_run.h"
 
 #include <cerrno>

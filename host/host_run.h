@@ -1,3 +1,4 @@
+// The launcher run with the process's standard input and output.
 #pragma once
 #include "platform/virtual/machine.h"
 

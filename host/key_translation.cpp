@@ -1,3 +1,4 @@
+// Terminal keys turned into the bytes DOS direct console input gives.
 #include "host/key_translation.h"
 
 #include <array>

@@ -1,7 +1,7 @@
-#pragma once
 // Keys as the terminal delivers them, turned into the bytes DOS direct
 // console input returns: one byte for a key with a character code, 00h and
 // the scan code for a key without one. Pure, so every key is testable.
+#pragma once
 #include <cstdint>
 
 namespace terminal_keys {

@@ -1,3 +1,4 @@
+// The terminal front-end of the virtual PC.
 #pragma once
 #include <memory>
 #include <string>

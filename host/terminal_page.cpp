@@ -1,3 +1,4 @@
+// The text page as terminal text with its colours.
 #include "host/terminal_page.h"
 
 #include <algorithm>

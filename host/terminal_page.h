@@ -1,6 +1,6 @@
-#pragma once
 // The text page as terminal text with its colours, for what stays on the
 // terminal after the launcher has ended.
+#pragma once
 #include <string>
 
 #include "platform/virtual/machine.h"

@@ -1,3 +1,4 @@
+// The closing screen: QTV.SCR painted into the text page.
 #include "console/machine_memory.h"
 #include "console/text_console.h"
 #include "files/binary_reads.h"

@@ -1,3 +1,4 @@
+// The launch sequence: display check, QTV.DAT, title screen, the game, closing screen.
 #include "console/display.h"
 #include "console/machine_memory.h"
 #include "console/text_console.h"

@@ -1,3 +1,4 @@
+// The launcher's steps, each in a file of its own.
 #pragma once
 #include "launcher/variables.h"
 

@@ -1,3 +1,4 @@
+// Num Lock switched off for the game and restored after it.
 #include "console/keyboard.h"
 #include "console/machine_memory.h"
 #include "console/text_operations.h"

@@ -1,3 +1,4 @@
+// The title screen: logo, notice, the key wait and the loading line.
 #include "console/keyboard.h"
 #include "console/text_console.h"
 #include "console/text_operations.h"

@@ -1,3 +1,4 @@
+// The launcher's numeric variables.
 #pragma once
 #include <stdint.h>
 

@@ -1,3 +1,4 @@
+// Ending the run (files closed, back to the saved stack) and the exit to DOS.
 #include "lifecycle/exit_path.h"
 
 #include "files/error_trap.h"

@@ -1,3 +1,4 @@
+// Ending the run, from any depth.
 #pragma once
 
 // Closes every open file and leaves through the exit path. Never returns.

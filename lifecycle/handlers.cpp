@@ -1,3 +1,4 @@
+// The break and divide-error handlers.
 #include "lifecycle/handlers.h"
 
 #include "console/keyboard.h"

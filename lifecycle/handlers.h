@@ -1,3 +1,4 @@
+// The break and divide-error handlers that the interrupt entries call.
 #pragma once
 
 // Called by the interrupt entries' assembly: plain C names.

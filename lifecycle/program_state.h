@@ -1,3 +1,4 @@
+// What start-up keeps: segments, the divide vector, the child's parameters.
 #pragma once
 #include <stdint.h>
 #include "platform/far_address.h"

@@ -1,3 +1,4 @@
+// Running the game through the command processor named by COMSPEC.
 #include "lifecycle/run_program.h"
 
 #include "console/machine_memory.h"

@@ -1,3 +1,4 @@
+// Running a program through the command processor.
 #pragma once
 #include "console/text.h"
 

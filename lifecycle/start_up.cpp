@@ -1,3 +1,4 @@
+// Start-up: memory checked, display read, handlers installed, the sequence run.
 #include "lifecycle/start_up.h"
 
 #include "console/display.h"

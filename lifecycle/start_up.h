@@ -1,3 +1,4 @@
+// The program's entry and its start-up steps.
 #pragma once
 #include <stdint.h>
 

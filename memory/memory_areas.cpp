@@ -1,3 +1,4 @@
+// Where the memory areas lie: behind the program's image.
 #include "memory/memory_areas.h"
 
 #include "platform/program.h"

@@ -1,6 +1,6 @@
-#pragma once
 // The launcher's memory: every record of the run lives in these areas,
 // laid out once at start-up behind the code and literals.
+#pragma once
 #include <stdint.h>
 #include "console/console_state.h"
 #include "console/display_state.h"

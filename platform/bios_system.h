@@ -1,5 +1,5 @@
-#pragma once
 // PC BIOS system services: configuration table, memory size, keyboard shift state.
+#pragma once
 #include <stdint.h>
 #include "platform/far_address.h"
 

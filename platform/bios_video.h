@@ -1,5 +1,5 @@
-#pragma once
 // PC BIOS video services, INT 10h. Each function is one BIOS call.
+#pragma once
 #include <stdint.h>
 
 struct CursorState {

@@ -1,5 +1,5 @@
-#pragma once
 // DOS console input, INT 21h.
+#pragma once
 #include <stdint.h>
 
 struct DirectInput {

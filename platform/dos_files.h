@@ -1,7 +1,7 @@
-#pragma once
 // DOS file services, INT 21h. Each returns the carry flag and AX:
 // on carry AX is the DOS error number, else the handle or byte count.
 // Names are zero-terminated, without drive or directory.
+#pragma once
 #include <stdint.h>
 #include "platform/far_address.h"
 

@@ -1,5 +1,5 @@
-#pragma once
 // DOS vectors, memory block, load-and-execute and terminate, INT 21h.
+#pragma once
 #include <stdint.h>
 #include "platform/far_address.h"
 #include "platform/dos_files.h"

@@ -1,3 +1,4 @@
+// A real-mode far address.
 #pragma once
 #include <stdint.h>
 

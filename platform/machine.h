@@ -1,5 +1,5 @@
-#pragma once
 // Direct machine memory and I/O ports.
+#pragma once
 #include <stdint.h>
 
 uint8_t memory_read_byte(uint16_t segment, uint16_t offset);

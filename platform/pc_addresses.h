@@ -1,5 +1,5 @@
-#pragma once
 // Fixed addresses, ports and codes of the PC that the launcher and the virtual PC both know.
+#pragma once
 #include <stdint.h>
 
 // BIOS data area.

@@ -1,6 +1,6 @@
-#pragma once
 // The running program: its PSP, where its memory lies, its stack position
 // and the entries of its interrupt handlers.
+#pragma once
 #include <stdint.h>
 #include "platform/far_address.h"
 

@@ -1,3 +1,4 @@
+// Tests of the closing screen: QTV.SCR painted, damaged files refused.
 #include <gtest/gtest.h>
 
 #include <string>

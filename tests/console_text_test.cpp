@@ -1,3 +1,4 @@
+// Tests of the text console: modes, colours, border, cursor, output and tabs.
 #include <gtest/gtest.h>
 
 #include <ostream>

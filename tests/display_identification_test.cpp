@@ -1,3 +1,4 @@
+// Tests of the display identification on every profile and odd machines.
 #include <gtest/gtest.h>
 
 #include <cstdio>

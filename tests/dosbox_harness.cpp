@@ -1,3 +1,4 @@
+// Runs DOS programs under DOSBox, headless, and reads back what they saved.
 #include "tests/dosbox_harness.h"
 
 #include <cstdlib>

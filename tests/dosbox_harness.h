@@ -1,6 +1,6 @@
-#pragma once
 // Runs DOS programs under DOSBox, headless: a game directory mounted as C:,
 // a batch of commands run from it, then the files they left read back.
+#pragma once
 #include <cstdint>
 #include <filesystem>
 #include <string>

@@ -1,5 +1,5 @@
-#pragma once
 // The file services on a fresh virtual PC in a temporary game directory.
+#pragma once
 #include <gtest/gtest.h>
 
 #include <cstring>

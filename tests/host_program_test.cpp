@@ -1,3 +1,4 @@
+// Tests of the qtv program: its settings and the command processor.
 #include <gtest/gtest.h>
 
 #include <array>

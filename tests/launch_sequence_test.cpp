@@ -1,3 +1,4 @@
+// Tests of the launch sequence as a whole.
 #include <gtest/gtest.h>
 
 #include <cctype>

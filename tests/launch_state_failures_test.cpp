@@ -1,3 +1,4 @@
+// Tests of QTV.DAT when DOS refuses its reads and rewrites.
 #include <gtest/gtest.h>
 
 #include <string>

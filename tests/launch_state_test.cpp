@@ -1,3 +1,4 @@
+// Tests of QTV.DAT read, marked and rewritten.
 #include <gtest/gtest.h>
 
 #include <string>

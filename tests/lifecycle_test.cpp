@@ -1,3 +1,4 @@
+// Tests of start-up, the handlers and the exit path.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Tests of Num Lock switched off and restored.
 #include <gtest/gtest.h>
 
 #include "console/machine_memory.h"

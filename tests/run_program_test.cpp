@@ -1,3 +1,4 @@
+// Tests of running the game through COMSPEC: the tail and the block.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,6 +1,6 @@
-#pragma once
 // A program under a pseudo-terminal, for the terminal tests and benchmarks:
 // started, fed keys, its output collected, waited for.
+#pragma once
 #include <cerrno>
 #include <chrono>
 #include <csignal>

@@ -1,3 +1,4 @@
+// Tests of the text operations.
 #include <gtest/gtest.h>
 
 #include <string>

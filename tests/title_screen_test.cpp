@@ -1,3 +1,4 @@
+// Tests of the title screen.
 #include <gtest/gtest.h>
 
 #include <map>

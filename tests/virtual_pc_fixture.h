@@ -1,5 +1,5 @@
-#pragma once
 // A virtual PC for one test, optionally in a fresh temporary game directory.
+#pragma once
 #include <gtest/gtest.h>
 
 #include <climits>

@@ -1,3 +1,4 @@
+// Tests of the virtual PC's display adapters and video BIOS.
 #include <gtest/gtest.h>
 
 #include <ostream>

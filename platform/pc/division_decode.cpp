@@ -1,3 +1,4 @@
+// Decoding the DIV or IDIV at a divide error: its length and width.
 #include "platform/pc/division_decode.h"
 
 namespace {

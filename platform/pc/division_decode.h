@@ -1,7 +1,7 @@
-#pragma once
 // Decoding the DIV or IDIV that raised a divide error, so that the handler
 // can step over it. On a 286 and later the saved CS:IP names the faulting
 // instruction itself, so returning there would fault again.
+#pragma once
 #include <stdint.h>
 
 constexpr uint8_t longest_instruction = 15;

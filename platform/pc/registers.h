@@ -1,5 +1,5 @@
-#pragma once
 // The one way into the BIOS and DOS: a register set in, the same set out.
+#pragma once
 #include <stdint.h>
 
 #define QTV_REGISTER(name)              \

@@ -1,3 +1,4 @@
+// The virtual DOS's handles over host files, the faults tests inject and a disk-space limit.
 #include "platform/virtual/dos_file_system.h"
 
 #include <algorithm>

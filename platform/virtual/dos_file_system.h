@@ -1,7 +1,7 @@
-#pragma once
 // The virtual DOS's files: handles over the host's current directory, taken
 // afresh at every call. A DOS name is a plain 8.3 name, matched without regard
 // to case; a host file without write permission is a read-only DOS file.
+#pragma once
 #include <array>
 #include <cstdint>
 #include <string>

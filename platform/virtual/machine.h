@@ -1,7 +1,7 @@
-#pragma once
 // The virtual PC: one machine with 1 MiB of memory, ports, keyboard,
 // video BIOS and DOS services over a host directory. Tests build any state
 // directly on it, run core code against it and read the state back.
+#pragma once
 #include <array>
 #include <csignal>
 #include <cstdint>

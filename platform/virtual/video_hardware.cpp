@@ -1,3 +1,4 @@
+// The virtual PC's display adapters: profiles, ports and video memory.
 #include "platform/virtual/video_hardware.h"
 
 #include "platform/virtual/machine.h"

@@ -1,10 +1,10 @@
-#pragma once
 // The display adapters of the virtual PC: video BIOS state, ports, video memory.
 //
 // A machine has at most one colour-capable adapter (CGA, MCGA, EGA or VGA)
 // and at most one separate monochrome adapter (MDA or Hercules). Each one
 // decodes only its own memory and ports; where nothing is, reads give FFh
 // and writes are lost, as on the bus of a real PC.
+#pragma once
 #include <array>
 #include <cstdint>
 #include <string>

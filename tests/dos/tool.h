@@ -1,5 +1,5 @@
-#pragma once
 // What the DOS test programs share: files, the command tail, far copies.
+#pragma once
 #include <stdint.h>
 
 #include "platform/machine.h"
