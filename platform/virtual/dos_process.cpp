@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/dos_errors.h"
 #include "platform/virtual/machine.h"
 
 using namespace virtual_pc;
@@ -93,12 +94,12 @@ DosResult dos_load_and_execute(FarAddress path, FarAddress parameter_block) {
     for (int i = 0; i < 129; ++i) tail_bytes[i] = m.read(tail.segment, uint16_t(tail.offset + i));
     std::string tail_text(reinterpret_cast<char*>(tail_bytes + 1), std::min<size_t>(tail_bytes[0], 127));
     m.log("INT 21h AX=4B00h " + program + " tail=" + tail_text);
-    if (program.empty()) return {true, 2};
+    if (program.empty()) return {true, dos_error_file_not_found};
     if (m.child_hook) m.child_hook(true);
     m.last_child_status = m.execute(program, split_tail(tail_bytes));
     if (m.child_hook) m.child_hook(false);
     if (m.break_requested) dos_break(m);  // a break that came while the child ran
-    if (m.last_child_status < 0) return {true, 8};
+    if (m.last_child_status < 0) return {true, dos_error_insufficient_memory};  // no child could run
     return {false, 0};
 }
 
