@@ -1,4 +1,4 @@
-// PC BIOS system services: configuration table, memory size, keyboard shift state.
+// PC BIOS system services: configuration table, memory size, shift state, and what each gives.
 #pragma once
 #include <stdint.h>
 #include "platform/far_address.h"
@@ -8,6 +8,10 @@ struct ConfigurationTable {
     FarAddress table;   // ES:BX; model byte at +2, submodel at +3
 };
 
-ConfigurationTable bios_read_configuration_table();  // INT 15h AH=C0h
-uint16_t bios_read_memory_size();                    // INT 12h: AX, KB
-uint16_t bios_read_shift_state();                    // INT 16h AX=0202h: AX
+// INT 15h AH=C0h. A status other than 0 means no table, and table is not to
+// be read: the core then finds no built-in adapter from it.
+ConfigurationTable bios_read_configuration_table();
+// INT 12h: AX, the conventional memory in KB. Cannot fail.
+uint16_t bios_read_memory_size();
+// INT 16h AX=0202h: AX, the shift state (AL as at 0040:0017h). Cannot fail.
+uint16_t bios_read_shift_state();

@@ -1,6 +1,9 @@
-// DOS file services, INT 21h. Each returns the carry flag and AX:
-// on carry AX is the DOS error number, else the handle or byte count.
-// Names are zero-terminated, without drive or directory.
+// DOS file services, INT 21h: the contract each backend keeps and the core relies on.
+//
+// Each call returns the carry flag and AX: on carry AX is the DOS error
+// number (platform/dos_errors.h), else the handle or the byte count. Names
+// are zero-terminated 8.3 names in the program's own memory, without drive
+// or directory; buffers lie in the program's own memory unless far.
 #pragma once
 #include <stdint.h>
 #include "platform/far_address.h"
@@ -10,15 +13,49 @@ struct DosResult {
     uint16_t ax;
 };
 
-uint8_t dos_get_version_major();                                       // AH=30h: AL
-DosResult dos_open_file(const char* name, uint8_t access);             // AH=3Dh
-DosResult dos_create_file(const char* name, uint16_t attributes);      // AH=3Ch
-DosResult dos_seek_from_start(uint16_t handle, uint32_t offset);       // AX=4200h
-DosResult dos_read_file(uint16_t handle, void* buffer, uint16_t count);             // AH=3Fh
-DosResult dos_read_file_far(uint16_t handle, FarAddress buffer, uint16_t count);    // AH=3Fh
-DosResult dos_write_file(uint16_t handle, const void* buffer, uint16_t count);      // AH=40h
-DosResult dos_close_file(uint16_t handle);                             // AH=3Eh
-DosResult dos_delete_file(const char* name);                           // AH=41h
-// Puts `from` in place of `to`: an atomic rename where the system has one,
-// else delete `to` (AH=41h) and rename (AH=56h).
+// AH=30h: AL, the major version; 0 on DOS 1. From 3 on the core asks for
+// sharing modes (deny none) when it opens a file. Cannot fail.
+uint8_t dos_get_version_major();
+
+// AH=3Dh. Opens an existing file; never creates one. On failure: 02h when the
+// file is missing (the core then creates it, for read-write only, and on no
+// other error, so a refused file is never truncated), 03h path not found, 04h
+// no handle left, 05h access denied (read-only file for writing, a directory),
+// 20h sharing violation, 0Ch invalid access code (the core passes over it).
+DosResult dos_open_file(const char* name, uint8_t access);
+
+// AH=3Ch. Creates the file, or truncates an existing one to 0 bytes. On
+// failure: 03h, 04h, or 05h for a read-only file, a directory or a full root.
+DosResult dos_create_file(const char* name, uint16_t attributes);
+
+// AX=4200h. Moves to offset from the start; beyond the end is allowed and not
+// an error. Fails only on a bad handle (06h); the core does not look.
+DosResult dos_seek_from_start(uint16_t handle, uint32_t offset);
+
+// AH=3Fh. Reads up to count bytes at the position, which moves past them.
+// Fewer than count (0 at the end) is the end of the file, not an error: the
+// core takes what came and treats the rest as end of file. On carry nothing
+// was read (05h for a file opened for writing, 06h a bad handle): the core
+// records a Fatal Network error.
+DosResult dos_read_file(uint16_t handle, void* buffer, uint16_t count);
+// The same into any segment; used to load images straight into video memory.
+DosResult dos_read_file_far(uint16_t handle, FarAddress buffer, uint16_t count);
+
+// AH=40h. Writes count bytes at the position. Fewer than count is a full disk
+// (the core records Disk Full); carry is a refusal (05h, 06h or another), on
+// which the core records a Fatal Network error.
+DosResult dos_write_file(uint16_t handle, const void* buffer, uint16_t count);
+
+// AH=3Eh. Carry (06h) for a handle that was not open; the core records it
+// as File Not Found.
+DosResult dos_close_file(uint16_t handle);
+
+// AH=41h. On failure: 02h missing, 03h path, 05h read-only or a directory.
+DosResult dos_delete_file(const char* name);
+
+// Puts `from` in place of `to`: one atomic rename where the system has one,
+// else delete `to` (AH=41h; already missing is fine) and rename (AH=56h).
+// On success `from` is gone and `to` holds its bytes. On failure `from` is
+// still there, and `to` is either as it was or, on DOS, already deleted:
+// the core then keeps `from`, so the contents are never lost.
 DosResult dos_replace_file(const char* from, const char* to);
