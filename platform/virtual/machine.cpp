@@ -1,6 +1,7 @@
 // The virtual PC's machine: its memory as the CPU sees it, the call log and the environment.
 #include "platform/virtual/machine.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,19 @@ static Machine* current = nullptr;
 Machine& machine() { return *current; }
 void use_machine(Machine* m) { current = m; }
 
+// DOS gives the launcher everything from its PSP to the top of memory. The
+// PSP: INT 20h at offset 0, the environment segment at 2Ch.
+void Machine::place_program(uint16_t segment) {
+    for (uint16_t offset : {uint16_t(0), uint16_t(1), psp_environment, uint16_t(psp_environment + 1)})
+        memory[linear_of(psp_segment, offset)] = 0;
+    psp_segment = block_segment = segment;
+    uint32_t top = uint32_t(memory_kb) * 64;
+    block_paragraphs = uint16_t(top > segment ? top - segment : 0);
+    memory[linear_of(segment, 0)] = 0xCD;
+    memory[linear_of(segment, 1)] = 0x20;
+    write_word(segment, psp_environment, environment_segment);
+}
+
 Machine::Machine(const MachineConfig& c) : config(c), memory_kb(c.memory_kb) {
     memory[linear_of(rom_segment, rom_model_offset)] = config.model;
     memory[linear_of(bios_data_segment, bda_memory_size)] = uint8_t(memory_kb);
@@ -21,13 +35,7 @@ Machine::Machine(const MachineConfig& c) : config(c), memory_kb(c.memory_kb) {
     if (config.numlock_on) memory[linear_of(bios_data_segment, bda_shift_state)] |= shift_numlock;
     apply_display_profile(*this, config.display);
 
-    // DOS gave the launcher everything from its PSP to the top of memory.
-    uint32_t top = uint32_t(memory_kb) * 64;
-    block_paragraphs = uint16_t(top > launcher_psp_segment ? top - launcher_psp_segment : 0);
-    // The PSP: INT 20h at offset 0, the environment segment at 2Ch.
-    memory[linear_of(launcher_psp_segment, 0)] = 0xCD;
-    memory[linear_of(launcher_psp_segment, 1)] = 0x20;
-    write_word(launcher_psp_segment, psp_environment, environment_segment);
+    place_program(launcher_psp_segment);
 
     for (char** e = environ; e && *e; ++e) environment.emplace_back(*e);
     execute = [this](const std::string& path, const std::vector<std::string>& args) {
@@ -82,11 +90,32 @@ std::string Machine::row_text(int row) const {
     return s;
 }
 
+static uint32_t strings_size(const std::vector<std::string>& environment) {
+    uint32_t size = 1;  // the empty string that ends the block
+    for (auto& e : environment) size += uint32_t(e.size()) + 1;
+    return size;
+}
+
+std::vector<std::string> Machine::fit_environment() {
+    std::vector<std::string> dropped;
+    auto is_comspec = [](const std::string& e) { return e.rfind("COMSPEC=", 0) == 0; };
+    for (bool comspec_too : {false, true})
+        for (size_t i = environment.size(); i-- > 0 && strings_size(environment) > environment_limit;)
+            if (comspec_too || !is_comspec(environment[i])) {
+                dropped.push_back(environment[i].substr(0, environment[i].find('=')));
+                environment.erase(environment.begin() + long(i));
+            }
+    return dropped;
+}
+
 void Machine::write_environment_block() {
+    fit_environment();
+    uint32_t size = strings_size(environment);
+    uint32_t paragraphs = (size + program_name_room + 15) / 16;
+    uint16_t psp = uint16_t(std::max<uint32_t>(launcher_psp_segment, environment_segment + paragraphs));
+    if (psp != psp_segment) place_program(psp);
     uint32_t at = linear_of(environment_segment, 0);
-    const uint32_t end = linear_of(launcher_psp_segment, 0) - 64;  // room for the program name
     for (auto& e : environment) {
-        if (at + e.size() + 2 >= end) break;
         std::memcpy(&memory[at], e.data(), e.size());
         at += uint32_t(e.size());
         memory[at++] = 0;

@@ -27,9 +27,12 @@ constexpr uint32_t memory_size = 1u << 20;
 constexpr uint16_t bda_memory_size = 0x0013;
 
 
-// Where the virtual DOS puts the launcher.
+// Where the virtual DOS puts the launcher: its environment, then its PSP, at
+// 0800h unless the environment needs more room than lies below it.
 constexpr uint16_t environment_segment = 0x0700;
 constexpr uint16_t launcher_psp_segment = 0x0800;
+constexpr uint32_t environment_limit = 0x8000;  // DOS's 32 KiB for the strings
+constexpr uint32_t program_name_room = 64;      // the word count and the program's path behind them
 constexpr uint16_t launcher_image_paragraphs = 16 + 384;  // PSP, 6 KiB of code
 constexpr uint16_t psp_environment = 0x2C;
 
@@ -66,6 +69,7 @@ struct Machine {
     uint16_t memory_kb = 640;  // INT 12h
 
     // DOS memory blocks: the launcher's, from its PSP; free memory up to the top.
+    uint16_t psp_segment = launcher_psp_segment;
     uint16_t block_segment = launcher_psp_segment;
     uint16_t block_paragraphs = 0;
 
@@ -90,6 +94,9 @@ struct Machine {
     // printf-style; formats only when the log is kept.
     void logf(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+    // Puts the launcher's PSP at segment, its block from there to the top of memory.
+    void place_program(uint16_t segment);
+
     // Memory, as the CPU sees it (adapters decide what lies at A000h-BFFFh).
     uint8_t read(uint32_t linear) const;
     void write(uint32_t linear, uint8_t value);
@@ -106,8 +113,19 @@ struct Machine {
     uint8_t cell_attribute(int row, int column) const;
     std::string row_text(int row) const;  // the row's characters as bytes
 
-    // Builds the environment block at environment_segment from `environment`.
+    // Drops entries from the end, COMSPEC last of all, until the environment
+    // fits DOS's 32 KiB; returns the names of those dropped.
+    std::vector<std::string> fit_environment();
+    // Builds the environment block at environment_segment from `environment`
+    // (fitted first), with the PSP above it.
     void write_environment_block();
+
+    // For the host's account of a failure: the file of the last open, create,
+    // seek, read or write, and the last refusal since (the call's file and its DOS error).
+    std::string last_file_name;
+    std::string refused_file_name;
+    std::string call_file_name;  // the file of the call under way
+    uint16_t refused_dos_error = 0;
 };
 
 Machine& machine();          // the machine the backend serves

@@ -10,16 +10,16 @@ struct SavedStackReturn {};
 int run_depth = 0;
 }  // namespace
 
-uint16_t program_psp_segment() { return launcher_psp_segment; }
+uint16_t program_psp_segment() { return machine().psp_segment; }
 uint16_t program_image_paragraphs() { return launcher_image_paragraphs; }
 
 uint8_t* program_memory(uint16_t offset) {
-    return &machine().memory[Machine::linear_of(launcher_psp_segment, offset)];
+    return &machine().memory[Machine::linear_of(machine().psp_segment, offset)];
 }
 
 FarAddress program_far_address(const void* pointer) {
     auto* p = static_cast<const uint8_t*>(pointer);
-    return {uint16_t(p - program_memory(0)), launcher_psp_segment};
+    return {uint16_t(p - program_memory(0)), machine().psp_segment};
 }
 
 // The jump back unwinds as an exception: host frames in between keep their destructors.
