@@ -55,7 +55,7 @@ uint16_t DosFileSystem::add_handle(int descriptor, uint8_t access) {
     size_t i = 0;
     while (i < handles.size() && handles[i].descriptor >= 0) ++i;
     if (i == handles.size()) handles.emplace_back();
-    handles[i] = {descriptor, access};
+    handles[i] = {descriptor, access, {}};
     return uint16_t(first_handle + i);
 }
 

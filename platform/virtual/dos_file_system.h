@@ -29,6 +29,7 @@ struct DosFileSystem {
     struct OpenFile {
         int descriptor = -1;  // -1: the handle is free
         uint8_t access = 0;   // dos_access_*
+        std::string dos_name;  // as the program named it
     };
     static constexpr uint16_t first_handle = 5;  // 0-4 are the standard devices
     // FILES=20 less the five standard handles; tests may lower it.

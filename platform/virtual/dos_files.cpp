@@ -22,7 +22,27 @@ constexpr uint16_t attribute_read_only = 0x01;
 constexpr uint16_t attribute_volume_label = 0x08;
 constexpr uint16_t attribute_directory = 0x10;
 
-DosResult refused(uint16_t dos_error) { return {true, dos_error}; }
+DosResult refused(uint16_t dos_error) {
+    Machine& m = machine();
+    m.refused_file_name = m.call_file_name;
+    m.refused_dos_error = dos_error;
+    return {true, dos_error};
+}
+
+// Notes the file a call concerns; an open, create, seek, read or write
+// starts the account of the last failure afresh.
+void note_call(Machine& m, const std::string& name, bool transfer) {
+    m.call_file_name = name;
+    if (!transfer) return;
+    m.last_file_name = name;
+    m.refused_dos_error = 0;
+    m.refused_file_name.clear();
+}
+
+std::string name_of_handle(Machine& m, uint16_t handle) {
+    DosFileSystem::OpenFile* f = m.files.file(handle);
+    return f ? f->dos_name : std::string();
+}
 DosResult done(uint16_t ax) { return {false, ax}; }
 
 uint16_t dos_error_of(int host_errno) {
@@ -36,7 +56,7 @@ uint16_t dos_error_of(int host_errno) {
 }
 
 
-DosResult open_descriptor(Machine& m, const HostName& target, int flags, uint8_t access) {
+DosResult open_descriptor(Machine& m, const HostName& target, int flags, uint8_t access, const char* name) {
     int fd = ::open(target.host_name.c_str(), flags | O_CLOEXEC, 0666);
     if (fd < 0) return refused(dos_error_of(errno));
     uint16_t handle = m.files.add_handle(fd, access);
@@ -44,6 +64,7 @@ DosResult open_descriptor(Machine& m, const HostName& target, int flags, uint8_t
         ::close(fd);
         return refused(dos_error_too_many_open_files);
     }
+    m.files.file(handle)->dos_name = name;
     return done(handle);
 }
 
@@ -71,6 +92,7 @@ uint8_t dos_get_version_major() {
 DosResult dos_open_file(const char* name, uint8_t access) {
     Machine& m = machine();
     m.logf("INT 21h AH=3Dh AL=%02Xh %s", access, name);
+    note_call(m, name, true);
     if (uint16_t e = m.files.injected_error(DosCall::open)) return refused(e);
     int flags;
     if (!host_flags(access, flags)) return refused(dos_error_invalid_access_code);
@@ -80,18 +102,19 @@ DosResult dos_open_file(const char* name, uint8_t access) {
     if (target.not_a_file) return refused(dos_error_access_denied);
     // Checked here, since the host lets root write to any file.
     if (target.read_only && (access & access_mask) != dos_access_read) return refused(dos_error_access_denied);
-    return open_descriptor(m, target, flags, access & access_mask);
+    return open_descriptor(m, target, flags, access & access_mask, name);
 }
 
 DosResult dos_create_file(const char* name, uint16_t attributes) {
     Machine& m = machine();
     m.logf("INT 21h AH=3Ch CX=%04Xh %s", attributes, name);
+    note_call(m, name, true);
     if (uint16_t e = m.files.injected_error(DosCall::create)) return refused(e);
     HostName target = resolve_dos_name(name);
     if (target.dos_error) return refused(target.dos_error);
     if (attributes & (attribute_volume_label | attribute_directory)) return refused(dos_error_access_denied);
     if (target.exists && (target.not_a_file || target.read_only)) return refused(dos_error_access_denied);
-    DosResult r = open_descriptor(m, target, O_RDWR | O_CREAT | O_TRUNC, dos_access_read_write);
+    DosResult r = open_descriptor(m, target, O_RDWR | O_CREAT | O_TRUNC, dos_access_read_write, name);
     // A new read-only file is still written through the handle that made it.
     if (!r.carry && (attributes & attribute_read_only)) ::chmod(target.host_name.c_str(), 0444);
     return r;
@@ -100,6 +123,7 @@ DosResult dos_create_file(const char* name, uint16_t attributes) {
 DosResult dos_seek_from_start(uint16_t handle, uint32_t offset) {
     Machine& m = machine();
     m.logf("INT 21h AX=4200h BX=%04Xh CX:DX=%08Xh", handle, offset);
+    note_call(m, name_of_handle(m, handle), true);
     if (uint16_t e = m.files.injected_error(DosCall::seek)) return refused(e);
     DosFileSystem::OpenFile* f = m.files.file(handle);
     if (!f) return refused(dos_error_invalid_handle);
@@ -110,6 +134,7 @@ DosResult dos_seek_from_start(uint16_t handle, uint32_t offset) {
 
 // Reads up to count bytes, as many as the file holds.
 static DosResult read_into(Machine& m, uint16_t handle, uint8_t* buffer, uint16_t count) {
+    note_call(m, name_of_handle(m, handle), true);
     if (uint16_t e = m.files.injected_error(DosCall::read)) return refused(e);
     DosFileSystem::OpenFile* f = m.files.file(handle);
     if (!f) return refused(dos_error_invalid_handle);
@@ -145,6 +170,7 @@ DosResult dos_read_file_far(uint16_t handle, FarAddress buffer, uint16_t count) 
 DosResult dos_write_file(uint16_t handle, const void* buffer, uint16_t count) {
     Machine& m = machine();
     m.logf("INT 21h AH=40h BX=%04Xh CX=%04Xh", handle, count);
+    note_call(m, name_of_handle(m, handle), true);
     if (uint16_t e = m.files.injected_error(DosCall::write)) return refused(e);
     DosFileSystem::OpenFile* f = m.files.file(handle);
     if (!f) return refused(dos_error_invalid_handle);
@@ -172,6 +198,7 @@ DosResult dos_write_file(uint16_t handle, const void* buffer, uint16_t count) {
 DosResult dos_close_file(uint16_t handle) {
     Machine& m = machine();
     m.logf("INT 21h AH=3Eh BX=%04Xh", handle);
+    note_call(m, name_of_handle(m, handle), false);
     if (uint16_t e = m.files.injected_error(DosCall::close)) return refused(e);
     DosFileSystem::OpenFile* f = m.files.file(handle);
     if (!f) return refused(dos_error_invalid_handle);
@@ -183,6 +210,7 @@ DosResult dos_close_file(uint16_t handle) {
 DosResult dos_delete_file(const char* name) {
     Machine& m = machine();
     m.logf("INT 21h AH=41h %s", name);
+    note_call(m, name, false);
     if (uint16_t e = m.files.injected_error(DosCall::delete_file)) return refused(e);
     HostName target = resolve_dos_name(name);
     if (target.dos_error) return refused(target.dos_error);
@@ -195,6 +223,7 @@ DosResult dos_delete_file(const char* name) {
 DosResult dos_replace_file(const char* from, const char* to) {
     Machine& m = machine();
     m.logf("INT 21h AH=56h %s %s (replacing)", from, to);
+    note_call(m, to, false);
     if (uint16_t e = m.files.injected_error(DosCall::replace)) return refused(e);
     HostName source = resolve_dos_name(from);
     if (source.dos_error) return refused(source.dos_error);
