@@ -1,0 +1,129 @@
+#include "host/break_signals.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/virtual/machine.h"
+
+namespace {
+
+const int break_numbers[] = {SIGINT, SIGTERM, SIGHUP};
+
+virtual_pc::Machine* volatile attached = nullptr;
+volatile std::sig_atomic_t early_break = 0;
+volatile std::sig_atomic_t resize_pending = 0;
+volatile std::sig_atomic_t stop_pending = 0;
+int wake_pipe[2] = {-1, -1};
+bool installed = false;
+bool stop_owner = false;
+bool game_running = false;
+struct sigaction found_quit {};
+
+void wake() {
+    int saved = errno;
+    const char byte = 0;
+    if (wake_pipe[1] >= 0) (void)!write(wake_pipe[1], &byte, 1);
+    errno = saved;
+}
+
+extern "C" void on_break(int) {
+    if (virtual_pc::Machine* m = attached) m->break_requested = 1;
+    else early_break = 1;
+    wake();
+}
+
+extern "C" void on_resize(int) {
+    resize_pending = 1;
+    wake();
+}
+
+extern "C" void on_stop(int) {
+    stop_pending = 1;
+    wake();
+}
+
+// A handler that does nothing, rather than SIG_IGN: exec resets handlers, so
+// the game gets the default actions.
+extern "C" void on_nothing(int) {}
+
+void set(int number, void (*handler)(int)) {
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    action.sa_handler = handler;
+    sigaction(number, &action, nullptr);
+}
+
+void set_stop_action() { set(SIGTSTP, stop_owner && !game_running ? on_stop : SIG_DFL); }
+
+}  // namespace
+
+namespace break_signals {
+
+void install() {
+    if (installed) return;
+    installed = true;
+    if (pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) wake_pipe[0] = wake_pipe[1] = -1;
+    sigaction(SIGQUIT, nullptr, &found_quit);
+    for (int number : break_numbers) set(number, on_break);
+    set(SIGPIPE, on_nothing);
+    set(SIGXFSZ, on_nothing);
+    set(SIGWINCH, on_resize);
+}
+
+void attach(virtual_pc::Machine* m) {
+    attached = m;
+    if (m && early_break) {
+        m->break_requested = 1;
+        early_break = 0;
+    }
+}
+
+int wake_fd() { return wake_pipe[0]; }
+
+void drain() {
+    char bytes[64];
+    if (wake_pipe[0] >= 0)
+        while (read(wake_pipe[0], bytes, sizeof bytes) > 0) {
+        }
+}
+
+void set_game_running(bool running) {
+    game_running = running;
+    if (running) {
+        set(SIGINT, on_nothing);
+        set(SIGQUIT, on_nothing);
+    } else {
+        set(SIGINT, on_break);
+        sigaction(SIGQUIT, &found_quit, nullptr);
+    }
+    set_stop_action();
+}
+
+void take_stops(bool owner) {
+    stop_owner = owner;
+    stop_pending = 0;
+    set_stop_action();
+}
+
+bool resize_came() {
+    bool came = resize_pending;
+    resize_pending = 0;
+    return came;
+}
+
+bool stop_came() {
+    bool came = stop_pending;
+    stop_pending = 0;
+    return came;
+}
+
+void stop_now() {
+    set(SIGTSTP, SIG_DFL);
+    raise(SIGTSTP);  // stops here until SIGCONT
+    set_stop_action();
+}
+
+}  // namespace break_signals

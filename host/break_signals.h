@@ -1,0 +1,32 @@
+#pragma once
+// The host's signals for a whole run of qtv, in every mode: SIGINT, SIGTERM
+// and SIGHUP are a Ctrl-Break for the launcher, SIGPIPE and SIGXFSZ make a
+// write fail instead of ending the process, and SIGWINCH and SIGTSTP are
+// noted for the terminal front-end. The handlers only set flags and wake a
+// pipe; they stay in place until the process ends.
+namespace virtual_pc {
+struct Machine;
+}
+
+namespace break_signals {
+
+// Installs the handlers (once; later calls do nothing).
+void install();
+// The machine a break goes to (nullptr: none); a break that came before is passed on.
+void attach(virtual_pc::Machine* m);
+// Readable after any of the signals above; drain() empties it.
+int wake_fd();
+void drain();
+// While the game runs, SIGINT and SIGQUIT are its own (their default actions
+// after exec; the launcher does nothing on them) and SIGTSTP stops qtv with it.
+void set_game_running(bool running);
+// A front-end that owns the terminal takes SIGTSTP itself, to hand the
+// terminal back before it stops; otherwise SIGTSTP has its default action.
+void take_stops(bool owner);
+// True once for each window resize, and each stop request, since the last call.
+bool resize_came();
+bool stop_came();
+// Stops the process as SIGTSTP's default action would; returns when it is continued.
+void stop_now();
+
+}  // namespace break_signals
