@@ -1,11 +1,13 @@
 // The terminal front-end of the virtual PC, through ncursesw and terminfo.
 #include "host/terminal.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <ncursesw/curses.h>
 #include <poll.h>
@@ -13,20 +15,20 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "host/break_signals.h"
 #include "host/cell_style.h"
 #include "host/key_translation.h"
 #include "host/terminal_page.h"
-#include "host/terminal_signals.h"
 
 using virtual_pc::Machine;
 
 namespace terminal_display {
 
 std::string size_refusal(TerminalSize size) {
-    if (size.rows >= page_rows && size.columns >= page_columns) return {};
+    if (size.rows >= smallest_rows && size.columns >= page_columns) return {};
     return "qtv: the terminal is " + std::to_string(size.columns) + " columns by " + std::to_string(size.rows) +
-           " lines; the PC's text page needs at least " + std::to_string(page_columns) + " by " +
-           std::to_string(page_rows) + ". Enlarge the window and start qtv again.";
+           " lines; qtv needs " + std::to_string(page_columns) + " by " + std::to_string(smallest_rows) +
+           " or more.\nEnlarge the window and start qtv again.";
 }
 
 }  // namespace terminal_display
@@ -65,7 +67,10 @@ namespace terminal_display {
 class TerminalSession::FrontEnd {
 public:
     explicit FrontEnd(Machine& m) : m_(m) {}
-    ~FrontEnd() { finish(); }
+    ~FrontEnd() {
+        finish();
+        break_signals::attach(nullptr);
+    }
     FrontEnd(const FrontEnd&) = delete;
     FrontEnd& operator=(const FrontEnd&) = delete;
 
@@ -78,6 +83,7 @@ private:
     void set_up_colours();
     void draw(bool everything);
     void take_resize();
+    void take_stop();
     void read_available_keys();
     void push(const terminal_keys::DosKey& key);
     attr_t attributes_of(const CellStyle& style, short& pair) const;
@@ -87,35 +93,40 @@ private:
     bool curses_active_ = false;
     bool leave_page_ = true;
     bool in_child_ = false;
+    bool resize_due_ = false;
     bool have_terminal_modes_ = false;
     termios terminal_modes_{};
-    terminal_signals::SessionSignals signals_;
     bool sixteen_colours_ = false;
     bool colours_ = false;
+    // The page rows the terminal shows: all 25, or a window of 24 that holds the cursor.
+    int shown_rows_ = page_rows;
+    int top_row_ = 0;
     // What the terminal shows, to draw only what changed.
     bool drawn_valid_ = false;
     std::array<uint16_t, page_rows * page_columns> drawn_{};
     uint8_t drawn_mode_ = 0;
+    int drawn_top_ = 0;
     int drawn_cursor_ = cursor_unknown;  // row * columns + column, or cursor_hidden
 };
 
 bool TerminalSession::FrontEnd::start(std::string& message) {
+    // Ours before curses starts, so curses leaves these signals alone.
+    break_signals::install();
+    break_signals::attach(&m_);
     TerminalSize size = size_of_terminal(STDOUT_FILENO);
     bool size_known = size.rows > 0 && size.columns > 0;
     if (size_known) {
         message = size_refusal(size);
         if (!message.empty()) return false;
     }
+    // The terminal's type is checked before curses sends it anything.
+    message = check_terminal_type(STDOUT_FILENO);
+    if (!message.empty()) return false;
     have_terminal_modes_ = tcgetattr(STDIN_FILENO, &terminal_modes_) == 0;
     use_utf8_characters();
-    // Ours before curses starts, so curses leaves these signals alone.
-    signals_.install(m_);
     screen_ = newterm(nullptr, stdout, stdin);
     if (!screen_) {
-        const char* type = std::getenv("TERM");
-        message = std::string("qtv: cannot drive the terminal type '") + (type ? type : "") +
-                  "'; set TERM to the terminal's type.";
-        signals_.restore();
+        message = terminal_type_refusal(std::getenv("TERM"), false, false);
         return false;
     }
     set_term(screen_);
@@ -128,6 +139,8 @@ bool TerminalSession::FrontEnd::start(std::string& message) {
             return false;
         }
     }
+    shown_rows_ = std::min(LINES, page_rows);
+    break_signals::take_stops(true);
     raw();  // Ctrl+C and Ctrl+Z are keys for the launcher
     noecho();
     nonl();
@@ -172,15 +185,18 @@ attr_t TerminalSession::FrontEnd::attributes_of(const CellStyle& style, short& p
 
 void TerminalSession::FrontEnd::draw(bool everything) {
     if (!curses_active_ || in_child_) return;
-    if (everything) drawn_valid_ = false;
+    int row = m_.video.cursor_row[0], column = m_.video.cursor_column[0];
+    top_row_ = window_top(top_row_, row, shown_rows_);
+    if (everything || drawn_top_ != top_row_) drawn_valid_ = false;
     bool changed = !drawn_valid_ || drawn_mode_ != m_.video.mode;
     uint8_t mode = m_.video.mode;
-    for (int row = 0; row < page_rows; ++row)
-        for (int column = 0; column < page_columns; ++column) {
-            uint8_t character = m_.cell_character(row, column);
-            uint8_t attribute = m_.cell_attribute(row, column);
+    for (int shown = 0; shown < shown_rows_; ++shown)
+        for (int c = 0; c < page_columns; ++c) {
+            int page_row = top_row_ + shown;
+            uint8_t character = m_.cell_character(page_row, c);
+            uint8_t attribute = m_.cell_attribute(page_row, c);
             uint16_t cell = uint16_t(character | attribute << 8);
-            uint16_t& last = drawn_[row * page_columns + column];
+            uint16_t& last = drawn_[page_row * page_columns + c];
             if (drawn_valid_ && drawn_mode_ == mode && last == cell) continue;
             last = cell;
             changed = true;
@@ -188,16 +204,17 @@ void TerminalSession::FrontEnd::draw(bool everything) {
             short pair = 0;
             attr_t attributes = attributes_of(style, pair);
             wchar_t glyph[2] = {style.hidden ? L' ' : wchar_t(cp437_code_point(character)), 0};
-            cchar_t c;
-            setcchar(&c, glyph, attributes, pair, nullptr);
-            mvwadd_wch(stdscr, row, column, &c);
+            cchar_t cell_shown;
+            setcchar(&cell_shown, glyph, attributes, pair, nullptr);
+            mvwadd_wch(stdscr, shown, c, &cell_shown);
         }
     drawn_valid_ = true;
     drawn_mode_ = mode;
+    drawn_top_ = top_row_;
 
-    int row = m_.video.cursor_row[0], column = m_.video.cursor_column[0];
+    int shown_row = row - top_row_;
     bool visible = cursor_shape_visible(m_.video.cursor_start, m_.video.cursor_end) && row < page_rows &&
-                   column < page_columns && row < LINES && column < COLS;
+                   column < page_columns && shown_row >= 0 && shown_row < LINES && column < COLS;
     int cursor = visible ? row * page_columns + column : cursor_hidden;
     if (cursor != drawn_cursor_) {
         changed = true;
@@ -206,17 +223,32 @@ void TerminalSession::FrontEnd::draw(bool everything) {
         drawn_cursor_ = cursor;
     }
     if (!changed) return;
-    if (visible) wmove(stdscr, row, column);
+    if (visible) wmove(stdscr, shown_row, column);
     wrefresh(stdscr);
 }
 
 void TerminalSession::FrontEnd::take_resize() {
-    if (!signals_.take_resize()) return;
+    if (!break_signals::resize_came() && !resize_due_) return;
+    resize_due_ = false;
     TerminalSize size = size_of_terminal(STDOUT_FILENO);
     if (size.rows > 0 && size.columns > 0) resize_term(size.rows, size.columns);
+    shown_rows_ = std::max(1, std::min(LINES, page_rows));
     clearok(curscr, TRUE);
     drawn_cursor_ = cursor_unknown;
     draw(true);
+}
+
+// Stopped while it owns the terminal: the terminal goes back as it was
+// found, and when qtv is continued it is taken again and drawn whole.
+void TerminalSession::FrontEnd::take_stop() {
+    if (!break_signals::stop_came() || in_child_) return;
+    endwin();
+    if (have_terminal_modes_) tcsetattr(STDIN_FILENO, TCSADRAIN, &terminal_modes_);
+    std::fflush(stdout);
+    break_signals::stop_now();
+    reset_prog_mode();
+    resize_due_ = true;
+    take_resize();
 }
 
 void TerminalSession::FrontEnd::push(const terminal_keys::DosKey& key) {
@@ -229,7 +261,7 @@ void TerminalSession::FrontEnd::read_available_keys() {
         int kind = wget_wch(stdscr, &c);
         if (kind == ERR) return;
         if (kind == KEY_CODE_YES) {
-            if (c == KEY_RESIZE) signals_.request_resize();
+            if (c == KEY_RESIZE) resize_due_ = true;
             else push(terminal_keys::translate_key_code(int(c)));
             continue;
         }
@@ -240,6 +272,10 @@ void TerminalSession::FrontEnd::read_available_keys() {
         // Curses has waited out the escape delay: what follows at once came with Alt.
         wint_t next = 0;
         int next_kind = wget_wch(stdscr, &next);
+        if (next_kind == OK && terminal_keys::is_break_key(char32_t(next), true)) {
+            m_.break_requested = 1;
+            return;
+        }
         if (next_kind == OK) {
             push(terminal_keys::translate_character(char32_t(next), true));
         } else {
@@ -255,13 +291,15 @@ void TerminalSession::FrontEnd::refill_keys(bool wait) {
         m_.input_ended = true;
         return;
     }
+    take_stop();
     take_resize();
     draw(false);
     read_available_keys();
     while (wait && m_.keys.empty() && !m_.break_requested && !m_.input_ended) {
+        take_stop();
         take_resize();
         draw(false);
-        int wake = signals_.wake_fd();
+        int wake = break_signals::wake_fd();
         pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake, POLLIN, 0}};
         int ready = poll(fds, wake >= 0 ? 2 : 1, no_timeout);
         if (ready < 0) {
@@ -269,7 +307,7 @@ void TerminalSession::FrontEnd::refill_keys(bool wait) {
             m_.input_ended = true;
             break;
         }
-        if (fds[1].revents & POLLIN) signals_.drain_wakes();
+        if (fds[1].revents & POLLIN) break_signals::drain();
         if (fds[0].revents & POLLIN) read_available_keys();
         // A hung-up terminal gives no more keys: the end of input, a break.
         if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) m_.input_ended = true;
@@ -277,19 +315,23 @@ void TerminalSession::FrontEnd::refill_keys(bool wait) {
     take_resize();
 }
 
+// While the game runs the launcher neither draws nor touches the terminal's
+// modes, whatever signals come: the game has the terminal in its own modes.
 void TerminalSession::FrontEnd::child_hook(bool child_running) {
     if (!curses_active_) return;
     if (child_running) {
         draw(false);
         in_child_ = true;
         endwin();  // the terminal's own modes, cursor shown, colours reset
-        signals_.set_child_running(true);
+        std::fflush(stdout);
+        break_signals::set_game_running(true);
         return;
     }
-    signals_.set_child_running(false);
+    break_signals::set_game_running(false);
+    break_signals::stop_came();  // a stop meant for the game's job is over by now
     in_child_ = false;
     // The game may have drawn anything and changed the size: redraw the whole page.
-    signals_.request_resize();
+    resize_due_ = true;
     reset_prog_mode();
     take_resize();
 }
@@ -297,16 +339,12 @@ void TerminalSession::FrontEnd::child_hook(bool child_running) {
 void TerminalSession::FrontEnd::finish() {
     if (curses_active_) {
         in_child_ = false;
-        bool alternate_screen = [] {
-            const char* enter = tigetstr("smcup");
-            return enter && enter != reinterpret_cast<const char*>(-1) && *enter;
-        }();
-        if (!alternate_screen && leave_page_) draw(false);  // the page stays where it was drawn
         endwin();
-        std::string page = !leave_page_      ? ""
-                           : alternate_screen ? styled_page(m_, style_sequences_from_terminfo())
-                                              : "\n";
-        std::fwrite(page.data(), 1, page.size(), stdout);
+        if (leave_page_) {
+            ScreenSequences screen = screen_sequences_from_terminfo();
+            std::string page = page_left_behind(m_, style_sequences_from_terminfo(), screen, top_row_, shown_rows_);
+            std::fwrite(page.data(), 1, page.size(), stdout);
+        }
         std::fflush(stdout);
         delscreen(screen_);
         screen_ = nullptr;
@@ -316,7 +354,7 @@ void TerminalSession::FrontEnd::finish() {
         tcsetattr(STDIN_FILENO, TCSADRAIN, &terminal_modes_);
         have_terminal_modes_ = false;
     }
-    signals_.restore();
+    break_signals::take_stops(false);
 }
 
 TerminalSession::TerminalSession(Machine& m) : front_end_(std::make_unique<FrontEnd>(m)) {}

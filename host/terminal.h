@@ -6,14 +6,16 @@
 #include "platform/virtual/machine.h"
 
 // Runs the launcher in the terminal: the text page shown, keys from the keyboard.
-// A terminal smaller than the text page is refused with exit code 2 before
-// the launcher starts.
+// A terminal smaller than 80x24, or one that cannot address the cursor, is
+// refused with exit code 2 before the launcher starts.
 int run_in_terminal(virtual_pc::Machine& m);
 
 namespace terminal_display {
 
 constexpr int page_rows = 25;
 constexpr int page_columns = 80;
+// 80x24 shows a window of 24 page rows that holds the cursor.
+constexpr int smallest_rows = 24;
 
 struct TerminalSize {
     int rows = 0;
@@ -22,6 +24,10 @@ struct TerminalSize {
 
 // Empty when a terminal of that size shows the whole page, else the message that refuses it.
 std::string size_refusal(TerminalSize size);
+// Empty when the terminal type can show the page, else the message that refuses it.
+std::string terminal_type_refusal(const char* type, bool known, bool addressable);
+// The same for the terminal type in TERM, read from terminfo for the terminal at fd.
+std::string check_terminal_type(int fd);
 
 // The terminal driven for one machine: what run_in_terminal sets up around
 // the launcher, open to tests that drive the machine themselves.

@@ -14,11 +14,7 @@ namespace {
 
 constexpr int base_colours = 8;
 
-std::string capability(const char* name) {
-    const char* s = tigetstr(name);
-    if (!s || s == reinterpret_cast<const char*>(-1)) return {};
-    return s;
-}
+std::string capability(const char* name) { return terminfo_string(name); }
 
 std::string with_parameter(const std::string& format, int value) {
     if (format.empty()) return {};
@@ -38,6 +34,38 @@ bool blank_cell(const virtual_pc::Machine& m, int row, int column) {
     uint8_t c = m.cell_character(row, column);
     bool empty_glyph = style.hidden || c == space || c == null_character || c == no_break_space;
     return empty_glyph && style.background == 0 && !style.underline;
+}
+
+// The last row in first..last with something on it, or first - 1.
+int last_drawn_row(const virtual_pc::Machine& m, int first, int last) {
+    for (int row = last; row >= first; --row)
+        for (int column = 0; column < page_columns; ++column)
+            if (!blank_cell(m, row, column)) return row;
+    return first - 1;
+}
+
+// One row of 80 cells, each run of one style after its sequences, ended with reset.
+std::string styled_row(const virtual_pc::Machine& m, const StyleSequences& sequences, int row) {
+    bool colours = !sequences.background[0].empty();
+    std::string out;
+    CellStyle current;
+    bool started = false;
+    for (int column = 0; column < page_columns; ++column) {
+        CellStyle style = cell_style(m.video.mode, m.cell_attribute(row, column));
+        if (!started || !same_style(style, current)) {
+            out += sequences.reset;
+            out += sequences.foreground[style.foreground];
+            out += sequences.background[style.background];
+            if (!colours && style.background != 0) out += sequences.reverse;
+            if (style.blink) out += sequences.blink;
+            if (style.underline) out += sequences.underline;
+            current = style;
+            started = true;
+        }
+        out += style.hidden ? " " : cp437_to_utf8(m.cell_character(row, column));
+    }
+    out += sequences.reset;
+    return out;
 }
 
 // The rows to leave behind: down to the cursor's row, where the shell takes
@@ -61,8 +89,12 @@ StyleSequences style_sequences_from_terminfo() {
     std::string set_foreground = capability("setaf");
     std::string set_background = capability("setab");
     int colours = tigetnum("colors");
-    if (colours < base_colours || set_foreground.empty() || set_background.empty()) return s;
     std::string bold = capability("bold");
+    if (colours < base_colours || set_foreground.empty() || set_background.empty()) {
+        // No colours: a bright foreground is bold, as the front-end shows it.
+        for (int c = base_colours; c < pc_colours; ++c) s.foreground[c] = bold;
+        return s;
+    }
     for (int c = 0; c < pc_colours; ++c)
         s.foreground[c] = colours >= pc_colours ? with_parameter(set_foreground, c)
                           : c >= base_colours   ? bold + with_parameter(set_foreground, c - base_colours)
@@ -72,28 +104,52 @@ StyleSequences style_sequences_from_terminfo() {
 }
 
 std::string styled_page(const virtual_pc::Machine& m, const StyleSequences& sequences) {
-    bool colours = !sequences.background[0].empty();
     std::string out;
     int rows = rows_to_keep(m);
-    for (int row = 0; row < rows; ++row) {
-        CellStyle current;
-        bool started = false;
-        for (int column = 0; column < page_columns; ++column) {
-            CellStyle style = cell_style(m.video.mode, m.cell_attribute(row, column));
-            if (!started || !same_style(style, current)) {
-                out += sequences.reset;
-                out += sequences.foreground[style.foreground];
-                out += sequences.background[style.background];
-                if (!colours && style.background != 0) out += sequences.reverse;
-                if (style.blink) out += sequences.blink;
-                if (style.underline) out += sequences.underline;
-                current = style;
-                started = true;
-            }
-            out += style.hidden ? " " : cp437_to_utf8(m.cell_character(row, column));
-        }
-        out += sequences.reset;
+    for (int row = 0; row < rows; ++row) out += styled_row(m, sequences, row) + '\n';
+    return out;
+}
+
+std::string terminfo_string(const char* name) {
+    const char* s = tigetstr(name);
+    if (!s || s == reinterpret_cast<const char*>(-1)) return {};
+    return s;
+}
+
+ScreenSequences screen_sequences_from_terminfo() {
+    ScreenSequences s;
+    s.cursor_address = terminfo_string("cup");
+    s.clear = terminfo_string("clear");
+    if (s.clear.empty() && !s.cursor_address.empty()) {
+        const char* home = tiparm(s.cursor_address.c_str(), 0, 0);
+        s.clear = std::string(home ? home : "") + terminfo_string("ed");
+    }
+    return s;
+}
+
+int window_top(int previous_top, int cursor_row, int shown_rows) {
+    int row = std::clamp(cursor_row, 0, page_rows - 1);
+    int top = previous_top;
+    if (row < top) top = row;
+    if (row >= top + shown_rows) top = row - shown_rows + 1;
+    return std::clamp(top, 0, std::max(0, page_rows - shown_rows));
+}
+
+std::string page_left_behind(const virtual_pc::Machine& m, const StyleSequences& styles,
+                             const ScreenSequences& screen, int top_row, int shown_rows) {
+    int last_shown = std::min(top_row + shown_rows, page_rows) - 1;
+    int cursor = std::clamp<int>(m.video.cursor_row[0], top_row, last_shown);
+    int last = std::max(cursor, last_drawn_row(m, cursor + 1, last_shown));
+    std::string out = screen.clear;
+    for (int row = top_row; row <= last; ++row) {
+        out += styled_row(m, styles, row);
+        if (row < last) out += '\n';
+    }
+    if (last == cursor || screen.cursor_address.empty()) {
         out += '\n';
+    } else {
+        const char* move = tiparm(screen.cursor_address.c_str(), cursor + 1 - top_row, 0);
+        if (move) out += move;
     }
     return out;
 }

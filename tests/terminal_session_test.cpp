@@ -207,10 +207,12 @@ TEST(TerminalSession, KeyEndsTheWaitAndTheTerminalComesBackAsItWas) {
     size_t left = s.output.rfind(leave_alternate_screen);
     ASSERT_NE(left, std::string::npos);
     EXPECT_NE(s.output.find(closing_words, left), std::string::npos);
-    // And ends in the terminal's own colours, for the shell's prompt.
-    const std::string colours_reset_then_line_end = "\x1b[m\r\n";
-    ASSERT_GE(s.output.size(), colours_reset_then_line_end.size());
-    EXPECT_EQ(s.output.substr(s.output.size() - colours_reset_then_line_end.size()), colours_reset_then_line_end);
+    // And ends in the terminal's own colours, for the shell's prompt, which
+    // goes where DOS's would: the start of the row after the cursor (row 23),
+    // here above the screen's blue last row.
+    const std::string colours_reset_then_row_24 = "\x1b[m\x1b[25;1H";
+    ASSERT_GE(s.output.size(), colours_reset_then_row_24.size());
+    EXPECT_EQ(s.output.substr(s.output.size() - colours_reset_then_row_24.size()), colours_reset_then_row_24);
 }
 
 TEST(TerminalSession, BreakSignalsAtTheTitleScreenEndTheRunCleanly) {
@@ -276,7 +278,7 @@ TEST(TerminalSession, TerminationWhileTheGameRunsIsABreakOnceItReturns) {
 }
 
 TEST(TerminalSession, RefusesATerminalSmallerThanThePage) {
-    for (auto [rows, columns] : {std::pair{24, 80}, std::pair{25, 79}}) {
+    for (auto [rows, columns] : {std::pair{23, 80}, std::pair{25, 79}}) {
         GameDirectory game;
         ASSERT_TRUE(game.ready());
         pty_run::Session s;

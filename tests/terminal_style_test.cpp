@@ -99,10 +99,28 @@ TEST(TerminalStyle, CodePointsOfTheCodePage) {
 
 TEST(TerminalStyle, SizeRefusal) {
     EXPECT_EQ(size_refusal({25, 80}), "");
+    EXPECT_EQ(size_refusal({24, 80}), "") << "80x24 shows a window of the page";
     EXPECT_EQ(size_refusal({50, 132}), "");
-    EXPECT_NE(size_refusal({24, 80}).find("80 columns by 24 lines"), std::string::npos);
+    EXPECT_NE(size_refusal({23, 80}).find("80 columns by 23 lines"), std::string::npos);
     EXPECT_NE(size_refusal({25, 79}), "");
     EXPECT_NE(size_refusal({0, 0}), "");
+    // Every line of the message fits an 80-column terminal.
+    std::string message = size_refusal({23, 79}) + "\n";
+    for (size_t start = 0, end; (end = message.find('\n', start)) != std::string::npos; start = end + 1)
+        EXPECT_LE(end - start, 80u) << message;
+}
+
+// The window of 24 rows holds the cursor's row, and moves only when the cursor leaves it.
+TEST(TerminalStyle, WindowOfTwentyFourRowsFollowsTheCursor) {
+    const struct {
+        int previous_top, cursor_row, shown_rows, top;
+    } cases[] = {
+        {0, 0, 24, 0},  {0, 23, 24, 0}, {0, 24, 24, 1}, {1, 23, 24, 1}, {1, 1, 24, 1},
+        {1, 0, 24, 0},  {0, 30, 24, 1}, {0, 24, 25, 0}, {0, 12, 25, 0}, {5, 3, 25, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(window_top(c.previous_top, c.cursor_row, c.shown_rows), c.top)
+            << c.previous_top << " " << c.cursor_row << " " << c.shown_rows;
 }
 
 namespace {

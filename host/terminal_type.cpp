@@ -1,0 +1,34 @@
+// Whether the terminal's type can show the page: known to terminfo, and able
+// to put the cursor anywhere. Checked before curses sends anything.
+#include "host/terminal.h"
+
+#include <cstdlib>
+#include <ncursesw/curses.h>
+#include <ncursesw/term.h>  // last: it defines a macro for every capability name
+
+namespace terminal_display {
+
+std::string terminal_type_refusal(const char* type, bool known, bool addressable) {
+    std::string why = !type || !*type ? "TERM is not set, so the terminal's type is unknown"
+                      : !known        ? std::string("the terminal type '") + type + "' is not known here"
+                      : !addressable  ? std::string("the terminal type '") + type + "' cannot move the cursor"
+                                      : "";
+    if (why.empty()) return {};
+    return "qtv: " + why + ".\nSet TERM to the terminal's type, or pipe the keys and the page:\n"
+           "  echo x | qtv > page.txt";
+}
+
+std::string check_terminal_type(int fd) {
+    const char* type = std::getenv("TERM");
+    int error = 0;
+    bool known = type && *type && setupterm(nullptr, fd, &error) == OK;
+    bool addressable = false;
+    if (known) {
+        const char* cup = tigetstr("cup");
+        addressable = cup && cup != reinterpret_cast<const char*>(-1) && *cup && tigetflag("hc") <= 0;
+        del_curterm(cur_term);
+    }
+    return terminal_type_refusal(type, known, addressable);
+}
+
+}  // namespace terminal_display
