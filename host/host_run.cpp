@@ -4,9 +4,14 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <memory>
+#include <poll.h>
 #include <unistd.h>
 
+#include "host/break_signals.h"
 #include "host/cp437.h"
+#include "host/failure_report.h"
+#include "host/raw_keys.h"
 #include "host/terminal.h"
 
 using virtual_pc::Machine;
@@ -39,30 +44,88 @@ std::string text_page_as_utf8(const Machine& m) {
     return out;
 }
 
+namespace {
+
 // Keys from a pipe or file: read when the launcher looks for one, so a
-// slow writer is waited for and the end of input is a break.
-static void read_keys_from_input(Machine& m, bool) {
-    if (m.input_ended) return;
-    unsigned char buffer[256];
-    ssize_t n;
-    do n = read(0, buffer, sizeof buffer);
-    while (n < 0 && errno == EINTR);
-    if (n <= 0) {
-        m.input_ended = true;
+// slow writer is waited for and the end of input is a break. A break
+// signal ends the wait.
+void read_keys_from_input(Machine& m) {
+    while (!m.input_ended && !m.break_requested) {
+        int wake = break_signals::wake_fd();
+        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake, POLLIN, 0}};
+        int ready = poll(fds, wake >= 0 ? 2 : 1, -1);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready > 0 && (fds[1].revents & POLLIN)) break_signals::drain();
+        if (ready > 0 && !(fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) continue;
+        unsigned char buffer[256];
+        ssize_t n = ready < 0 ? -1 : read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            m.input_ended = true;
+            return;
+        }
+        m.keys.insert(m.keys.end(), buffer, buffer + n);
         return;
     }
-    m.keys.insert(m.keys.end(), buffer, buffer + n);
 }
 
-int run_on_host(const virtual_pc::MachineConfig& config) {
-    Machine m(config);
-    m.keep_log = false;  // the call log is for tests; a real run has no reader for it
-    add_default_comspec(m);
-    if (isatty(0) && isatty(1)) return run_in_terminal(m);
-    m.refill_keys = [&m](bool wait) { read_keys_from_input(m, wait); };
-    int code = virtual_pc::run_launcher(m);
-    // Without the terminal front-end nothing showed the page: the last one is the result.
+void report_dropped_environment(const std::vector<std::string>& dropped) {
+    if (dropped.empty()) return;
+    std::string names;
+    for (auto& name : dropped) names += (names.empty() ? "" : ", ") + name;
+    std::fprintf(stderr, "qtv: the environment is larger than DOS's 32 KiB; left out of the game's: %s\n",
+                 names.c_str());
+}
+
+// Without the terminal front-end nothing showed the page: the last one is
+// the result. A reader that has gone (qtv | head -1) is not an error.
+void write_page(const Machine& m) {
     std::string page = text_page_as_utf8(m);
     std::fwrite(page.data(), 1, page.size(), stdout);
+    std::fflush(stdout);
+    clearerr(stdout);
+}
+
+int run_without_front_end(Machine& m) {
+    RawKeys raw(m);
+    bool keys_are_raw = isatty(STDIN_FILENO) && raw.start();
+    if (keys_are_raw) {
+        m.refill_keys = [&raw](bool wait) { raw.refill_keys(wait); };
+        m.child_hook = [&raw](bool child_running) { raw.child_hook(child_running); };
+    } else {
+        m.refill_keys = [&m](bool) { read_keys_from_input(m); };
+        m.child_hook = [](bool child_running) { break_signals::set_game_running(child_running); };
+    }
+    int code;
+    try {
+        code = virtual_pc::run_launcher(m);
+    } catch (...) {
+        m.refill_keys = nullptr;
+        m.child_hook = nullptr;
+        throw;
+    }
+    m.refill_keys = nullptr;
+    m.child_hook = nullptr;
+    raw.finish();
+    write_page(m);
+    return code;
+}
+
+}  // namespace
+
+int run_on_host(const virtual_pc::MachineConfig& config) {
+    break_signals::install();
+    // The virtual PC's 1 MiB lives on the heap, so a small stack limit does not matter.
+    auto owned = std::make_unique<Machine>(config);
+    Machine& m = *owned;
+    m.keep_log = false;  // the call log is for tests; a real run has no reader for it
+    add_default_comspec(m);
+    report_dropped_environment(m.fit_environment());
+    break_signals::attach(&m);
+    int code = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) ? run_in_terminal(m) : run_without_front_end(m);
+    // After the terminal has been handed back: what a failure screen cannot say.
+    std::string why = code == 0 ? failure_report(m) : std::string();
+    if (!why.empty()) std::fprintf(stderr, "%s\n", why.c_str());
+    break_signals::attach(nullptr);
     return code;
 }

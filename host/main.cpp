@@ -1,12 +1,25 @@
 // qtv: the launcher on the virtual PC, in the current directory.
 #include <cstdio>
+#include <cstring>
 #include <string>
-#include <unistd.h>
 
+#include "host/break_signals.h"
 #include "host/host_run.h"
 #include "host/settings.h"
+#include "host/usage.h"
 
-int main(int, char**) {
+int main(int argc, char** argv) {
+    // First of all, so that no signal at any moment of a run ends it by surprise.
+    break_signals::install();
+    // These two alone; any other command line is ignored, as the launcher ignores its own.
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(usage_text(), stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::fputs(version_text(), stdout);
+        return 0;
+    }
     virtual_pc::MachineConfig config;
     std::string message;
     if (!settings_from_environment(config, message)) {

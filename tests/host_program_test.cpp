@@ -101,10 +101,11 @@ INSTANTIATE_TEST_SUITE_P(Values, ReadableSettings,
 
 TEST(HostProgram, WritesTheFinalPageAsTwentyFiveLinesWhenOutputIsNotATerminal) {
     TemporaryDirectory directory;
-    Result r = shell(qtv + " < /dev/null");  // no QTV.DAT: the missing-file screen
+    Result r = shell("{ " + qtv + " < /dev/null 2>errors; }");  // no QTV.DAT: the missing-file screen
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.output, "\n   A file necessary to run the program is missing.\n   Please reinstall the software.\n" +
                             std::string(22, '\n'));
+    EXPECT_EQ(read_file("errors"), "qtv: QTV.DAT: file not found (DOS error 02h, code 3)\n");
 }
 
 TEST(HostProgram, RunsTheGameThroughTheOwnCommandProcessorFromPipedKeys) {

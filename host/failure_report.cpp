@@ -1,0 +1,66 @@
+#include "host/failure_report.h"
+
+#include <cstdio>
+
+#include "launcher/launcher.h"
+#include "memory/memory_areas.h"
+
+using namespace virtual_pc;
+
+namespace {
+
+std::string hex(unsigned value, int digits) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%0*X", digits, value);
+    return text;
+}
+
+std::string dos_error_words(uint16_t error) {
+    switch (error) {
+        case dos_error_file_not_found: return "file not found";
+        case dos_error_path_not_found: return "not a plain DOS file name";
+        case dos_error_too_many_open_files: return "too many open files";
+        case dos_error_access_denied: return "access denied";
+        case dos_error_invalid_handle: return "invalid handle";
+        case dos_error_invalid_access_code: return "invalid access code";
+        default: return "failed";
+    }
+}
+
+// The launcher's error codes 1-17, in its own order.
+const char* const code_words[] = {
+    "no error",         "end of file",       "disk full",      "file not found",  "file not open",
+    "bad file name",    "bad file number",   "write only",     "read only",       "position",
+    "disk error or damaged file", "path",              "memory allocation", "access denied", "file already open",
+    "DOS file limit",   "cannot create lock", "fatal network",
+};
+
+std::string accepted_codes() {
+    std::string list;
+    for (unsigned code = 0; code <= 0xFF; ++code)
+        if (display_accepted(uint16_t(code))) list += (list.empty() ? "" : " ") + hex(code, 4) + "h";
+    return list;
+}
+
+}  // namespace
+
+std::string failure_report(const Machine& m) {
+    Machine* previous = &machine();
+    use_machine(const_cast<Machine*>(&m));
+    const DataArea& data = data_area();
+    bool started = data.program.psp_segment != 0;  // past the memory check
+    uint16_t display = launcher_variables().display_code_copy;
+    use_machine(previous);
+    if (!started) return {};
+    if (!display_accepted(display))
+        return "qtv: the display code is " + hex(display, 4) + "h (QTV_DISPLAY=" + m.config.display +
+               "), not an EGA or VGA; the launcher accepts " + accepted_codes();
+    uint8_t code = data.error.code;
+    if (code == 0) return {};
+    std::string words = code < std::size(code_words) ? code_words[code] : "error";
+    if (m.refused_dos_error != 0)
+        return "qtv: " + m.refused_file_name + ": " + dos_error_words(m.refused_dos_error) + " (DOS error " +
+               hex(m.refused_dos_error, 2) + "h, code " + std::to_string(code) + ")";
+    std::string name = m.last_file_name.empty() ? "a file" : m.last_file_name;
+    return "qtv: " + name + ": " + words + " (code " + std::to_string(code) + ")";
+}
