@@ -1,11 +1,18 @@
 // The QTV_* settings: one table row per setting, its reader and its refusal.
 #include "host/settings.h"
 
+#include <cctype>
 #include <cstdlib>
 
 namespace {
 
 using virtual_pc::MachineConfig;
+
+// Values are read without regard to case.
+std::string lower_case(std::string text) {
+    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
 
 bool read_number(const std::string& text, int base, long low, long high, long& out) {
     if (text.empty()) return false;
@@ -31,23 +38,37 @@ bool read_memory_kb(const std::string& text, MachineConfig& config) {
 }
 
 bool read_numlock(const std::string& text, MachineConfig& config) {
-    if (text != "on" && text != "off") return false;
-    config.numlock_on = text == "on";
+    std::string value = lower_case(text);
+    if (value != "on" && value != "off") return false;
+    config.numlock_on = value == "on";
     return true;
 }
 
 bool read_display(const std::string& text, MachineConfig& config) {
-    if (!virtual_pc::display_profile_known(text)) return false;
-    config.display = text;
+    std::string name = lower_case(text);
+    if (!virtual_pc::display_profile_known(name)) return false;
+    config.display = name;
     return true;
+}
+
+// Known adapters in a combination that no machine has: said so, rather than "unknown".
+std::string explain_display(const std::string& text) {
+    std::string name = lower_case(text);
+    size_t plus = name.rfind('+');
+    if (plus == std::string::npos) return {};
+    std::string base = name.substr(0, plus), second = name.substr(plus + 1);
+    if ((second != "mda" && second != "hercules") || !virtual_pc::display_profile_known(base)) return {};
+    return "'" + text + "' is no machine: there is no room beside " + base +
+           " for a monochrome adapter; +mda and +hercules go beside vga, ega, mcga, mcga-mono or cga alone";
 }
 
 struct Setting {
     const char* name;
     bool (*read)(const std::string& text, MachineConfig& config);
-    // The refusal: name, ": ", before, the value, after.
+    // The refusal: name, ": ", before, the value, after; or what explain says, when it says something.
     const char* before;
     const char* after;
+    std::string (*explain)(const std::string& text) = nullptr;
 };
 
 constexpr Setting settings[] = {
@@ -56,7 +77,7 @@ constexpr Setting settings[] = {
     {"QTV_NUMLOCK", read_numlock, "expected 'on' or 'off', not '", "'"},
     {"QTV_DISPLAY", read_display, "unknown display '",
      "'; expected vga, ega, ega-mono, vga-mono, mcga, mcga-mono, cga, mda, hercules or none,"
-     " and after vga, ega, mcga, mcga-mono or cga optionally +mda or +hercules"},
+     " and after vga, ega, mcga, mcga-mono or cga optionally +mda or +hercules", explain_display},
 };
 
 }  // namespace
@@ -66,7 +87,9 @@ bool settings_from_environment(MachineConfig& config, std::string& message) {
         const char* value = std::getenv(setting.name);
         if (value == nullptr) continue;
         if (!setting.read(value, config)) {
-            message = std::string(setting.name) + ": " + setting.before + value + setting.after;
+            std::string why = setting.explain ? setting.explain(value) : std::string();
+            if (why.empty()) why = setting.before + std::string(value) + setting.after;
+            message = std::string(setting.name) + ": " + why;
             return false;
         }
     }
