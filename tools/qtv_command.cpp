@@ -1,10 +1,14 @@
 // qtv-command: the command processor of the virtual PC. Given "/C NAME" it runs
 // NAME from the current directory, found without regard to case: a host
-// executable named NAME, or NAME.COM, NAME.EXE or NAME.BAT under dosbox.
+// executable named NAME, or NAME.COM, NAME.EXE or NAME.BAT under dosbox,
+// which needs a graphical display. dosbox mounts the directory as C:, runs
+// the program and exits; its own console output goes to standard error, so
+// it never reaches the launcher's output or its page.
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <string>
@@ -59,7 +63,15 @@ int exit_code_of(int status) {
     return 1;
 }
 
-int run(const std::vector<std::string>& argv) {
+bool have_display() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    return false;
+}
+
+int run(const std::vector<std::string>& argv, bool output_to_errors = false) {
     std::vector<char*> args;
     for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -69,6 +81,7 @@ int run(const std::vector<std::string>& argv) {
         return 1;
     }
     if (pid == 0) {
+        if (output_to_errors) dup2(STDERR_FILENO, STDOUT_FILENO);
         execvp(args[0], args.data());
         std::fprintf(stderr, "qtv-command: cannot run %s: %s\n", args[0], std::strerror(errno));
         _exit(127);
@@ -98,12 +111,23 @@ int main(int argc, char** argv) {
     for (const char* extension : {".COM", ".EXE", ".BAT"}) {
         std::string dos = find_entry(name + extension);
         if (dos.empty()) continue;
+        if (!have_display()) {
+            std::fprintf(stderr, "qtv-command: %s is a DOS program; dosbox runs it only in a graphical display,"
+                                 " and neither DISPLAY nor WAYLAND_DISPLAY is set\n", dos.c_str());
+            return 1;
+        }
         if (!on_path("dosbox")) {
             std::fprintf(stderr, "qtv-command: %s is a DOS program and needs dosbox, which is not installed"
                                  " (apt-get install dosbox)\n", dos.c_str());
             return 1;
         }
-        return run({"dosbox", dos, "-exit"});
+        char here[4096];
+        if (!getcwd(here, sizeof here)) {
+            std::perror("qtv-command: the current directory");
+            return 1;
+        }
+        return run({"dosbox", "-c", "mount c \"" + std::string(here) + "\"", "-c", "c:", "-c", dos, "-c", "exit"},
+                   true);
     }
     std::fprintf(stderr, "Bad command or file name\n");
     return 1;
