@@ -22,8 +22,11 @@ host: $(BUILD)/build.ninja
 dos: $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS) --target qtv_dos
 
-# The demo runs in a copy, so the bundled files stay as they are.
-run: deps host
+# The demo runs in a copy, so the bundled files stay as they are. Only what
+# the run needs is built.
+RUN_TARGETS := qtv qtv-command make-screen
+run: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target $(RUN_TARGETS)
 	rm -rf $(BUILD)/demo && mkdir -p $(BUILD)/demo
 	cp demo/QTV.DAT demo/KLEP1 $(BUILD)/demo/
 	$(BUILD)/host/make-screen demo/closing-screen.txt $(BUILD)/demo/QTV.SCR 1F

@@ -2,6 +2,7 @@
 // DOSBox: the largest free block that the stand-in game sees when the command
 // processor alone starts it, less the one it sees when the launcher does.
 // Also the size of QTV.COM and of what lies in it.
+#include "bench/figure_line.h"
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -30,10 +31,12 @@ int main() {
     long alone = long(views[0].largest_block) * 16, launched = long(views[1].largest_block) * 16;
     long kept = alone - launched;
     auto size = std::filesystem::file_size(dosbox::dos_program("QTV.COM"));
-    std::printf("dos memory: largest free block, command processor alone: %ld bytes\n", alone);
-    std::printf("dos memory: largest free block, through the launcher:    %ld bytes\n", launched);
-    std::printf("dos memory: kept by the launcher while the game runs:    %ld bytes (%.1f KiB, target <= 25 KiB)\n",
-                kept, kept / 1024.0);
-    std::printf("dos size: QTV.COM %ju bytes of code and literals (target < 6 KiB)\n", uintmax_t(size));
+    print_figure("dos memory: largest free block, command processor alone", std::to_string(alone) + " bytes");
+    print_figure("dos memory: largest free block, through the launcher", std::to_string(launched) + " bytes");
+    print_figure("dos memory: kept by the launcher while the game runs",
+                 std::to_string(kept) + " bytes (" + formatted("%.1f", kept / 1024.0) + " KiB)", "<= 25 KiB",
+                 kept <= 25 * 1024);
+    print_figure("dos size: QTV.COM, code and literals", std::to_string(uintmax_t(size)) + " bytes", "< 6 KiB",
+                 size < 6 * 1024);
     return 0;
 }

@@ -1,5 +1,6 @@
 // Figures of the terminal front-end: bytes sent for the title screen, CPU
 // used while it waits, and a whole run against the DOS build under DOSBox.
+#include "bench/figure_line.h"
 #include <algorithm>
 #include <chrono>
 #include <climits>
@@ -78,9 +79,8 @@ void title_screen_figures(const fs::path& tools) {
     }
     s.read_until_quiet(quiet_ms);
     size_t bytes = s.output.size();
-    std::printf("title screen, bytes sent to the terminal (xterm-256color, from start-up on): %zu "
-                "(target <= %zu) %s\n",
-                bytes, title_bytes_target, bytes <= title_bytes_target ? "ok" : "OVER");
+    print_figure("bytes sent for the title screen (xterm-256color, 80x25)", std::to_string(bytes),
+                 "<= " + std::to_string(title_bytes_target), bytes <= title_bytes_target);
 
     long long before = cpu_ns(s.pid);
     std::this_thread::sleep_for(std::chrono::seconds(idle_seconds));
@@ -89,8 +89,8 @@ void title_screen_figures(const fs::path& tools) {
         std::printf("CPU while waiting: /proc/<pid>/schedstat not readable, not measured\n");
     } else {
         double ms = double(after - before) / 1e6;
-        std::printf("CPU used while the title screen waits %d s: %.3f ms (target < %.0f ms) %s\n", idle_seconds, ms,
-                    idle_cpu_target_ms, ms < idle_cpu_target_ms ? "ok" : "OVER");
+        print_figure("CPU while the title screen waits " + std::to_string(idle_seconds) + " s",
+                     formatted("%.3f ms", ms), formatted("< %.0f ms", idle_cpu_target_ms), ms < idle_cpu_target_ms);
     }
     s.send("x");
     s.wait_exit(wait_ms);
@@ -187,8 +187,8 @@ int main() {
 
     int failures = 0;
     double host = host_run_seconds(tools, failures);
-    std::printf("whole run, qtv with a key piped in, COMSPEC=/bin/true: %.2f ms (median of %d%s)\n", host * 1e3,
-                host_runs, failures ? ", SOME RUNS FAILED" : "");
+    print_figure("whole run of qtv, key piped in (median of " + std::to_string(host_runs) + ")",
+                 formatted("%.2f ms", host * 1e3) + (failures ? ", SOME RUNS FAILED" : ""));
     std::string why;
     double dos = dosbox_run_seconds(tools, why);
     if (dos < 0) {
@@ -196,8 +196,8 @@ int main() {
         return 0;
     }
     double ratio = dos / host;
-    std::printf("the same run of QTV.COM under DOSBox (start-up included): %.2f ms\n", dos * 1e3);
-    std::printf("qtv is %.0f times faster (target >= %.0f) %s\n", ratio, speed_ratio_target,
-                ratio >= speed_ratio_target ? "ok" : "UNDER");
+    print_figure("the same run of QTV.COM under DOSBox", formatted("%.2f ms", dos * 1e3));
+    print_figure("ratio", formatted("%.0fx", ratio), formatted(">= %.0fx", speed_ratio_target),
+                 ratio >= speed_ratio_target);
     return 0;
 }
