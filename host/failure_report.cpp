@@ -35,6 +35,22 @@ const char* const code_words[] = {
     "DOS file limit",   "cannot create lock", "fatal network",
 };
 
+// The launcher's code for a DOS refusal, as its error trap maps them; a
+// failed read or write is code 17 whatever DOS said.
+constexpr uint8_t fatal_network_code = 17;
+constexpr uint16_t dos_error_invalid_format = 0x0B;
+uint8_t launcher_code_of(uint16_t dos_error) {
+    switch (dos_error) {
+        case dos_error_file_not_found: return 3;
+        case dos_error_path_not_found: return 11;
+        case dos_error_too_many_open_files: return 15;
+        case dos_error_access_denied: return 13;
+        case dos_error_invalid_handle: case dos_error_invalid_format: return 5;
+        case dos_error_invalid_access: return 0;  // passed over by the launcher
+        default: return 10;
+    }
+}
+
 std::string accepted_codes() {
     std::string list;
     for (unsigned code = 0; code <= 0xFF; ++code)
@@ -58,9 +74,10 @@ std::string failure_report(const Machine& m) {
     uint8_t code = data.error.code;
     if (code == 0) return {};
     std::string words = code < std::size(code_words) ? code_words[code] : "error";
-    if (m.refused_dos_error != 0)
-        return "qtv: " + m.refused_file_name + ": " + dos_error_words(m.refused_dos_error) + " (DOS error " +
-               hex(m.refused_dos_error, 2) + "h, code " + std::to_string(code) + ")";
+    for (auto r = m.refusals.rbegin(); r != m.refusals.rend(); ++r)
+        if (code == fatal_network_code || launcher_code_of(r->dos_error) == code)
+            return "qtv: " + r->file + ": " + dos_error_words(r->dos_error) + " (DOS error " + hex(r->dos_error, 2) +
+                   "h, code " + std::to_string(code) + ")";
     std::string name = m.last_file_name.empty() ? "a file" : m.last_file_name;
     return "qtv: " + name + ": " + words + " (code " + std::to_string(code) + ")";
 }

@@ -22,7 +22,7 @@ const char* usage_text() {
            "  any key            ends the title screen's wait\n"
            "  Ctrl+Alt+C         Ctrl-Break: the launcher's break handler ends the run\n"
            "                     (Esc then Ctrl+C within 50 ms does the same)\n"
-           "  Ctrl+C, Ctrl+Z     ordinary keys for the launcher; the game's own while it runs\n"
+           "  Ctrl+C, Ctrl+Z     ordinary keys for the launcher; the game's while it runs\n"
            "SIGINT, SIGTERM and SIGHUP are a Ctrl-Break too.\n"
            "\n"
            "Keys may also come from a pipe (echo x | qtv): then, or when the output is\n"

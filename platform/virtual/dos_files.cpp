@@ -24,19 +24,16 @@ constexpr uint16_t attribute_directory = 0x10;
 
 DosResult refused(uint16_t dos_error) {
     Machine& m = machine();
-    m.refused_file_name = m.call_file_name;
-    m.refused_dos_error = dos_error;
+    if (m.refusals.size() == Machine::refusals_kept) m.refusals.erase(m.refusals.begin());
+    m.refusals.push_back({m.call_file_name, dos_error});
     return {true, dos_error};
 }
 
-// Notes the file a call concerns; an open, create, seek, read or write
-// starts the account of the last failure afresh.
+// Notes the file a call concerns; an open, create, seek, read or write is
+// the launcher's last work on a file.
 void note_call(Machine& m, const std::string& name, bool transfer) {
     m.call_file_name = name;
-    if (!transfer) return;
-    m.last_file_name = name;
-    m.refused_dos_error = 0;
-    m.refused_file_name.clear();
+    if (transfer) m.last_file_name = name;
 }
 
 std::string name_of_handle(Machine& m, uint16_t handle) {
@@ -188,7 +185,7 @@ DosResult dos_write_file(uint16_t handle, const void* buffer, uint16_t count) {
     while (put < room) {
         ssize_t n = ::write(f->descriptor, bytes + put, room - put);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno == ENOSPC) break;
+        if (n < 0 && (errno == ENOSPC || errno == EFBIG)) break;  // a full disk or a file-size limit
         if (n < 0) return refused(dos_error_of(errno));
         put = uint16_t(put + n);
     }

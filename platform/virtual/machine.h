@@ -121,11 +121,15 @@ struct Machine {
     void write_environment_block();
 
     // For the host's account of a failure: the file of the last open, create,
-    // seek, read or write, and the last refusal since (the call's file and its DOS error).
+    // seek, read or write, and the last few file calls DOS refused.
+    struct DosRefusal {
+        std::string file;
+        uint16_t dos_error;
+    };
+    static constexpr size_t refusals_kept = 8;
     std::string last_file_name;
-    std::string refused_file_name;
-    std::string call_file_name;  // the file of the call under way
-    uint16_t refused_dos_error = 0;
+    std::vector<DosRefusal> refusals;  // oldest first
+    std::string call_file_name;        // the file of the call under way
 };
 
 Machine& machine();          // the machine the backend serves

@@ -1,0 +1,224 @@
+// qtv as a shell user meets it with pipes and files: --help and --version,
+// the failure line on standard error, settings in any case, a large
+// environment, a reader that leaves early, small limits, and qtv-command.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include "virtual_pc_fixture.h"
+
+namespace {
+
+const std::string qtv = std::string(QTV_BINARY_DIR) + "/host/qtv";
+const std::string command = std::string(QTV_BINARY_DIR) + "/host/qtv-command";
+const std::string game_state = "ABC\r\n 0 \r\n 252 \r\n";
+const std::string closing_image = std::string{'\xFD', 0, 0, 0, 0, 10, 0} + "D\x07o\x07n\x07" "e\x07!\x07";
+
+struct Result {
+    int exit_code = -1;  // -1: not a normal exit
+    std::string output;  // standard output
+    std::string errors;  // standard error
+};
+
+// Runs a command under bash in the current directory, without the
+// developer's QTV_* settings or a display.
+Result shell(const std::string& line) {
+    Result r;
+    const std::string clean = "unset QTV_MODEL QTV_MEMORY_KB QTV_NUMLOCK QTV_DISPLAY DISPLAY WAYLAND_DISPLAY; ";
+    std::string quoted;
+    for (char c : clean + line) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    FILE* p = popen(("bash -c '" + quoted + "' 2>stderr.txt").c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buffer;
+    size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), p)) > 0) r.output.append(buffer.data(), n);
+    int status = pclose(p);
+    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.errors = read_file("stderr.txt");
+    return r;
+}
+
+void write_game() {
+    write_file("QTV.DAT", game_state);
+    write_file("QTV.SCR", closing_image);
+}
+
+void write_script(const std::string& name, const std::string& body) {
+    write_file(name, "#!/bin/sh\n" + body);
+    chmod(name.c_str(), 0755);
+}
+
+TEST(HostEveryday, HelpAndVersionPrintExitZeroAndTouchNothing) {
+    TemporaryDirectory directory;
+    write_file("QTV.DAT", game_state);  // no QTV.SCR: a run would create it
+    write_script("game", "touch ran\n");
+    Result help = shell("COMSPEC=./game " + qtv + " --help < /dev/null");
+    EXPECT_EQ(help.exit_code, 0);
+    for (const char* words : {"game's directory", "QTV_MODEL", "QTV_MEMORY_KB", "QTV_NUMLOCK", "QTV_DISPLAY",
+                              "Ctrl+Alt+C", "Ctrl-Break", "Exit codes", "SIGTERM", "80x24"})
+        EXPECT_NE(help.output.find(words), std::string::npos) << words << " missing from:\n" << help.output;
+    for (size_t start = 0, end; (end = help.output.find('\n', start)) != std::string::npos; start = end + 1)
+        EXPECT_LE(end - start, 80u) << help.output.substr(start, end - start);
+    Result version = shell("COMSPEC=./game " + qtv + " --version < /dev/null");
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_EQ(version.output.rfind("qtv ", 0), 0u) << version.output;
+    EXPECT_EQ(help.errors + version.errors, "");
+    EXPECT_EQ(read_file("QTV.DAT"), game_state);
+    EXPECT_FALSE(file_exists("QTV.SCR"));
+    EXPECT_FALSE(file_exists("ran"));
+    // Any other command line is ignored: the launcher runs as without one.
+    write_file("QTV.SCR", closing_image);
+    Result other = shell("echo x | COMSPEC=./game " + qtv + " --helpme /C KLEP1");
+    EXPECT_EQ(other.exit_code, 0);
+    EXPECT_TRUE(file_exists("ran"));
+    EXPECT_EQ(other.output.substr(0, 5), "Done!");
+}
+
+// The screens stay as they are; standard error says why in one line.
+TEST(HostEveryday, AFailureScreenIsExplainedInOneLineOnStandardError) {
+    const struct {
+        const char* why;
+        std::string prepare;   // shell commands before the run
+        std::string settings;  // before qtv
+        std::string line;      // the whole of standard error
+        std::string screen;    // on the page's second row
+    } cases[] = {
+        {"no QTV.DAT", "rm QTV.DAT", "", "qtv: QTV.DAT: file not found (DOS error 02h, code 3)\n",
+         "   A file necessary to run the program is missing."},
+        {"a read-only QTV.DAT", "chmod 444 QTV.DAT", "", "qtv: QTV.DAT: access denied (DOS error 05h, code 13)\n",
+         "   A file necessary to run the program is missing."},
+        {"no QTV.SCR: created empty, its header cannot be read", "rm QTV.SCR", "",
+         "qtv: QTV.SCR: end of file (code 1)\n", "   A file necessary to run the program is missing."},
+        {"a CGA", "", "QTV_DISPLAY=cga ",
+         "qtv: the display code is 0000h (QTV_DISPLAY=cga), not an EGA or VGA; the launcher accepts 0001h 0002h "
+         "0004h 0005h 0011h 0012h 0014h 0015h 0021h 0022h 0024h 0025h\n",
+         "   An EGA or VGA graphics card is required to run"},
+        {"a normal run", "", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        TemporaryDirectory directory;
+        write_game();
+        Result r = shell((c.prepare.empty() ? "" : c.prepare + "; ") + "echo x | COMSPEC=/bin/true " + c.settings +
+                         qtv);
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(r.errors, c.line);
+        size_t second_row = r.output.find('\n') + 1;
+        if (!c.screen.empty()) EXPECT_EQ(r.output.substr(second_row, c.screen.size()), c.screen) << r.output;
+        else EXPECT_EQ(r.output.substr(0, 5), "Done!");
+    }
+}
+
+TEST(HostEveryday, SettingsAreReadWithoutRegardToCase) {
+    TemporaryDirectory directory;
+    write_game();
+    Result r = shell("echo x | COMSPEC=/bin/true QTV_NUMLOCK=OFF QTV_DISPLAY=VGA+Hercules QTV_MODEL=Fe " + qtv);
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+    EXPECT_EQ(r.errors, "");
+    EXPECT_EQ(read_file("QTV.DAT").substr(10, 7), " 254 \r\n");
+    Result on = shell("echo x | COMSPEC=/bin/true QTV_NUMLOCK=On " + qtv);
+    EXPECT_EQ(on.exit_code, 0) << on.errors;
+    // A combination of known adapters that no machine has is named as such.
+    for (const char* display : {"vga-mono+mda", "EGA-MONO+HERCULES", "vga+mda+hercules"}) {
+        write_game();
+        Result r = shell(std::string("echo x | COMSPEC=/bin/true QTV_DISPLAY=") + display + " " + qtv);
+        EXPECT_EQ(r.exit_code, 2) << display;
+        EXPECT_NE(r.errors.find("is no machine"), std::string::npos) << r.errors;
+        EXPECT_EQ(r.errors.find("unknown display"), std::string::npos) << r.errors;
+        EXPECT_EQ(read_file("QTV.DAT"), game_state);
+    }
+}
+
+// A game that reports what it got: its environment's size and the big entries.
+TEST(HostEveryday, AnEnvironmentOfTwentyKilobytesReachesTheGameWhole) {
+    TemporaryDirectory directory;
+    write_game();
+    write_script("game", "env | grep -c '^BIG' > big\nprintf %s \"$BIG19\" | wc -c > last\n");
+    // Twenty entries of 1,000 bytes, all before COMSPEC.
+    std::string big;
+    for (int i = 0; i < 20; ++i) big += "BIG" + std::to_string(i) + "=" + std::string(1000, char('a' + i)) + " ";
+    Result r = shell("echo x | env -i PATH=/usr/bin:/bin " + big + "COMSPEC=./game " + qtv);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.errors, "");
+    EXPECT_EQ(read_file("big"), "20\n") << "the game did not run, or lost entries";
+    EXPECT_EQ(read_file("last"), "1000\n");
+    EXPECT_EQ(read_file("QTV.DAT").substr(5, 3), " 0 ");
+}
+
+TEST(HostEveryday, AnEnvironmentOverDosLimitKeepsComspecAndSaysWhatWasLeftOut) {
+    TemporaryDirectory directory;
+    write_game();
+    write_script("game", "env | grep -c '^BIG' > big\n");
+    std::string big;
+    for (int i = 0; i < 40; ++i) big += "BIG" + std::to_string(i) + "=" + std::string(1000, 'x') + " ";
+    Result r = shell("echo x | env -i PATH=/usr/bin:/bin COMSPEC=./game " + big + "AFTER=1 " + qtv);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_TRUE(file_exists("big")) << "COMSPEC was dropped: " << r.errors;
+    // About 32 entries of 1 KB fit; the last ones are named.
+    EXPECT_NE(r.errors.find("32 KiB"), std::string::npos) << r.errors;
+    EXPECT_NE(r.errors.find("AFTER"), std::string::npos) << r.errors;
+    EXPECT_NE(r.errors.find("BIG39"), std::string::npos) << r.errors;
+    EXPECT_EQ(r.errors.find("BIG0,"), std::string::npos) << r.errors;
+    int kept = std::atoi(read_file("big").c_str());
+    EXPECT_GE(kept, 30);
+    EXPECT_LE(kept, 32);
+}
+
+TEST(HostEveryday, AReaderThatLeavesEarlyEndsTheRunQuietly) {
+    TemporaryDirectory directory;
+    write_game();
+    // A reader that has gone before the page comes; a slow key makes sure of it.
+    Result r = shell("(sleep 0.2; echo x) | COMSPEC=/bin/true " + qtv + " | head -c 0; echo ${PIPESTATUS[1]} > status");
+    EXPECT_EQ(read_file("status"), "0\n") << "qtv died of a signal or failed";
+    EXPECT_EQ(r.errors, "");
+    EXPECT_EQ(read_file("QTV.DAT").substr(5, 3), " 0 ");
+}
+
+TEST(HostEveryday, AFileSizeLimitIsAFailedWriteNotADeath) {
+    TemporaryDirectory directory;
+    write_game();
+    // The limit for qtv alone; its messages come through the pipe, which no limit touches.
+    Result r = shell("(ulimit -f 0; echo x | COMSPEC=/bin/true " + qtv + " 2>&1)");
+    EXPECT_EQ(r.exit_code, 0) << "qtv died of SIGXFSZ";
+    EXPECT_EQ(read_file("QTV.DAT"), game_state) << "QTV.DAT lost its contents";
+    EXPECT_FALSE(file_exists("QTV.$$$"));
+    EXPECT_NE(r.output.find("A file necessary to run the program is missing."), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("disk full"), std::string::npos) << r.output;
+}
+
+TEST(HostEveryday, ASmallStackLimitIsNoCrash) {
+    TemporaryDirectory directory;
+    write_game();
+    Result r = shell("ulimit -s 1024; echo x | COMSPEC=/bin/true " + qtv);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.output.substr(0, 5), "Done!");
+}
+
+// A stand-in dosbox on PATH records how it was called and talks on its own
+// standard output, as dosbox does.
+TEST(HostEveryday, CommandProcessorRunsADosGameUnderDosboxOnlyWithADisplay) {
+    TemporaryDirectory directory;
+    write_file("Game.Com", "\xCD\x20");
+    write_script("dosbox", "printf '%s\\n' \"$@\" > dosbox-arguments\necho 'DOSBox console chatter'\n");
+    const std::string path = "PATH=" + directory.path() + ":/usr/bin:/bin ";
+    Result none = shell(path + command + " /C GAME");
+    EXPECT_EQ(none.exit_code, 1);
+    EXPECT_NE(none.errors.find("graphical display"), std::string::npos) << none.errors;
+    EXPECT_EQ(none.output, "");
+    EXPECT_FALSE(file_exists("dosbox-arguments"));
+    for (const char* display : {"DISPLAY=:7 ", "WAYLAND_DISPLAY=wayland-0 "}) {
+        SCOPED_TRACE(display);
+        Result with = shell(path + display + command + " /C game");
+        EXPECT_EQ(with.exit_code, 0);
+        EXPECT_EQ(with.output, "") << "dosbox's output reached standard output";
+        EXPECT_NE(with.errors.find("DOSBox console chatter"), std::string::npos);
+        EXPECT_EQ(read_file("dosbox-arguments"),
+                  "-c\nmount c \"" + directory.path() + "\"\n-c\nc:\n-c\nGame.Com\n-c\nexit\n");
+    }
+}
+
+}  // namespace
