@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 #include "host/terminal.h"
@@ -507,3 +508,62 @@ TEST(TerminalSession, PipedKeysPrintTheLastPageOnTheTerminal) {
     EXPECT_EQ(s.output.find("\x1b"), std::string::npos) << "the terminal was driven:\n" << s.output;
     pty_run::remove_directory(dir);
 }
+
+namespace {
+
+// Keys from the terminal, the page to a file: the keys are raw as in the
+// front-end (no Enter needed, Ctrl+C a key, nothing echoed), the modes come back.
+TEST(TerminalSession, KeysFromTheTerminalWhileThePageGoesToAFile) {
+    GameDirectory game;
+    ASSERT_TRUE(game.ready());
+    game.write_script("run.sh", "stty -g > before\n"
+                                "sh -c 'echo $$ > pid; exec \"$0\"' '" + qtv + "' > page.txt\n"
+                                "echo $? > rc\n"
+                                "stty -g > after\n");
+    game.write_script("game.sh", "stty -g > game_modes\ntouch ran\n");
+    pty_run::Session s;
+    ASSERT_TRUE(game.start(s));
+    auto deadline = pty_run::Clock::now() + std::chrono::milliseconds(wait_ms);
+    while (game.qtv_pid() <= 0 && pty_run::Clock::now() < deadline) s.read_some(10);
+    // A key typed before qtv takes the terminal would wait for Enter: wait for the raw mode.
+    termios modes{};
+    while (tcgetattr(s.master, &modes) == 0 && (modes.c_lflag & ICANON) && pty_run::Clock::now() < deadline)
+        s.read_some(5);
+    ASSERT_FALSE(modes.c_lflag & ICANON) << "qtv never took the terminal's keys raw";
+    s.send("\x03");  // Ctrl+C: an ordinary key, no Enter after it
+    ASSERT_TRUE(s.wait_exit(wait_ms)) << s.output;
+    EXPECT_EQ(game.file("rc"), "0\n");
+    EXPECT_TRUE(game.exists("ran")) << "the key did not end the wait";
+    EXPECT_EQ(game.file("game_modes"), game.file("before")) << "the game did not get the terminal's own modes";
+    EXPECT_EQ(game.file("after"), game.file("before"));
+    EXPECT_EQ(s.output.find("^C"), std::string::npos) << "the key was echoed: " << s.output;
+    EXPECT_EQ(s.output.find("\x1b["), std::string::npos) << "the terminal was drawn on: " << s.output;
+    EXPECT_EQ(game.file("page.txt").rfind("\n\n     " + closing_words, 0), 0u) << game.file("page.txt");
+    EXPECT_EQ(game.file("QTV.DAT").substr(0, unmarked_state.size()), unmarked_state);
+}
+
+// A terminal without cursor addressing cannot show the page: refused before anything is touched.
+TEST(TerminalSession, RefusesATerminalThatCannotAddressTheCursor) {
+    for (const char* type : {"dumb", "no-such-terminal-type", ""}) {
+        SCOPED_TRACE(type);
+        GameDirectory game;
+        ASSERT_TRUE(game.ready());
+        pty_run::Session s;
+        std::vector<std::string> settings{"COMSPEC=" + game.path() + "/game.sh"};
+        if (*type) settings.push_back(std::string("TERM=") + type);
+        else settings.push_back("TERM=");
+        ASSERT_TRUE(s.start(game.path(), {qtv}, settings, 25, 80));
+        ASSERT_TRUE(s.wait_exit(wait_ms));
+        EXPECT_EQ(s.exit_code(), 2);
+        EXPECT_NE(s.output.find("qtv: "), std::string::npos) << s.output;
+        EXPECT_NE(s.output.find("| qtv > page.txt"), std::string::npos) << "no word on piping: " << s.output;
+        if (std::string(type) == "dumb") {
+            EXPECT_NE(s.output.find("cannot move the cursor"), std::string::npos);
+        }
+        EXPECT_EQ(s.output.find("\x1b["), std::string::npos) << "the terminal was driven";
+        EXPECT_EQ(game.file("QTV.DAT"), launch_state) << "a file was touched";
+        EXPECT_FALSE(game.exists("ran"));
+    }
+}
+
+}  // namespace

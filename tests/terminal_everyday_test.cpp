@@ -1,0 +1,219 @@
+// qtv in a real shell in tmux, as a person uses it: the demo in terminals of
+// 80x24 and 80x25 with the shell's prompt after the last page, Ctrl-Z and fg
+// while the game reads a line, qtv stopped and continued at the title screen,
+// and the terminal's Ctrl-Break key.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <termios.h>
+
+#include "tests/terminal_pty.h"
+#include "tests/tmux_screen.h"
+
+namespace {
+
+using namespace tmux_screen;
+
+const std::string qtv = QTV_BINARY_DIR "/host/qtv";
+const std::string make_screen = QTV_BINARY_DIR "/host/make-screen";
+const std::string demo = QTV_SOURCE_DIR "/demo";
+const std::string prompt = "Press any key to continue";
+const std::string shell_prompt = "$ ";
+const std::string prompt_as_captured = "$";  // tmux trims the trailing space
+constexpr int pc_blue = 4, pc_bright_white = 15;
+
+bool wait_until(const std::function<bool()>& done) {
+    auto deadline = pty_run::Clock::now() + std::chrono::milliseconds(wait_ms);
+    while (!done()) {
+        if (pty_run::Clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(poll_interval_ms));
+    }
+    return true;
+}
+
+// A game directory with the demo's files, and bash in tmux in it.
+class ShellInTmux {
+public:
+    ShellInTmux(int columns, int rows)
+        : dir_(pty_run::make_temporary_directory("qtv-shell-")),
+          tmux_("qtv-shell-" + std::to_string(getpid()) + "-" + std::to_string(rows)) {
+        if (dir_.empty()) return;
+        built_ = std::system(("cp '" + demo + "/QTV.DAT' '" + demo + "/KLEP1' '" + dir_ + "' && '" + make_screen +
+                              "' '" + demo + "/closing-screen.txt' '" + dir_ + "/QTV.SCR' 1F")
+                                 .c_str()) == 0;
+        // A shell of its own: no QTV_* setting and no COMSPEC of the developer's reach qtv.
+        started_ = tmux_("start-server \\; new-session -d -x " + std::to_string(columns) + " -y " +
+                         std::to_string(rows) + " -c '" + dir_ + "' 'env -i PATH=/usr/bin:/bin HOME=" + dir_ +
+                         " TERM=tmux-256color LANG=C.UTF-8 PS1=\"" + shell_prompt +
+                         "\" bash --norc --noprofile -i'") == "" &&
+                   wait_until([&] { return plain().find(prompt_as_captured) != std::string::npos; });
+    }
+    ~ShellInTmux() { pty_run::remove_directory(dir_); }
+
+    bool ready() const { return built_ && started_; }
+    void type_line(const std::string& line) { tmux_("send-keys -l '" + line + "' \\; send-keys Enter"); }
+    void keys(const std::string& names) { tmux_("send-keys " + names); }
+    std::string plain() const { return tmux_("capture-pane -p"); }
+    Grid screen() const { return tmux_.capture(); }
+    bool shows(const std::string& text) {
+        return wait_until([&] { return plain().find(text) != std::string::npos; });
+    }
+    std::string file(const std::string& name) const { return pty_run::read_text_file(dir_ + "/" + name); }
+    bool exists(const std::string& name) const { return access((dir_ + "/" + name).c_str(), F_OK) == 0; }
+    bool has(const std::string& name) {
+        return wait_until([&] { return access((dir_ + "/" + name).c_str(), F_OK) == 0; });
+    }
+    void write_script(const std::string& name, const std::string& body) {
+        pty_run::write_text_file(dir_ + "/" + name, "#!/bin/sh\n" + body);
+        chmod((dir_ + "/" + name).c_str(), 0755);
+    }
+    // The pane's cursor row, counted from 0.
+    int cursor_row() const { return std::atoi(tmux_("display-message -p '#{cursor_y}'").c_str()); }
+    std::string tmux(const std::string& arguments) const { return tmux_(arguments); }
+
+private:
+    std::string dir_;
+    Tmux tmux_;
+    bool built_ = false, started_ = false;
+};
+
+// The demo's closing screen as its text file has it: one blank row, then the box.
+std::vector<std::string> demo_closing_rows() {
+    std::vector<std::string> rows;
+    std::string text = pty_run::read_text_file(demo + "/closing-screen.txt");
+    for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        rows.push_back(text.substr(start, end - start));
+    return rows;
+}
+
+// 80x24 shows the 24 rows that hold the cursor: rows 1-24 from the title
+// screen on. After the run every row of the closing screen stands, bright
+// white on blue, and the shell's prompt is on the row after the cursor's (23).
+TEST(TerminalEveryday, TheDemoInTerminalsOf80x24And80x25) {
+    for (int rows : {24, 25}) {
+        SCOPED_TRACE(std::to_string(rows) + " rows");
+        ShellInTmux shell(80, rows);
+        ASSERT_TRUE(shell.ready()) << shell.plain();
+        shell.type_line("'" + qtv + "'; echo \"rc=$?\" > rc");
+        ASSERT_TRUE(shell.shows(prompt)) << shell.plain();
+        int top = 25 - rows;  // the title screen's cursor is on row 24
+        Grid title = shell.screen();
+        EXPECT_EQ(row_text(title, size_t(24 - top)), "                          " + prompt);
+        EXPECT_EQ(row_text(title, size_t(1 - top)), "                  ┌─────┴───┐     │               (R)");
+        shell.keys("x");
+        ASSERT_TRUE(shell.shows("Press Enter to return to the launcher.")) << shell.plain();
+        shell.keys("Enter");
+        ASSERT_TRUE(shell.has("rc"));
+        EXPECT_EQ(shell.file("rc"), "rc=0\n");
+        ASSERT_TRUE(wait_until([&] { return row_text(shell.screen(), size_t(23 + 1 - top)) == prompt_as_captured; }))
+            << "the prompt is not on the row after the cursor's:\n" << shell.plain();
+        Grid last = shell.screen();
+        std::vector<std::string> closing = demo_closing_rows();
+        ASSERT_GE(closing.size(), 9u);
+        for (size_t row = 1; row < closing.size(); ++row) {
+            std::string trimmed = closing[row];
+            while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+            EXPECT_EQ(row_text(last, row - size_t(top)), trimmed) << "page row " << row;
+            const Cell& c = last[row - size_t(top)][0];
+            EXPECT_EQ(c.foreground, pc_bright_white);
+            EXPECT_EQ(c.background, pc_blue);
+        }
+        EXPECT_EQ(shell.cursor_row(), 23 + 1 - top);
+    }
+}
+
+// The game reads a line; Ctrl-Z stops the job, fg continues it, and the game
+// has its line in its own modes: the launcher touched neither.
+TEST(TerminalEveryday, CtrlZAndFgWhileTheGameReadsALine) {
+    ShellInTmux shell(80, 25);
+    ASSERT_TRUE(shell.ready()) << shell.plain();
+    shell.write_script("KLEP1", "stty -g > game_modes\necho 'game: type a line'\nread line\n"
+                                "echo \"$line\" > got\nstty -g > game_modes_after\n");
+    // One job: the shell stops and continues it whole.
+    shell.write_script("go.sh", "'" + qtv + "'\necho \"rc=$?\" > rc\n");
+    shell.type_line("stty -g > shell_modes; ./go.sh");
+    ASSERT_TRUE(shell.shows(prompt)) << shell.plain();
+    shell.keys("x");
+    ASSERT_TRUE(shell.shows("game: type a line")) << shell.plain();
+    shell.keys("C-z");
+    ASSERT_TRUE(shell.shows("Stopped")) << shell.plain();
+    shell.type_line("stty -g > stopped_modes");
+    ASSERT_TRUE(shell.has("stopped_modes"));
+    shell.type_line("fg");
+    ASSERT_TRUE(shell.shows("fg")) << shell.plain();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the job continued
+    shell.type_line("hello");
+    ASSERT_TRUE(shell.has("rc")) << shell.plain();
+    EXPECT_EQ(shell.file("rc"), "rc=0\n");
+    EXPECT_EQ(shell.file("got"), "hello\n");
+    ASSERT_FALSE(shell.file("shell_modes").empty());
+    EXPECT_EQ(shell.file("game_modes"), shell.file("shell_modes"));
+    EXPECT_EQ(shell.file("game_modes_after"), shell.file("game_modes")) << "the modes changed under the game";
+    EXPECT_EQ(shell.file("stopped_modes"), shell.file("shell_modes"));
+    EXPECT_EQ(shell.file("QTV.DAT").substr(0, 29), "Quobix demo installation\r\n 0 ");
+    EXPECT_TRUE(shell.shows("Thank you for playing this Quobix demo."));
+}
+
+// qtv stopped while it owns the terminal hands it back first: the
+// terminal's modes are the shell's while it is stopped. Continued, it takes
+// the terminal again and draws its whole page.
+TEST(TerminalEveryday, StoppedAtTheTitleScreenItHandsTheTerminalBack) {
+    ShellInTmux shell(80, 25);
+    ASSERT_TRUE(shell.ready()) << shell.plain();
+    shell.write_script("go.sh", "sh -c 'echo $$ > pid; exec \"$0\"' '" + qtv + "'\necho \"rc=$?\" > rc\n");
+    shell.type_line("stty -g > shell_modes; ./go.sh");
+    ASSERT_TRUE(shell.shows(prompt)) << shell.plain();
+    ASSERT_TRUE(shell.has("pid"));
+    pid_t pid = pid_t(std::atoi(shell.file("pid").c_str()));
+    std::string pane_tty = shell.tmux("display-message -p '#{pane_tty}'");
+    pane_tty.erase(pane_tty.find_last_not_of('\n') + 1);
+    int terminal = open(pane_tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(terminal, 0) << pane_tty;
+    termios shell_modes{}, now{};
+    ASSERT_EQ(tcgetattr(terminal, &shell_modes), 0);
+    EXPECT_FALSE(shell_modes.c_lflag & ICANON) << "qtv has not taken the terminal";
+    kill(pid, SIGTSTP);
+    auto stopped = [&] {
+        std::string stat = pty_run::read_text_file("/proc/" + std::to_string(pid) + "/stat");
+        size_t end = stat.rfind(')');
+        return end != std::string::npos && end + 2 < stat.size() && stat[end + 2] == 'T';
+    };
+    ASSERT_TRUE(wait_until(stopped)) << "qtv did not stop";
+    ASSERT_EQ(tcgetattr(terminal, &now), 0);
+    EXPECT_TRUE(now.c_lflag & ICANON) << "stopped with the terminal raw";
+    EXPECT_TRUE(now.c_lflag & ECHO);
+    EXPECT_EQ(shell.plain().find(prompt), std::string::npos) << "the page still stands in the terminal";
+    kill(pid, SIGCONT);
+    ASSERT_TRUE(shell.shows(prompt)) << "not drawn again:\n" << shell.plain();
+    EXPECT_EQ(row_text(shell.screen(), 15), "          Check out the previews of Vortamex III: The Ulmar Passage");
+    ASSERT_EQ(tcgetattr(terminal, &now), 0);
+    EXPECT_FALSE(now.c_lflag & ICANON) << "the terminal was not taken again";
+    close(terminal);
+    shell.keys("x");
+    ASSERT_TRUE(shell.shows("Press Enter to return to the launcher.")) << shell.plain();
+    shell.keys("Enter");
+    ASSERT_TRUE(shell.has("rc"));
+    EXPECT_EQ(shell.file("rc"), "rc=0\n");
+}
+
+// Ctrl+Alt+C is Ctrl-Break: the break handler ends the run at the title
+// screen, the game is not run, exit code 0.
+TEST(TerminalEveryday, CtrlAltCIsCtrlBreak) {
+    ShellInTmux shell(80, 25);
+    ASSERT_TRUE(shell.ready()) << shell.plain();
+    shell.write_script("KLEP1", "touch ran\n");
+    shell.type_line("stty -g > shell_modes; '" + qtv + "'; echo \"rc=$?\" > rc; stty -g > after_modes");
+    ASSERT_TRUE(shell.shows(prompt)) << shell.plain();
+    shell.keys("C-M-c");
+    ASSERT_TRUE(shell.has("after_modes")) << shell.plain();
+    EXPECT_EQ(shell.file("rc"), "rc=0\n");
+    EXPECT_FALSE(shell.exists("ran"));
+    EXPECT_EQ(shell.file("after_modes"), shell.file("shell_modes"));
+    // Broken at the title screen: QTV.DAT keeps the mark of a started game.
+    EXPECT_EQ(shell.file("QTV.DAT").substr(0, 29), "Quobix demo installation\r\n 1 ");
+}
+
+}  // namespace
