@@ -354,6 +354,8 @@ void TerminalSession::FrontEnd::finish() {
         tcsetattr(STDIN_FILENO, TCSADRAIN, &terminal_modes_);
         have_terminal_modes_ = false;
     }
+    // A stop that came while the launcher was busy: the terminal is back, so it can stop now.
+    if (break_signals::stop_came()) break_signals::stop_now();
     break_signals::take_stops(false);
 }
 
