@@ -54,7 +54,11 @@ public:
     ~ShellInTmux() { pty_run::remove_directory(dir_); }
 
     bool ready() const { return built_ && started_; }
-    void type_line(const std::string& line) { tmux_("send-keys -l '" + line + "' \\; send-keys Enter"); }
+    void type_line(const std::string& line) {
+        std::string quoted;
+        for (char c : line) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        tmux_("send-keys -l '" + quoted + "' \\; send-keys Enter");
+    }
     void keys(const std::string& names) { tmux_("send-keys " + names); }
     std::string plain() const { return tmux_("capture-pane -p"); }
     Grid screen() const { return tmux_.capture(); }
