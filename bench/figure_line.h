@@ -1,6 +1,5 @@
+// One benchmark figure per line, with its target and met or NOT MET.
 #pragma once
-// One benchmark figure per line: what was measured, its value, its target
-// and whether the target is met.
 #include <cstdio>
 #include <string>
 

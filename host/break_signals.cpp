@@ -1,3 +1,4 @@
+// The run's signal handlers and the flags and pipe they alone touch.
 #include "host/break_signals.h"
 
 #include <cerrno>

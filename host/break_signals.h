@@ -1,3 +1,4 @@
+// The signals of a whole run of qtv: a break for the launcher, the game's own while it runs.
 #pragma once
 // The host's signals for a whole run of qtv, in every mode: SIGINT, SIGTERM
 // and SIGHUP are a Ctrl-Break for the launcher, SIGPIPE and SIGXFSZ make a

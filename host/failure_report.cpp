@@ -1,9 +1,12 @@
+// The failure line: which file and DOS error, or which display, ended a run on a failure screen.
 #include "host/failure_report.h"
 
 #include <cstdio>
 
+#include "files/error_trap.h"
 #include "launcher/launcher.h"
 #include "memory/memory_areas.h"
+#include "platform/dos_errors.h"
 
 using namespace virtual_pc;
 
@@ -36,18 +39,16 @@ const char* const code_words[] = {
 };
 
 // The launcher's code for a DOS refusal, as its error trap maps them; a
-// failed read or write is code 17 whatever DOS said.
-constexpr uint8_t fatal_network_code = 17;
-constexpr uint16_t dos_error_invalid_format = 0x0B;
+// failed read or write is a fatal network error whatever DOS said.
 uint8_t launcher_code_of(uint16_t dos_error) {
     switch (dos_error) {
-        case dos_error_file_not_found: return 3;
-        case dos_error_path_not_found: return 11;
-        case dos_error_too_many_open_files: return 15;
-        case dos_error_access_denied: return 13;
-        case dos_error_invalid_handle: case dos_error_invalid_format: return 5;
-        case dos_error_invalid_access: return 0;  // passed over by the launcher
-        default: return 10;
+        case dos_error_file_not_found: return error_file_not_found;
+        case dos_error_path_not_found: return error_path;
+        case dos_error_too_many_open_files: return error_dos_file_limit;
+        case dos_error_access_denied: return error_denied_access;
+        case dos_error_invalid_handle: case dos_error_invalid_format: return error_bad_file_name;
+        case dos_error_invalid_access_code: return error_none;  // passed over by the launcher
+        default: return error_disk;
     }
 }
 
@@ -75,7 +76,7 @@ std::string failure_report(const Machine& m) {
     if (code == 0) return {};
     std::string words = code < std::size(code_words) ? code_words[code] : "error";
     for (auto r = m.refusals.rbegin(); r != m.refusals.rend(); ++r)
-        if (code == fatal_network_code || launcher_code_of(r->dos_error) == code)
+        if (code == error_fatal_network || launcher_code_of(r->dos_error) == code)
             return "qtv: " + r->file + ": " + dos_error_words(r->dos_error) + " (DOS error " + hex(r->dos_error, 2) +
                    "h, code " + std::to_string(code) + ")";
     std::string name = m.last_file_name.empty() ? "a file" : m.last_file_name;

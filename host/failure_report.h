@@ -1,6 +1,5 @@
+// The one line on standard error that says why a run ended on a failure screen.
 #pragma once
-// The host's one line on standard error for a run that ended on a failure
-// screen: what the screen cannot say.
 #include <string>
 
 #include "platform/virtual/machine.h"

@@ -1,3 +1,4 @@
+// Raw keys from a terminal whose output is redirected: modes, reading, the break key.
 #include "host/raw_keys.h"
 
 #include <cerrno>

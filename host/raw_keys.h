@@ -1,3 +1,4 @@
+// Raw keys from a terminal while the page goes to a file or pipe.
 #pragma once
 // Keys from a terminal while the page goes elsewhere (qtv > page.txt): the
 // terminal in raw mode as the front-end has it (no echo, no Enter needed,

@@ -1,3 +1,4 @@
+// The texts of qtv --help and qtv --version.
 #include "host/usage.h"
 
 const char* usage_text() {

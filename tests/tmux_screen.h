@@ -1,6 +1,5 @@
+// tmux as the tests' terminal emulator, its panes read back as cells with colours.
 #pragma once
-// A terminal emulator for the tests: tmux, driven through its command line,
-// and its captured panes read back as cells with their colours.
 #include <chrono>
 #include <cstdio>
 #include <string>
