@@ -16,6 +16,7 @@ constexpr uint8_t comma = ',';
 constexpr uint8_t space = ' ';
 constexpr uint8_t longest_text = 255;
 constexpr uint8_t longest_integer_text = 254;
+constexpr uint8_t longest_written_integer = 7;  // a sign, five digits, a space
 constexpr uint8_t lower_case_bit = 0x20;
 
 // The first byte of an item: the LF of the previous line end is passed over.
@@ -110,6 +111,18 @@ void read_item(uint16_t number, int16_t& integer_variable) {
     integer_variable = integer_value(text);
 }
 
+uint8_t integer_text(int16_t integer, uint8_t* out) {
+    uint16_t magnitude = static_cast<uint16_t>(integer);
+    if (integer < 0) magnitude = static_cast<uint16_t>(0 - magnitude);
+    uint8_t length = 0;
+    out[length++] = integer < 0 ? '-' : space;
+    uint16_t divisor = 10000;
+    while (divisor > 1 && magnitude < divisor) divisor /= 10;
+    for (; divisor != 0; divisor /= 10) out[length++] = static_cast<uint8_t>('0' + magnitude / divisor % 10);
+    out[length++] = space;
+    return length;
+}
+
 namespace {
 
 // Characters go through the console's one output path, which hands them to
@@ -124,13 +137,9 @@ void write_line(uint16_t number, Text text, int16_t integer, bool is_integer) {
     uint8_t destination = files.output_destination;
     files.output_destination = static_cast<uint8_t>(number);
     if (is_integer) {
-        uint16_t magnitude = static_cast<uint16_t>(integer);
-        if (integer < 0) magnitude = static_cast<uint16_t>(0 - magnitude);
-        output_character(integer < 0 ? '-' : space);
-        uint16_t divisor = 10000;
-        while (divisor > 1 && magnitude < divisor) divisor /= 10;
-        for (; divisor != 0; divisor /= 10) output_character(static_cast<uint8_t>('0' + magnitude / divisor % 10));
-        output_character(space);
+        uint8_t digits[longest_written_integer];
+        uint8_t length = integer_text(integer, digits);
+        for (uint8_t i = 0; i < length; ++i) output_character(digits[i]);
     } else {
         for (unsigned i = 1; i <= text[0]; ++i) output_character(text[i]);
     }

@@ -1,35 +1,77 @@
-// QTV.DAT, the launch-state file. A rewrite goes to a temporary file that
-// then takes the place of QTV.DAT, so a failed write never leaves it empty.
+// QTV.DAT, the launch-state file. A rewrite puts the new contents into a new
+// temporary file that then takes the place of QTV.DAT, so a failed write never
+// leaves it empty. Where that replace could not keep QTV.DAT what it was, or
+// the temporary file cannot be made, QTV.DAT is rewritten in place, in one
+// write. Either way a handle on QTV.DAT keeps other writers out meanwhile.
 #include "files/error_trap.h"
 #include "files/file_table.h"
 #include "files/text_items.h"
 #include "launcher/launcher.h"
 #include "memory/memory_areas.h"
+#include "platform/dos_errors.h"
 #include "platform/dos_files.h"
 
 namespace {
 
 constexpr uint16_t state_file = 1;
 constexpr Literal state_name = Literal{"QTV.DAT"};
-constexpr Literal temporary_name = Literal{"QTV.$$$"};
+constexpr char state_dos_name[] = "QTV.DAT";
+constexpr char temporary_dos_name[] = "QTV.$$$";
 
+constexpr uint8_t sharing_version = 3;  // DOS 3 and later know sharing modes
 constexpr uint8_t access_read = 0x00;
+constexpr uint8_t access_read_write = 0x02;
+constexpr uint8_t sharing_deny_write = 0x20;
+constexpr uint16_t attribute_archive = 0x20;
+constexpr uint16_t no_handle = 0;
+constexpr uint8_t carriage_return = 0x0D;
+constexpr uint8_t line_feed = 0x0A;
+constexpr uint8_t end_of_file_byte = 0x1A;
 
-// Where DOS replaces by delete and rename, a rename that fails after the
-// delete leaves the temporary file as the only whole copy.
-bool state_file_present() {
-    DosResult probe = dos_open_file(dos_name(state_name.bytes), access_read);
-    if (probe.carry) return false;
-    dos_close_file(probe.ax);
-    return true;
+uint16_t end_line(uint8_t* out, uint16_t at) {
+    out[at++] = carriage_return;
+    out[at++] = line_feed;
+    return at;
 }
 
-// A failed rewrite: the temporary file goes, QTV.DAT stays as it was.
-[[noreturn]] void abandon_rewrite() {
-    ignore_errors();
-    close_all_files();
-    if (state_file_present()) dos_delete_file(dos_name(temporary_name.bytes));
-    missing_file_screen();
+// The new contents, byte for byte as write_item and the close of a file
+// opened for output give them, in one piece for one write.
+uint16_t compose_contents(uint8_t* out) {
+    const LauncherVariables& v = launcher_variables();
+    const uint8_t* line = string_area().first_line;
+    uint16_t length = 0;
+    for (uint16_t i = 1; i <= line[0]; ++i) out[length++] = line[i];
+    length = end_line(out, length);
+    length = end_line(out, length + integer_text(v.launched_flag, out + length));
+    length = end_line(out, length + integer_text(v.machine_model, out + length));
+    while (length % block_size != 0) out[length++] = end_of_file_byte;
+    return length;
+}
+
+// True when every byte went to the file; else the failure is recorded.
+bool write_whole(uint16_t handle, const uint8_t* bytes, uint16_t count) {
+    DosResult r = dos_write_file(handle, bytes, count);
+    if (r.carry) set_error(error_fatal_network);
+    else if (r.ax < count) set_error(error_disk_full);
+    return !error_pending();
+}
+
+// The original rewrite without its empty moment: the whole contents in one
+// write from the start, then the file cut to their length by a write of 0.
+void rewrite_in_place(uint16_t held, const uint8_t* contents, uint16_t length) {
+    dos_seek_from_start(held, 0);
+    if (write_whole(held, contents, length) && dos_write_file(held, contents, 0).carry) set_error(error_fatal_network);
+    if (dos_close_file(held).carry && !error_pending()) set_error(error_file_not_found);
+}
+
+// Where DOS replaces by delete and rename, a rename that fails after the
+// delete leaves the temporary file as the only whole copy; anything else
+// named QTV.DAT (even a directory) means it is not.
+bool state_file_present() {
+    DosResult probe = dos_open_file(state_dos_name, access_read);
+    if (probe.carry) return probe.ax != dos_error_file_not_found;
+    dos_close_file(probe.ax);
+    return true;
 }
 
 }  // namespace
@@ -48,27 +90,45 @@ void load_launch_state() {
 }
 
 void save_launch_state() {
-    LauncherVariables& v = launcher_variables();
-    set_error_trap(abandon_rewrite);
-    open_file(state_file, temporary_name.bytes, FileMode::output);
-    check_error();
-    write_item(state_file, string_area().first_line);
-    check_error();
-    write_item(state_file, v.launched_flag);
-    check_error();
-    write_item(state_file, v.machine_model);
-    check_error();
-    close_all_files();
+    data_area().files.current_file = state_file;
+    uint8_t* contents = work_area();
+    uint16_t length = compose_contents(contents);
 
-    // dos_name keeps one name at a time: the target's copy is made after the source's.
-    char from[sizeof "QTV.$$$"];
-    const char* temporary = dos_name(temporary_name.bytes);
-    for (unsigned i = 0; i < sizeof from; ++i) from[i] = temporary[i];
-    DosResult replaced = dos_replace_file(from, dos_name(state_name.bytes));
-    if (replaced.carry) {
-        data_area().files.current_file = state_file;
-        record_platform_error(replaced.ax);
+    // The open decides whether the file may be written, and keeps other
+    // writers out until the handle goes. A QTV.DAT that the game removed is
+    // made anew, as the original rewrite would.
+    uint8_t sharing = dos_get_version_major() >= sharing_version ? sharing_deny_write : 0;
+    DosResult opened = dos_open_file(state_dos_name, static_cast<uint8_t>(access_read_write | sharing));
+    uint16_t held = opened.carry ? no_handle : opened.ax;
+    if (opened.carry && opened.ax != dos_error_file_not_found) {
+        record_platform_error(opened.ax);
+        check_error();
+        return;
+    }
+
+    DosResult made = dos_create_new_file(temporary_dos_name, attribute_archive, held);
+    // With QTV.DAT held no other launcher is writing: a QTV.$$$ is one an
+    // earlier run left. Only a file of that name goes; a link or a directory stays.
+    if (made.carry && made.ax == dos_error_file_exists && held != no_handle &&
+        !dos_delete_file(temporary_dos_name).carry)
+        made = dos_create_new_file(temporary_dos_name, attribute_archive, held);
+    if (made.carry) {
+        if (held != no_handle) rewrite_in_place(held, contents, length);
+        else record_platform_error(made.ax);
+        check_error();
+        return;
+    }
+
+    bool written = write_whole(made.ax, contents, length);
+    if (dos_close_file(made.ax).carry && written) set_error(error_file_not_found);
+    if (!error_pending()) {
+        DosResult replaced = dos_replace_file(temporary_dos_name, state_dos_name, held);
+        held = no_handle;
+        if (replaced.carry) record_platform_error(replaced.ax);
+    }
+    if (error_pending()) {
+        if (held != no_handle) dos_close_file(held);
+        if (state_file_present()) dos_delete_file(temporary_dos_name);
         check_error();
     }
-    set_error_trap(missing_file_screen);
 }

@@ -21,3 +21,4 @@ constexpr uint16_t dos_error_write_fault = 0x1D;
 constexpr uint16_t dos_error_read_fault = 0x1E;
 constexpr uint16_t dos_error_general_failure = 0x1F;
 constexpr uint16_t dos_error_sharing_violation = 0x20;
+constexpr uint16_t dos_error_file_exists = 0x50;

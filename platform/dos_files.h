@@ -22,11 +22,23 @@ uint8_t dos_get_version_major();
 // other error, so a refused file is never truncated), 03h path not found, 04h
 // no handle left, 05h access denied (read-only file for writing, a directory),
 // 20h sharing violation, 0Ch invalid access code (the core passes over it).
+// Sharing mode deny-write (20h) or deny-all (10h) keeps other writers out
+// while the handle is open; where several programs run at once, the open
+// waits a while for the one that has the file, then gives 20h.
 DosResult dos_open_file(const char* name, uint8_t access);
 
 // AH=3Ch. Creates the file, or truncates an existing one to 0 bytes. On
 // failure: 03h, 04h, or 05h for a read-only file, a directory or a full root.
 DosResult dos_create_file(const char* name, uint16_t attributes);
+
+// AH=5Bh. Creates a new file; a name that is taken (a file, a directory, a
+// link) gives 50h, and nothing is followed to make it. `replacing` (0: none)
+// is a handle on the file the new one is to take the place of: where files
+// have owners, modes and links, the new file gets that file's owner, group
+// and mode, or is refused (05h) when a rename could not keep them (another
+// owner, a hard link, a file elsewhere). Else as AH=3Ch; on DOS before 3,
+// 01h. The core then rewrites the file in place.
+DosResult dos_create_new_file(const char* name, uint16_t attributes, uint16_t replacing);
 
 // AX=4200h. Moves to offset from the start; beyond the end is allowed and not
 // an error. Fails only on a bad handle (06h); the core does not look.
@@ -43,19 +55,25 @@ DosResult dos_read_file_far(uint16_t handle, FarAddress buffer, uint16_t count);
 
 // AH=40h. Writes count bytes at the position. Fewer than count is a full disk
 // (the core records Disk Full); carry is a refusal (05h, 06h or another), on
-// which the core records a Fatal Network error.
+// which the core records a Fatal Network error. A count of 0 cuts the file
+// at the position.
 DosResult dos_write_file(uint16_t handle, const void* buffer, uint16_t count);
 
 // AH=3Eh. Carry (06h) for a handle that was not open; the core records it
-// as File Not Found.
+// as File Not Found. A file written through the handle is on the disk once
+// the close returns.
 DosResult dos_close_file(uint16_t handle);
 
-// AH=41h. On failure: 02h missing, 03h path, 05h read-only or a directory.
+// AH=41h. On failure: 02h missing, 03h path, 05h read-only, a directory or
+// (where there are any) a link.
 DosResult dos_delete_file(const char* name);
 
-// Puts `from` in place of `to`: one atomic rename where the system has one,
-// else delete `to` (AH=41h; already missing is fine) and rename (AH=56h).
+// Puts `from` in place of `to` and closes `held`, the caller's handle on
+// `to` (0: none), whatever the outcome. Where the system has an atomic
+// rename, `held` keeps other writers out until the rename is done and on the
+// disk; else `held` is closed first (an open file must not be deleted), then
+// `to` deleted (AH=41h; already missing is fine) and `from` renamed (AH=56h).
 // On success `from` is gone and `to` holds its bytes. On failure `from` is
 // still there, and `to` is either as it was or, on DOS, already deleted:
 // the core then keeps `from`, so the contents are never lost.
-DosResult dos_replace_file(const char* from, const char* to);
+DosResult dos_replace_file(const char* from, const char* to, uint16_t held);

@@ -42,10 +42,10 @@ TEST_F(Sequence, RunsItsStepsInOrder) {
         "INT 10h AH=00h",           // 1: the text screen
         "XOR 0040:0017,20h",        // 3: Num Lock off
         "INT 21h AH=3Dh",           // 5: QTV.DAT read
-        "INT 21h AH=3Ch",           // 6: rewritten
+        "INT 21h AH=56h",           // 6: rewritten
         "INT 21h AH=06h",           // 7: the key wait
         "INT 21h AX=4B00h",         // 8: the game
-        "INT 21h AH=3Ch",           // 9: rewritten again
+        "INT 21h AH=56h",           // 9: rewritten again
         "XOR 0040:0017,20h",        // 10: Num Lock back
         "INT 21h AH=3Dh",           // 11: QTV.SCR
         "INT 21h AH=00h",           // 12: the exit

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
 
 #include "files/error_trap.h"
 #include "memory/memory_areas.h"
@@ -61,15 +62,73 @@ TEST_P(RewriteFailures, LeaveTheFileWholeAndEndOnTheMissingFileScreen) {
 INSTANTIATE_TEST_SUITE_P(
     Points, RewriteFailures,
     ::testing::Values(
-        RewriteFailure{"CreateDenied", DosCall::create, 1, dos_error_access_denied, 0, error_denied_access, false},
-        RewriteFailure{"NoFreeHandle", DosCall::create, 1, dos_error_too_many_open_files, 0, error_dos_file_limit, false},
+        RewriteFailure{"OpenDenied", DosCall::open, 2, dos_error_access_denied, 0, error_denied_access, false},
         RewriteFailure{"WriteFails", DosCall::write, 1, 0x1D, 0, error_fatal_network, false},
         RewriteFailure{"DiskFull", DosCall::write, 0, 0, 100, error_disk_full, false},
         RewriteFailure{"CloseFails", DosCall::close, 2, dos_error_invalid_handle, 0, error_file_not_found, false},
         RewriteFailure{"ReplaceFails", DosCall::replace, 1, dos_error_access_denied, 0, error_denied_access, false},
-        RewriteFailure{"SecondCreateDenied", DosCall::create, 2, dos_error_access_denied, 0, error_denied_access, true},
+        RewriteFailure{"SecondOpenDenied", DosCall::open, 3, dos_error_access_denied, 0, error_denied_access, true},
         RewriteFailure{"SecondDiskFull", DosCall::write, 0, 0, 64, error_disk_full, true},
         RewriteFailure{"SecondReplaceFails", DosCall::replace, 2, dos_error_access_denied, 0, error_denied_access, true}),
+    [](const auto& info) { return info.param.name; });
+
+// A temporary file that cannot be made: QTV.DAT is rewritten in place, in one
+// write from its start and a cut, and the run goes on.
+struct UnmadeTemporary {
+    std::string name;
+    unsigned nth;  // the create that fails: 1 before the game, 2 after it
+    uint16_t dos_error;
+};
+
+class UnmadeTemporaries : public ::testing::TestWithParam<UnmadeTemporary> {
+protected:
+    TemporaryDirectory directory;
+    VirtualPc pc;
+};
+
+TEST_P(UnmadeTemporaries, RewriteQtvDatInPlace) {
+    const UnmadeTemporary& f = GetParam();
+    // Longer than the new contents: the cut must shorten it.
+    write_file("QTV.DAT", original + std::string(300, '\x1A'));
+    write_file("QTV.SCR", std::string{'\xFD', 0, 0, 0, 0, 2, 0} + "!\x07");
+    struct stat before;
+    ASSERT_EQ(stat("QTV.DAT", &before), 0);
+    std::string during_game;
+    struct stat game;
+    pc.m.execute = [&](const std::string&, const std::vector<std::string>&) {
+        during_game = read_file("QTV.DAT");
+        EXPECT_EQ(stat("QTV.DAT", &game), 0);
+        return 0;
+    };
+    pc.type(" ");
+    pc.m.files.fail(DosCall::create_new, f.nth, f.dos_error);
+    EXPECT_EQ(pc.run(), 0);
+    EXPECT_EQ(data_area().error.code, error_none);
+    EXPECT_EQ(pc.m.cell_character(0, 0), '!') << "the run reached the closing screen";
+    std::string unmarked = marked;
+    unmarked[6] = '0';
+    EXPECT_EQ(during_game, marked);
+    EXPECT_EQ(read_file("QTV.DAT"), unmarked);
+    EXPECT_FALSE(file_exists("QTV.$$$"));
+    struct stat after;
+    ASSERT_EQ(stat("QTV.DAT", &after), 0);
+    // The rewrite in place keeps the file itself; the other one replaces it.
+    EXPECT_EQ(game.st_ino == before.st_ino, f.nth == 1);
+    EXPECT_EQ(after.st_ino == game.st_ino, f.nth == 2);
+    // One write of the whole contents, then one of 0 bytes.
+    size_t cut = 0;
+    for (size_t i = 0; i < pc.m.calls.size(); ++i)
+        if (pc.m.calls[i].find("AH=40h") != std::string::npos && pc.m.calls[i].find("CX=0000h") != std::string::npos) {
+            ++cut;
+            EXPECT_NE(pc.m.calls.at(i - 1).find("CX=0080h"), std::string::npos) << pc.m.calls.at(i - 1);
+        }
+    EXPECT_EQ(cut, 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, UnmadeTemporaries,
+    ::testing::Values(UnmadeTemporary{"CreateDenied", 1, dos_error_access_denied}, UnmadeTemporary{"NoFreeHandle", 1, dos_error_too_many_open_files},
+                      UnmadeTemporary{"SecondCreateDenied", 2, dos_error_access_denied}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

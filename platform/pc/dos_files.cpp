@@ -14,6 +14,7 @@ constexpr uint8_t write = 0x40;
 constexpr uint8_t remove = 0x41;
 constexpr uint16_t seek_from_start = 0x4200;
 constexpr uint8_t rename = 0x56;
+constexpr uint8_t create_new = 0x5B;
 
 DosResult result(const Registers& r) { return {carry(r), r.ax}; }
 
@@ -37,6 +38,11 @@ DosResult dos_create_file(const char* name, uint16_t attributes) {
     return dos(high(create), 0, attributes, near_offset(name));
 }
 
+// DOS files have no owners, modes or links to keep: `replacing` asks nothing more.
+DosResult dos_create_new_file(const char* name, uint16_t attributes, uint16_t) {
+    return dos(high(create_new), 0, attributes, near_offset(name));
+}
+
 DosResult dos_seek_from_start(uint16_t handle, uint32_t offset) {
     return dos(seek_from_start, handle, static_cast<uint16_t>(offset >> 16), static_cast<uint16_t>(offset));
 }
@@ -57,8 +63,10 @@ DosResult dos_close_file(uint16_t handle) { return dos(high(close), handle); }
 
 DosResult dos_delete_file(const char* name) { return dos(high(remove), 0, 0, near_offset(name)); }
 
-// DOS has no atomic replace: the target goes first (already gone is fine), then the rename.
-DosResult dos_replace_file(const char* from, const char* to) {
+// DOS has no atomic replace: the held handle is closed, since a file that is
+// open must not be deleted; the target goes (already gone is fine), then the rename.
+DosResult dos_replace_file(const char* from, const char* to, uint16_t held) {
+    if (held) dos_close_file(held);
     DosResult removed = dos_delete_file(to);
     if (removed.carry && removed.ax != dos_error_file_not_found) return removed;
     prepare(high(rename), 0, 0, near_offset(from)).di = near_offset(to);  // ES:DI, ES = DS

@@ -2,8 +2,11 @@
 #include "platform/virtual/dos_file_system.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,14 +51,14 @@ DosFileSystem::OpenFile* DosFileSystem::file(uint16_t handle) {
     return f.descriptor >= 0 ? &f : nullptr;
 }
 
-uint16_t DosFileSystem::add_handle(int descriptor, uint8_t access) {
+uint16_t DosFileSystem::add_handle(int descriptor, uint8_t access, const std::string& path, bool in_directory) {
     unsigned in_use = 0;
     for (auto& f : handles) in_use += f.descriptor >= 0;
     if (in_use >= handle_limit) return 0;
     size_t i = 0;
     while (i < handles.size() && handles[i].descriptor >= 0) ++i;
     if (i == handles.size()) handles.emplace_back();
-    handles[i] = {descriptor, access, {}};
+    handles[i] = {descriptor, access, false, in_directory, path, {}};
     return uint16_t(first_handle + i);
 }
 
@@ -90,6 +93,26 @@ std::string upper(std::string s) {
 
 }  // namespace
 
+namespace {
+
+// The canonical path of p, or empty when it cannot be found (a dangling link).
+std::string canonical(const std::string& p) {
+    char resolved[PATH_MAX];
+    return realpath(p.c_str(), resolved) ? std::string(resolved) : std::string();
+}
+
+std::string parent_of(const std::string& path) { return path.substr(0, path.rfind('/')); }
+
+// Write permission as the system gives it to the running user. A file with
+// no write permission bit at all counts as read-only for root too, whom the
+// system lets write anything, as DOS refuses a read-only file to everyone.
+bool writable(const std::string& file, const struct stat& st) {
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
+    return faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+}  // namespace
+
 HostName resolve_dos_name(const char* name) {
     HostName r;
     std::string wanted = plain_name(name);
@@ -104,14 +127,26 @@ HostName resolve_dos_name(const char* name) {
         closedir(dir);
     }
     r.host_name = wanted;
+    r.file = wanted;
     if (matches.empty()) return r;
     std::sort(matches.begin(), matches.end());
     if (std::find(matches.begin(), matches.end(), wanted) == matches.end()) r.host_name = matches.front();
+    r.file = r.host_name;
     struct stat st;
-    if (stat(r.host_name.c_str(), &st) != 0) return r;
+    if (lstat(r.host_name.c_str(), &st) != 0) return r;
+    r.in_directory = true;
+    if (S_ISLNK(st.st_mode)) {
+        r.link = true;
+        std::string directory = canonical(".");
+        std::string target = canonical(r.host_name);
+        r.outside = target.empty() || target.compare(0, directory.size() + 1, directory + "/") != 0;
+        if (target.empty() || stat(target.c_str(), &st) != 0) return r;
+        r.file = target;
+        r.in_directory = parent_of(target) == directory;
+    }
     r.exists = true;
     r.not_a_file = !S_ISREG(st.st_mode);
-    r.read_only = (st.st_mode & S_IWUSR) == 0;
+    r.read_only = r.outside || !writable(r.file, st);
     return r;
 }
 

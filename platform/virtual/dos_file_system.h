@@ -1,6 +1,7 @@
 // The virtual DOS's files: handles over the host's current directory, taken
 // afresh at every call. A DOS name is a plain 8.3 name, matched without regard
-// to case; a host file without write permission is a read-only DOS file.
+// to case. A file the running user may not write is a read-only DOS file, and
+// so is one reached through a link that leads out of the directory.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -15,10 +16,13 @@ namespace virtual_pc {
 constexpr uint8_t dos_access_read = 0x00;
 constexpr uint8_t dos_access_write = 0x01;
 constexpr uint8_t dos_access_read_write = 0x02;
+// Sharing modes, bits 4-6: deny-all and deny-write keep other writers out.
+constexpr uint8_t dos_sharing_deny_all = 0x10;
+constexpr uint8_t dos_sharing_deny_write = 0x20;
 
 // The file calls a test can make fail.
-enum class DosCall : uint8_t { open, create, seek, read, write, close, delete_file, replace };
-constexpr unsigned dos_call_kinds = 8;
+enum class DosCall : uint8_t { open, create, create_new, seek, read, write, close, delete_file, replace };
+constexpr unsigned dos_call_kinds = 9;
 
 struct DosFileSystem {
     DosFileSystem() = default;
@@ -27,13 +31,19 @@ struct DosFileSystem {
     ~DosFileSystem();
 
     struct OpenFile {
-        int descriptor = -1;  // -1: the handle is free
-        uint8_t access = 0;   // dos_access_*
-        std::string dos_name;  // as the program named it
+        int descriptor = -1;    // -1: the handle is free
+        uint8_t access = 0;     // dos_access_*
+        bool written = false;   // the close flushes it to the disk, as DOS commits a file at its close
+        bool in_directory = false;  // the file itself lies in the game directory, not only its name
+        std::string path;       // the host file the handle was opened on
+        std::string dos_name;   // as the program named it
     };
     static constexpr uint16_t first_handle = 5;  // 0-4 are the standard devices
     // FILES=20 less the five standard handles; tests may lower it.
     unsigned handle_limit = 15;
+    // How long an open that keeps other writers out waits for the one that
+    // has the file, before it is refused as a sharing violation.
+    unsigned lock_wait_ms = 5000;
     std::vector<OpenFile> handles;  // handle first_handle + i
 
     // Fault injection. The nth use of `call` from now on (1: the next one)
@@ -51,7 +61,7 @@ struct DosFileSystem {
 
     OpenFile* file(uint16_t handle);
     // A free handle for the descriptor, or 0 when the limit is reached.
-    uint16_t add_handle(int descriptor, uint8_t access);
+    uint16_t add_handle(int descriptor, uint8_t access, const std::string& path, bool in_directory);
     void remove_handle(uint16_t handle);
 
 private:
@@ -66,13 +76,19 @@ private:
     uint32_t space_ = 0;
 };
 
-// A DOS name resolved in the host's current directory.
+// A DOS name resolved in the host's current directory. A symbolic link is
+// followed to the file it names; whether that file lies in the directory
+// decides what may be done through it.
 struct HostName {
     uint16_t dos_error = 0;   // 03h for a name that is not a plain 8.3 name
-    bool exists = false;
+    bool exists = false;      // the entry names a file (through its links)
+    bool link = false;        // the entry is a symbolic link, dangling or not
+    bool outside = false;     // a link that dangles or leads out of the directory
+    bool in_directory = false;  // the file is an entry of the directory itself
     bool not_a_file = false;  // a directory, device or pipe: DOS refuses it
-    bool read_only = false;   // no owner write permission
+    bool read_only = false;   // the running user may not write it (see above)
     std::string host_name;    // the matching entry, else the DOS name as given
+    std::string file;         // the file the entry leads to, for opens and renames
 };
 
 // Exact spelling first; of several other spellings, the first in sorted order.

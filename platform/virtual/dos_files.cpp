@@ -2,8 +2,11 @@
 #include "platform/dos_files.h"
 
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -48,21 +51,68 @@ uint16_t dos_error_of(int host_errno) {
         case ENOTDIR: return dos_error_path_not_found;
         case EACCES: case EPERM: case EISDIR: case EROFS: case ETXTBSY: return dos_error_access_denied;
         case EMFILE: case ENFILE: return dos_error_too_many_open_files;
+        case EEXIST: return dos_error_file_exists;
         default: return dos_error_general_failure;
     }
 }
 
 
-DosResult open_descriptor(Machine& m, const HostName& target, int flags, uint8_t access, const char* name) {
-    int fd = ::open(target.host_name.c_str(), flags | O_CLOEXEC, 0666);
-    if (fd < 0) return refused(dos_error_of(errno));
-    uint16_t handle = m.files.add_handle(fd, access);
+DosResult add_descriptor(Machine& m, int fd, uint8_t access, const HostName& target, const char* name) {
+    uint16_t handle = m.files.add_handle(fd, access, target.file, target.in_directory);
     if (handle == 0) {
         ::close(fd);
         return refused(dos_error_too_many_open_files);
     }
     m.files.file(handle)->dos_name = name;
     return done(handle);
+}
+
+// Opens the file the name leads to. Links are resolved beforehand, so the
+// open itself follows none.
+DosResult open_descriptor(Machine& m, const HostName& target, int flags, uint8_t access, const char* name) {
+    int fd = ::open(target.file.c_str(), flags | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) return refused(dos_error_of(errno));
+    return add_descriptor(m, fd, access, target, name);
+}
+
+bool same_file(int fd, const std::string& path) {
+    struct stat opened, named;
+    return fstat(fd, &opened) == 0 && stat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+           opened.st_ino == named.st_ino;
+}
+
+// Keeps other writers out for as long as the handle is open: an exclusive
+// flock, taken on the file the name still leads to once it is held (another
+// program may have put a new file in its place while this one waited).
+DosResult open_excluding_writers(Machine& m, const char* name, int flags, uint8_t access) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m.files.lock_wait_ms);
+    for (;;) {
+        HostName target = resolve_dos_name(name);
+        if (!target.exists) return refused(dos_error_file_not_found);
+        if (target.not_a_file || (target.read_only && access != dos_access_read)) return refused(dos_error_access_denied);
+        int fd = ::open(target.file.c_str(), flags | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) return refused(dos_error_of(errno));
+        while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                ::close(fd);
+                return refused(dos_error_of(errno));
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                ::close(fd);
+                return refused(dos_error_sharing_violation);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (same_file(fd, target.file)) return add_descriptor(m, fd, access, target, name);
+        ::close(fd);
+    }
+}
+
+void sync_directory() {
+    int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 // Host open flags for a DOS access code; false for one DOS does not know.
@@ -95,6 +145,9 @@ DosResult dos_open_file(const char* name, uint8_t access) {
     if (!host_flags(access, flags)) return refused(dos_error_invalid_access_code);
     HostName target = resolve_dos_name(name);
     if (target.dos_error) return refused(target.dos_error);
+    uint8_t sharing = access & (sharing_mask << sharing_shift);
+    if (sharing == dos_sharing_deny_all || sharing == dos_sharing_deny_write)
+        return open_excluding_writers(m, name, flags, access & access_mask);
     if (!target.exists) return refused(dos_error_file_not_found);
     if (target.not_a_file) return refused(dos_error_access_denied);
     // Checked here, since the host lets root write to any file.
@@ -110,11 +163,51 @@ DosResult dos_create_file(const char* name, uint16_t attributes) {
     HostName target = resolve_dos_name(name);
     if (target.dos_error) return refused(target.dos_error);
     if (attributes & (attribute_volume_label | attribute_directory)) return refused(dos_error_access_denied);
+    // A link that dangles or leads out is never followed to make or cut a file.
+    if (target.link && !target.exists) return refused(dos_error_access_denied);
     if (target.exists && (target.not_a_file || target.read_only)) return refused(dos_error_access_denied);
-    DosResult r = open_descriptor(m, target, O_RDWR | O_CREAT | O_TRUNC, dos_access_read_write, name);
+    int flags = target.exists ? O_RDWR | O_TRUNC : O_RDWR | O_CREAT | O_EXCL;
+    DosResult r = open_descriptor(m, target, flags, dos_access_read_write, name);
     // A new read-only file is still written through the handle that made it.
-    if (!r.carry && (attributes & attribute_read_only)) ::chmod(target.host_name.c_str(), 0444);
+    if (!r.carry && (attributes & attribute_read_only)) ::chmod(target.file.c_str(), 0444);
     return r;
+}
+
+DosResult dos_create_new_file(const char* name, uint16_t attributes, uint16_t replacing) {
+    Machine& m = machine();
+    m.logf("INT 21h AH=5Bh CX=%04Xh %s (replacing %04Xh)", attributes, name, replacing);
+    note_call(m, name, true);
+    if (uint16_t e = m.files.injected_error(DosCall::create_new)) return refused(e);
+    HostName target = resolve_dos_name(name);
+    if (target.dos_error) return refused(target.dos_error);
+    if (attributes & (attribute_volume_label | attribute_directory)) return refused(dos_error_access_denied);
+    if (target.exists || target.link) return refused(dos_error_file_exists);
+    // The new file is to take the place of the open one by a rename: that
+    // keeps it what it was only for a file of its own in this directory,
+    // whose owner and group the new one can be given.
+    struct stat old{};
+    if (replacing) {
+        DosFileSystem::OpenFile* f = m.files.file(replacing);
+        if (!f) return refused(dos_error_invalid_handle);
+        if (fstat(f->descriptor, &old) != 0 || !S_ISREG(old.st_mode) || old.st_nlink != 1 || !f->in_directory)
+            return refused(dos_error_access_denied);
+    }
+    int fd = ::open(target.host_name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    replacing ? 0600 : 0666);
+    if (fd < 0) return refused(dos_error_of(errno));
+    if (replacing) {
+        struct stat made;
+        bool kept = fstat(fd, &made) == 0 &&
+                    ((made.st_uid == old.st_uid && made.st_gid == old.st_gid) || ::fchown(fd, old.st_uid, old.st_gid) == 0) &&
+                    ::fchmod(fd, old.st_mode & 07777) == 0;
+        if (!kept) {
+            ::close(fd);
+            ::unlink(target.host_name.c_str());
+            return refused(dos_error_access_denied);
+        }
+    }
+    target.file = target.host_name;
+    return add_descriptor(m, fd, dos_access_read_write, target, name);
 }
 
 DosResult dos_seek_from_start(uint16_t handle, uint32_t offset) {
@@ -176,6 +269,7 @@ DosResult dos_write_file(uint16_t handle, const void* buffer, uint16_t count) {
         // DOS cuts the file at the file position on a write of 0 bytes.
         off_t at = ::lseek(f->descriptor, 0, SEEK_CUR);
         if (at < 0 || ::ftruncate(f->descriptor, at) != 0) return refused(dos_error_of(errno));
+        f->written = true;
         return done(0);
     }
     // A full disk is a short count, not an error.
@@ -189,9 +283,12 @@ DosResult dos_write_file(uint16_t handle, const void* buffer, uint16_t count) {
         if (n < 0) return refused(dos_error_of(errno));
         put = uint16_t(put + n);
     }
+    if (put) f->written = true;
     return done(put);
 }
 
+// A written file is flushed to the disk before the handle goes, as DOS
+// commits a file at its close.
 DosResult dos_close_file(uint16_t handle) {
     Machine& m = machine();
     m.logf("INT 21h AH=3Eh BX=%04Xh", handle);
@@ -199,11 +296,15 @@ DosResult dos_close_file(uint16_t handle) {
     if (uint16_t e = m.files.injected_error(DosCall::close)) return refused(e);
     DosFileSystem::OpenFile* f = m.files.file(handle);
     if (!f) return refused(dos_error_invalid_handle);
+    int flushed = f->written ? ::fsync(f->descriptor) : 0;
+    int error = errno;
     ::close(f->descriptor);
     m.files.remove_handle(handle);
+    if (flushed != 0) return refused(dos_error_of(error));
     return done(0);
 }
 
+// Only a file is removed: a link or a directory is refused, whatever it leads to.
 DosResult dos_delete_file(const char* name) {
     Machine& m = machine();
     m.logf("INT 21h AH=41h %s", name);
@@ -211,25 +312,49 @@ DosResult dos_delete_file(const char* name) {
     if (uint16_t e = m.files.injected_error(DosCall::delete_file)) return refused(e);
     HostName target = resolve_dos_name(name);
     if (target.dos_error) return refused(target.dos_error);
-    if (!target.exists) return refused(dos_error_file_not_found);
-    if (target.not_a_file || target.read_only) return refused(dos_error_access_denied);
+    if (!target.exists && !target.link) return refused(dos_error_file_not_found);
+    if (target.link || target.not_a_file || target.read_only) return refused(dos_error_access_denied);
     if (::unlink(target.host_name.c_str()) != 0) return refused(dos_error_of(errno));
     return done(0);
 }
 
-DosResult dos_replace_file(const char* from, const char* to) {
-    Machine& m = machine();
-    m.logf("INT 21h AH=56h %s %s (replacing)", from, to);
-    note_call(m, to, false);
-    if (uint16_t e = m.files.injected_error(DosCall::replace)) return refused(e);
+namespace {
+
+// The rename, without the closing of the held handle.
+DosResult rename_over(Machine& m, const char* from, const char* to, uint16_t held) {
     HostName source = resolve_dos_name(from);
     if (source.dos_error) return refused(source.dos_error);
     HostName target = resolve_dos_name(to);
     if (target.dos_error) return refused(target.dos_error);
     if (!source.exists) return refused(dos_error_file_not_found);
-    if (source.not_a_file) return refused(dos_error_access_denied);
-    if (target.exists && (target.not_a_file || target.read_only)) return refused(dos_error_access_denied);
+    if (source.link || source.not_a_file) return refused(dos_error_access_denied);
+    std::string destination = target.host_name;
+    if (DosFileSystem::OpenFile* f = m.files.file(held)) {
+        // The file the caller holds, where the name leads (a link in the directory stays one).
+        if (!f->in_directory) return refused(dos_error_access_denied);
+        destination = f->path;
+    } else if (target.exists) {
+        if (target.not_a_file || target.read_only || !target.in_directory) return refused(dos_error_access_denied);
+        destination = target.file;
+    }
     // One rename(2): the target is either the old file or the new one, never missing.
-    if (::rename(source.host_name.c_str(), target.host_name.c_str()) != 0) return refused(dos_error_of(errno));
+    if (::rename(source.host_name.c_str(), destination.c_str()) != 0) return refused(dos_error_of(errno));
+    sync_directory();
     return done(0);
+}
+
+}  // namespace
+
+DosResult dos_replace_file(const char* from, const char* to, uint16_t held) {
+    Machine& m = machine();
+    m.logf("INT 21h AH=56h %s %s (replacing %04Xh)", from, to, held);
+    note_call(m, to, false);
+    uint16_t e = m.files.injected_error(DosCall::replace);
+    DosResult r = e ? refused(e) : rename_over(m, from, to, held);
+    // Closed after the rename, so that no other writer comes between.
+    if (m.files.file(held)) {
+        ::close(m.files.file(held)->descriptor);
+        m.files.remove_handle(held);
+    }
+    return r;
 }
