@@ -1,0 +1,89 @@
+// QTV.COM's rewrite of QTV.DAT under DOSBox: a QTV.$$$ that cannot be made
+// sends it to the rewrite in place, one left by an earlier run is removed.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/dosbox_harness.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string launch_state(int flag, size_t blocks = 1) {
+    std::string text = "Player One\r\n " + std::to_string(flag) + " \r\n 7 \r\n";
+    return text + std::string(blocks * 128 - text.size(), '\x1A');
+}
+
+std::string line_of(const std::string& text, int index) {
+    size_t start = 0;
+    for (int i = 0; i < index; ++i) start = text.find("\r\n", start) + 2;
+    return text.substr(start, text.find("\r\n", start) - start);
+}
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+const std::string closing_image = std::string{'\xFD', 0, 0, 0, 0, 4, 0} + "D\x1Fo\x1F";
+
+struct RewriteRun : dosbox::Run {
+    RewriteRun() : Run("vgaonly") {
+        for (const char* program : {"QTV.COM", "KLEP1.COM", "PREPARE.COM", "RECORD.COM"}) put_program(program);
+        put_file("QTV.SCR", closing_image);
+        commands = {"PREPARE K1C0D", "RECORD RECORD.OUT QTV.COM"};
+    }
+    fs::path game_file(const std::string& name) const { return dir / "GAME" / name; }
+    ino_t inode(const std::string& name) const {
+        struct stat st{};
+        stat(game_file(name).c_str(), &st);
+        return st.st_ino;
+    }
+    // Runs the launcher; its closing screen reached, the game saw flag 1, QTV.DAT ends with flag 0.
+    void run_launcher() {
+        std::string message;
+        ASSERT_TRUE(execute(message)) << message;
+        auto found = recordings();
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].exit_code, 0);
+        EXPECT_EQ(found[0].row_text(0).substr(0, 2), "Do") << "the closing screen";
+        auto views = game_views();
+        ASSERT_EQ(views.size(), 1u);
+        EXPECT_EQ(line_of(views[0].dat, 1), " 1 ");
+        std::string dat = read_file("QTV.DAT");
+        EXPECT_EQ(dat.size(), 128u);
+        EXPECT_EQ(line_of(dat, 0), "Player One");
+        EXPECT_EQ(line_of(dat, 1), " 0 ");
+        EXPECT_EQ(line_of(dat, 2), " " + std::to_string(found[0].model) + " ");
+    }
+};
+
+TEST(DosboxRewrite, ATemporaryFileThatCannotBeMadeGivesARewriteInPlaceInOneWriteAndACut) {
+    RewriteRun run;
+    // Three blocks long, so that only the cut can bring it to one.
+    run.put_file("QTV.DAT", launch_state(0, 3));
+    fs::create_directory(run.game_file("QTV.$$$"));
+    // A second name for the file, outside the drive DOS sees: only a rewrite of the file itself reaches it.
+    fs::create_hard_link(run.game_file("QTV.DAT"), run.dir / "SAVED.DAT");
+    ino_t before = run.inode("QTV.DAT");
+    run.run_launcher();
+    EXPECT_EQ(run.inode("QTV.DAT"), before) << "QTV.DAT is the same file";
+    EXPECT_EQ(run.read_file("QTV.DAT"), slurp(run.dir / "SAVED.DAT"));
+    EXPECT_TRUE(fs::is_directory(run.game_file("QTV.$$$"))) << "the directory is left alone";
+}
+
+TEST(DosboxRewrite, ATemporaryFileLeftByAnEarlierRunIsRemovedAndTheFileReplaced) {
+    RewriteRun run;
+    run.put_file("QTV.DAT", launch_state(1));
+    run.put_file("QTV.$$$", "cut short");
+    ino_t before = run.inode("QTV.DAT");
+    run.run_launcher();
+    EXPECT_NE(run.inode("QTV.DAT"), before) << "the new file took QTV.DAT's place";
+    EXPECT_FALSE(run.has_file("QTV.$$$"));
+}
+
+}  // namespace
