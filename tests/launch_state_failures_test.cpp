@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "files/error_trap.h"
 #include "memory/memory_areas.h"
@@ -152,6 +155,26 @@ TEST(RewriteFailure, KeepsTheTemporaryFileWhenAFailedReplaceHasTakenQtvDatAlread
     std::string unmarked = marked;
     unmarked[6] = '0';
     EXPECT_EQ(read_file("QTV.$$$"), unmarked);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RewriteFailure, AnotherWriterThatKeepsQtvDatTooLongEndsTheRunWithTheFileUntouched) {
+    TemporaryDirectory directory;
+    VirtualPc pc;
+    write_file("QTV.DAT", original);
+    pc.type(" ");
+    pc.m.files.lock_wait_ms = 20;
+    int other = ::open("QTV.DAT", O_RDWR);
+    ASSERT_EQ(flock(other, LOCK_EX), 0);
+    EXPECT_EQ(pc.run(), 0);
+    ::close(other);
+    EXPECT_EQ(pc.m.row_text(1).substr(0, 50), "   A file necessary to run the program is missing.");
+    EXPECT_TRUE(pc.children.empty()) << "the game must not run";
+    EXPECT_EQ(read_file("QTV.DAT"), original);
+    EXPECT_FALSE(file_exists("QTV.$$$"));
 }
 
 }  // namespace
