@@ -103,9 +103,21 @@ DosResult open_excluding_writers(Machine& m, const char* name, int flags, uint8_
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        if (same_file(fd, target.file)) return add_descriptor(m, fd, access, target, name);
+        if (same_file(fd, resolve_dos_name(name).file)) return add_descriptor(m, fd, access, target, name);
         ::close(fd);
     }
+}
+
+// A written file is flushed to the disk before its handle goes, as DOS
+// commits a file at its close.
+DosResult close_handle(Machine& m, uint16_t handle) {
+    DosFileSystem::OpenFile* f = m.files.file(handle);
+    if (!f) return refused(dos_error_invalid_handle);
+    int flushed = f->written ? ::fsync(f->descriptor) : 0;
+    int error = errno;
+    ::close(f->descriptor);
+    m.files.remove_handle(handle);
+    return flushed == 0 ? done(0) : refused(dos_error_of(error));
 }
 
 void sync_directory() {
@@ -287,21 +299,12 @@ DosResult dos_write_file(uint16_t handle, const void* buffer, uint16_t count) {
     return done(put);
 }
 
-// A written file is flushed to the disk before the handle goes, as DOS
-// commits a file at its close.
 DosResult dos_close_file(uint16_t handle) {
     Machine& m = machine();
     m.logf("INT 21h AH=3Eh BX=%04Xh", handle);
     note_call(m, name_of_handle(m, handle), false);
     if (uint16_t e = m.files.injected_error(DosCall::close)) return refused(e);
-    DosFileSystem::OpenFile* f = m.files.file(handle);
-    if (!f) return refused(dos_error_invalid_handle);
-    int flushed = f->written ? ::fsync(f->descriptor) : 0;
-    int error = errno;
-    ::close(f->descriptor);
-    m.files.remove_handle(handle);
-    if (flushed != 0) return refused(dos_error_of(error));
-    return done(0);
+    return close_handle(m, handle);
 }
 
 // Only a file is removed: a link or a directory is refused, whatever it leads to.
@@ -352,9 +355,6 @@ DosResult dos_replace_file(const char* from, const char* to, uint16_t held) {
     uint16_t e = m.files.injected_error(DosCall::replace);
     DosResult r = e ? refused(e) : rename_over(m, from, to, held);
     // Closed after the rename, so that no other writer comes between.
-    if (m.files.file(held)) {
-        ::close(m.files.file(held)->descriptor);
-        m.files.remove_handle(held);
-    }
+    if (held) close_handle(m, held);
     return r;
 }
