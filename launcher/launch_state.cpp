@@ -57,9 +57,9 @@ bool write_whole(uint16_t handle, const uint8_t* bytes, uint16_t count) {
 }
 
 // The original rewrite without its empty moment: the whole contents in one
-// write from the start, then the file cut to their length by a write of 0.
+// write from the start (where the handle is, fresh from its open), then the
+// file cut to their length by a write of 0.
 void rewrite_in_place(uint16_t held, const uint8_t* contents, uint16_t length) {
-    dos_seek_from_start(held, 0);
     if (write_whole(held, contents, length) && dos_write_file(held, contents, 0).carry) set_error(error_fatal_network);
     if (dos_close_file(held).carry && !error_pending()) set_error(error_file_not_found);
 }
