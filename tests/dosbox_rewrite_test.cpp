@@ -80,9 +80,10 @@ TEST(DosboxRewrite, ATemporaryFileLeftByAnEarlierRunIsRemovedAndTheFileReplaced)
     RewriteRun run;
     run.put_file("QTV.DAT", launch_state(1));
     run.put_file("QTV.$$$", "cut short");
-    ino_t before = run.inode("QTV.DAT");
+    // DOS knows no links: the old file's second name keeps the old contents once a new file has taken its place.
+    fs::create_hard_link(run.game_file("QTV.DAT"), run.dir / "SAVED.DAT");
     run.run_launcher();
-    EXPECT_NE(run.inode("QTV.DAT"), before) << "the new file took QTV.DAT's place";
+    EXPECT_EQ(slurp(run.dir / "SAVED.DAT"), launch_state(1)) << "the new file took QTV.DAT's place";
     EXPECT_FALSE(run.has_file("QTV.$$$"));
 }
 
