@@ -30,16 +30,17 @@ function(qtv_dos_lto_objects name)
 endfunction()
 
 file(GLOB qtv_dos_core_sources CONFIGURE_DEPENDS
-     memory/*.cpp launcher/*.cpp console/*.cpp files/*.cpp lifecycle/*.cpp)
-file(GLOB qtv_dos_platform_sources CONFIGURE_DEPENDS platform/pc/*.cpp)
+     ${CMAKE_SOURCE_DIR}/memory/*.cpp ${CMAKE_SOURCE_DIR}/launcher/*.cpp ${CMAKE_SOURCE_DIR}/console/*.cpp
+     ${CMAKE_SOURCE_DIR}/files/*.cpp ${CMAKE_SOURCE_DIR}/lifecycle/*.cpp)
+file(GLOB qtv_dos_platform_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/pc/*.cpp)
 # Outside LTO: program.cpp's assembly calls core handlers that LTO cannot see
 # referenced, and runtime.cpp's memset and memcpy are called by code that
 # LTO generates after it would have dropped them.
 list(FILTER qtv_dos_platform_sources EXCLUDE REGEX "platform/pc/program\\.cpp$")
 qtv_dos_lto_objects(qtv_dos_core ${qtv_dos_core_sources})
 qtv_dos_lto_objects(qtv_dos_platform ${qtv_dos_platform_sources})
-qtv_dos_objects(qtv_dos_platform_plain platform/pc/program.cpp dos/runtime.cpp)
-qtv_dos_objects(qtv_dos_start dos/crt0.cpp)
+qtv_dos_objects(qtv_dos_platform_plain ${CMAKE_SOURCE_DIR}/platform/pc/program.cpp ${CMAKE_SOURCE_DIR}/dos/runtime.cpp)
+qtv_dos_objects(qtv_dos_start ${CMAKE_SOURCE_DIR}/dos/crt0.cpp)
 
 # Links objects into ${qtv_dos_dir}/${output} with a linker script. ld drops
 # unused sections only for ELF output, so the image is linked as ELF first.
@@ -76,7 +77,7 @@ add_custom_command(OUTPUT ${qtv_dos_dir}/core-state.checked
 # The check against small fixtures: each kind of writable state fails it,
 # read-only texts and tables pass.
 foreach(fixture file_static anonymous_namespace function_local_static read_only)
-  qtv_dos_lto_objects(qtv_core_state_${fixture} tests/fixtures/core_state/${fixture}.cpp)
+  qtv_dos_lto_objects(qtv_core_state_${fixture} ${CMAKE_SOURCE_DIR}/tests/fixtures/core_state/${fixture}.cpp)
   add_test(NAME core_state_check.${fixture}
     COMMAND sh ${CMAKE_SOURCE_DIR}/dos/check_core_state.sh ${QTV_READELF}
             $<TARGET_OBJECTS:qtv_core_state_${fixture}>
@@ -93,9 +94,9 @@ qtv_dos_link_lto(QTV.COM ${CMAKE_SOURCE_DIR}/dos/qtv.ld
 set(qtv_dos_outputs ${qtv_dos_dir}/QTV.COM ${qtv_dos_dir}/core-state.checked)
 
 # The DOS programs of the DOSBox tests and the benchmark.
-file(GLOB qtv_dos_tool_sources CONFIGURE_DEPENDS tests/dos/*.cpp)
+file(GLOB qtv_dos_tool_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/dos/*.cpp)
 list(FILTER qtv_dos_tool_sources EXCLUDE REGEX "tests/dos/tool_start\\.cpp$")
-qtv_dos_objects(qtv_dos_tool_start tests/dos/tool_start.cpp)
+qtv_dos_objects(qtv_dos_tool_start ${CMAKE_SOURCE_DIR}/tests/dos/tool_start.cpp)
 foreach(source ${qtv_dos_tool_sources})
   get_filename_component(name ${source} NAME_WE)
   string(TOUPPER ${name} program)
