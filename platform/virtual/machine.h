@@ -51,7 +51,9 @@ struct Machine {
     explicit Machine(const MachineConfig& config = {});
 
     MachineConfig config;
-    std::array<uint8_t, memory_size> memory{};
+    // On the heap: a machine is small enough for any stack, and a test fixture
+    // holding one keeps its bases within UBSan's 1 MiB reach for the vptr check.
+    std::vector<uint8_t> memory = std::vector<uint8_t>(memory_size);
     VideoHardware video;
     DosFileSystem files;
 
