@@ -8,7 +8,7 @@ PACKAGES := cmake:cmake g++:g++ ninja-build:ninja pkg-config:pkg-config \
             libncurses-dev:/usr/include/ncursesw/ncurses.h libgtest-dev:/usr/include/gtest/gtest.h \
             dosbox:dosbox tmux:tmux
 
-.PHONY: all host dos run test bench deps clean
+.PHONY: all host dos run test bench deps clean sanitize
 
 all: host dos
 
@@ -47,8 +47,22 @@ deps:
 	  fi; \
 	fi
 
-test: deps host dos
+test: deps host dos sanitize
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The host tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer
+# (GoogleTest too, from the sources libgtest-dev ships, so the vptr check stays
+# on). The DOSBox tests run QTV.COM, which no host flag reaches: left out here.
+SANITIZE_BUILD := $(BUILD)/sanitize
+SANITIZE_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -O0
+
+$(SANITIZE_BUILD)/build.ninja: CMakeLists.txt
+	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE= \
+	  "-DCMAKE_CXX_FLAGS=$(SANITIZE_FLAGS)" -DQTV_GTEST_SOURCE=/usr/src/googletest
+
+sanitize: deps $(SANITIZE_BUILD)/build.ninja
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target qtv_tests
+	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS) -E Dosbox
 
 bench: host dos
 	@for b in $(BUILD)/host/bench_*; do [ -x "$$b" ] && "$$b"; done; true
