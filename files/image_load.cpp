@@ -20,6 +20,13 @@ struct __attribute__((packed)) ImageHeader {
 };
 static_assert(sizeof(ImageHeader) == 7, "the header is 7 bytes on disk");
 
+// A refusal the mapping passes over (invalid access code) still means that
+// nothing was loaded, and an image that did not load must not be painted.
+void record_refusal(uint16_t dos_error) {
+    record_platform_error(dos_error);
+    if (!error_pending()) set_error(error_disk);
+}
+
 // The header is read into the name buffer: the stack is small, and the name
 // is no longer needed once the file is open.
 ImageHeader& header_area() { return *reinterpret_cast<ImageHeader*>(data_area().files.name); }
@@ -29,7 +36,7 @@ bool read_image(uint16_t handle, uint16_t segment, uint16_t offset) {
     ImageHeader& header = header_area();
     DosResult r = dos_read_file(handle, &header, sizeof header);
     if (r.carry) {
-        record_platform_error(r.ax);
+        record_refusal(r.ax);
         return false;
     }
     if (r.ax < sizeof header) {
@@ -44,7 +51,7 @@ bool read_image(uint16_t handle, uint16_t segment, uint16_t offset) {
     if (length == 0) return true;
     r = dos_read_file_far(handle, FarAddress{offset, segment}, length);
     if (r.carry) {
-        record_platform_error(r.ax);
+        record_refusal(r.ax);
         return false;
     }
     if (r.ax < length) {
@@ -61,10 +68,10 @@ void load_image(Text name, uint16_t segment, uint16_t offset) {
     data_area().files.current_file = 0;
     DosResult opened = dos_open_file(dos_name(name), access_read_compatibility);
     if (opened.carry) {
-        record_platform_error(opened.ax);
+        record_refusal(opened.ax);
     } else if (read_image(opened.ax, segment, offset)) {
         DosResult closed = dos_close_file(opened.ax);
-        if (closed.carry) record_platform_error(closed.ax);
+        if (closed.carry) record_refusal(closed.ax);
     } else {
         dos_close_file(opened.ax);  // the handle goes back; the first failure is the one reported
     }

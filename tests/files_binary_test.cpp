@@ -224,6 +224,21 @@ TEST_F(ImageLoad, RefusedStepsGoThroughTheMapping) {
     }
 }
 
+TEST_F(ImageLoad, ARefusalTheMappingPassesOverStillFailsTheLoad) {
+    // An invalid access code records nothing elsewhere; here it would leave the
+    // caller to paint a work area that holds no image.
+    write_file("QTV.SCR", image(0xFD, 4, cells(4)));
+    for (DosCall call : {DosCall::open, DosCall::read}) {
+        clear_error();
+        pc.m.files.fail(call, 1, 0x0C);
+        load();
+        EXPECT_EQ(error().code, error_disk) << int(call);
+        EXPECT_EQ(error().file, 0);
+        EXPECT_EQ(placed(4), std::string(4, char(untouched)));
+    }
+    EXPECT_TRUE(handles_all_closed());
+}
+
 int trapped_code = -1;
 void note_trap() { trapped_code = data_area().error.code; }
 
