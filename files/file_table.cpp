@@ -105,8 +105,11 @@ void open_file(uint16_t number, Text name, FileMode mode) {
     } else {
         r = dos_open_file(dos, access_read_write | sharing);
         // Only a missing file is created: an existing one that was refused
-        // (read-only, shared, a directory) is never truncated.
-        if (r.carry && r.ax == dos_error_file_not_found) r = dos_create_file(dos, attribute_archive);
+        // (read-only, shared, a directory) is never truncated. From DOS 3 on
+        // the create refuses a file that is there after all (a false "not
+        // found", or one made meanwhile) instead of emptying it.
+        if (r.carry && r.ax == dos_error_file_not_found)
+            r = sharing ? dos_create_new_file(dos, attribute_archive, 0) : dos_create_file(dos, attribute_archive);
     }
     if (r.carry) {
         record_platform_error(r.ax);

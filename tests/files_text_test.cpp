@@ -313,6 +313,29 @@ TEST_F(TextFiles, ReadWriteCreatesAMissingFileEmpty) {
     EXPECT_EQ(read_file("NEW.SCR"), "");
 }
 
+TEST_F(TextFiles, ReadWriteNeverEmptiesAFileThatIsThereAfterAll) {
+    // A "not found" for a file that exists (or appears before the create)
+    // makes the create refuse it, with DOS's "file exists" as code 10.
+    write_file("KEEP.SCR", "precious");
+    pc.m.files.fail(DosCall::open, 1, 0x02);
+    open(1, "KEEP.SCR", FileMode::read_write);
+    EXPECT_EQ(error().code, error_disk);
+    EXPECT_EQ(read_file("KEEP.SCR"), "precious");
+    EXPECT_EQ(dos_calls("INT 21h AH=5Bh CX=0020h KEEP.SCR"), 1u);
+    EXPECT_EQ(dos_calls("INT 21h AH=3Ch"), 0u);
+    EXPECT_EQ(slot(1).flags & flag_open, 0);
+}
+
+TEST_F(TextFiles, ReadWriteBeforeDos3CreatesWithTheOnlyCreateThereIs) {
+    pc.m.dos_version_major = 2;
+    open(1, "NEW.SCR", FileMode::read_write);
+    EXPECT_EQ(error().code, 0);
+    EXPECT_EQ(dos_calls("INT 21h AH=3Ch CX=0020h NEW.SCR"), 1u);
+    EXPECT_EQ(dos_calls("INT 21h AH=5Bh"), 0u);
+    close_file(1);
+    EXPECT_EQ(read_file("NEW.SCR"), "");
+}
+
 // The mended open: only a missing file is created; any other refusal is
 // recorded and the file is left as it was.
 struct RefusedOpen {

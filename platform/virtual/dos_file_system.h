@@ -56,6 +56,8 @@ struct DosFileSystem {
     // For the INT 21h services: counts this use of `call` and gives the
     // error injected for it, or 0.
     uint16_t injected_error(DosCall call);
+    // Every use of a file call so far, in order, as the faults count them.
+    const std::vector<DosCall>& uses() const { return order_; }
     // How many of `wanted` bytes the disk takes now.
     uint32_t take_space(uint32_t wanted);
 
@@ -71,6 +73,7 @@ private:
         uint16_t dos_error;
     };
     std::array<unsigned, dos_call_kinds> uses_{};
+    std::vector<DosCall> order_;
     std::vector<Fault> faults_;
     bool space_limited_ = false;
     uint32_t space_ = 0;
