@@ -57,3 +57,11 @@ void record_platform_error(uint16_t dos_error) {
     }
     set_error(code);
 }
+
+void record_refusal(uint16_t dos_error) {
+    uint8_t file = data_area().files.current_file;
+    record_platform_error(dos_error);
+    if (error_pending()) return;
+    data_area().files.current_file = file;
+    set_error(error_disk);
+}

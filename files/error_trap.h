@@ -34,3 +34,6 @@ void reset_error_trap(ErrorHandler report);
 bool error_pending();
 // A DOS refusal (carry set, error number in AX) recorded through the mapping.
 void record_platform_error(uint16_t dos_error);
+// The same for a step that cannot go on without what it asked for: a refusal
+// the mapping passes over (an invalid access code) is code 10 there.
+void record_refusal(uint16_t dos_error);

@@ -20,13 +20,6 @@ struct __attribute__((packed)) ImageHeader {
 };
 static_assert(sizeof(ImageHeader) == 7, "the header is 7 bytes on disk");
 
-// A refusal the mapping passes over (invalid access code) still means that
-// nothing was loaded, and an image that did not load must not be painted.
-void record_refusal(uint16_t dos_error) {
-    record_platform_error(dos_error);
-    if (!error_pending()) set_error(error_disk);
-}
-
 // The header is read into the name buffer: the stack is small, and the name
 // is no longer needed once the file is open.
 ImageHeader& header_area() { return *reinterpret_cast<ImageHeader*>(data_area().files.name); }

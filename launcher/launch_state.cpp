@@ -101,7 +101,7 @@ void save_launch_state() {
     DosResult opened = dos_open_file(state_dos_name, static_cast<uint8_t>(access_read_write | sharing));
     uint16_t held = opened.carry ? no_handle : opened.ax;
     if (opened.carry && opened.ax != dos_error_file_not_found) {
-        record_platform_error(opened.ax);
+        record_refusal(opened.ax);  // never a rewrite skipped without a word
         check_error();
         return;
     }
@@ -114,7 +114,7 @@ void save_launch_state() {
         made = dos_create_new_file(temporary_dos_name, attribute_archive, held);
     if (made.carry) {
         if (held != no_handle) rewrite_in_place(held, contents, length);
-        else record_platform_error(made.ax);
+        else record_refusal(made.ax);
         check_error();
         return;
     }
@@ -124,7 +124,7 @@ void save_launch_state() {
     if (!error_pending()) {
         DosResult replaced = dos_replace_file(temporary_dos_name, state_dos_name, held);
         held = no_handle;
-        if (replaced.carry) record_platform_error(replaced.ax);
+        if (replaced.carry) record_refusal(replaced.ax);
     }
     if (error_pending()) {
         if (held != no_handle) dos_close_file(held);

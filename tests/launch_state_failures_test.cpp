@@ -66,6 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
     Points, RewriteFailures,
     ::testing::Values(
         RewriteFailure{"OpenDenied", DosCall::open, 2, dos_error_access_denied, 0, error_denied_access, false},
+        RewriteFailure{"OpenInvalidAccess", DosCall::open, 2, dos_error_invalid_access_code, 0, error_disk, false},
         RewriteFailure{"WriteFails", DosCall::write, 1, 0x1D, 0, error_fatal_network, false},
         RewriteFailure{"DiskFull", DosCall::write, 0, 0, 100, error_disk_full, false},
         RewriteFailure{"CloseFails", DosCall::close, 2, dos_error_invalid_handle, 0, error_file_not_found, false},
