@@ -48,7 +48,9 @@ deps:
 	fi
 
 test: deps host dos sanitize
+	rm -rf $(BUILD)/figures
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cat $(BUILD)/figures/*.txt 2>/dev/null || true
 
 # The host tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer
 # (GoogleTest too, from the sources libgtest-dev ships, so the vptr check stays

@@ -28,6 +28,7 @@ void DosFileSystem::limit_space(uint32_t bytes) {
 
 uint16_t DosFileSystem::injected_error(DosCall call) {
     unsigned use = ++uses_[unsigned(call)];
+    order_.push_back(call);
     for (auto f = faults_.begin(); f != faults_.end(); ++f) {
         if (f->call == call && f->at_use == use) {
             uint16_t error = f->dos_error;
