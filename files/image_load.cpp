@@ -2,6 +2,7 @@
 // straight to the caller's address. No file slot is used.
 #include "files/image_load.h"
 
+#include "files/binary_reads.h"
 #include "files/error_trap.h"
 #include "files/file_table.h"
 #include "memory/memory_areas.h"
@@ -19,6 +20,15 @@ struct __attribute__((packed)) ImageHeader {
     uint16_t length;
 };
 static_assert(sizeof(ImageHeader) == 7, "the header is 7 bytes on disk");
+
+// Bytes from the destination to the end of the work area, where images go;
+// a destination elsewhere is the caller's to bound.
+uint16_t room_at(uint16_t segment, uint16_t offset) {
+    FarAddress area = work_area_address();
+    uint16_t end = static_cast<uint16_t>(area.offset + work_area_bytes);
+    if (segment != area.segment || offset < area.offset || offset > end) return 0xFFFF;
+    return static_cast<uint16_t>(end - offset);
+}
 
 // The header is read into the name buffer: the stack is small, and the name
 // is no longer needed once the file is open.
@@ -41,6 +51,10 @@ bool read_image(uint16_t handle, uint16_t segment, uint16_t offset) {
         return false;
     }
     uint16_t length = header.length;
+    if (length > room_at(segment, offset)) {
+        set_error(error_disk);
+        return false;
+    }
     if (length == 0) return true;
     r = dos_read_file_far(handle, FarAddress{offset, segment}, length);
     if (r.carry) {

@@ -224,6 +224,27 @@ TEST_F(ImageLoad, RefusedStepsGoThroughTheMapping) {
     }
 }
 
+TEST_F(ImageLoad, ALengthBeyondTheWorkAreaIsADiskErrorAndLoadsNothing) {
+    // The closing screen checks its own header first, but the load reads the
+    // header again: a file changed in between must not write past the area.
+    const uint32_t end = virtual_pc::Machine::linear_of(destination.segment, destination.offset) + work_area_bytes;
+    pc.m.memory[end] = untouched;
+    for (uint16_t length : {uint16_t(work_area_bytes + 1), uint16_t(0xFFFF)}) {
+        clear_error();
+        write_file("QTV.SCR", image(0xFD, length, cells(length)));
+        load();
+        EXPECT_EQ(error().code, error_disk) << length;
+        EXPECT_EQ(placed(4), std::string(4, char(untouched)));
+        EXPECT_EQ(pc.m.memory[end], untouched);
+    }
+    clear_error();
+    write_file("QTV.SCR", image(0xFD, work_area_bytes, cells(work_area_bytes)));
+    load();
+    EXPECT_FALSE(error_pending()) << "the whole area is room";
+    EXPECT_EQ(pc.m.memory[end], untouched);
+    EXPECT_TRUE(handles_all_closed());
+}
+
 TEST_F(ImageLoad, ARefusalTheMappingPassesOverStillFailsTheLoad) {
     // An invalid access code records nothing elsewhere; here it would leave the
     // caller to paint a work area that holds no image.
