@@ -6,9 +6,10 @@ JOBS ?= $(shell nproc)
 # Debian packages the build and tests need, and a command each one provides.
 PACKAGES := cmake:cmake g++:g++ ninja-build:ninja pkg-config:pkg-config \
             libncurses-dev:/usr/include/ncursesw/ncurses.h libgtest-dev:/usr/include/gtest/gtest.h \
-            dosbox:dosbox tmux:tmux
+            dosbox:dosbox tmux:tmux \
+            clang:clang++ libclang-rt-dev:/usr/share/doc/libclang-rt-dev/copyright
 
-.PHONY: all host dos run test bench deps clean sanitize
+.PHONY: all host dos run test bench deps clean sanitize fuzz-build fuzz-short fuzz
 
 all: host dos
 
@@ -47,10 +48,10 @@ deps:
 	  fi; \
 	fi
 
-test: deps host dos sanitize
+test: deps host dos sanitize fuzz-short
 	rm -rf $(BUILD)/figures
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	@cat $(BUILD)/figures/*.txt 2>/dev/null || true
+	@cat $(BUILD)/figures/*.txt $(FUZZ_BUILD)/figures/*.txt 2>/dev/null || true
 
 # The host tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer
 # (GoogleTest too, from the sources libgtest-dev ships, so the vptr check stays
@@ -65,6 +66,24 @@ $(SANITIZE_BUILD)/build.ninja: CMakeLists.txt
 sanitize: deps $(SANITIZE_BUILD)/build.ninja
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target qtv_tests
 	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS) -E Dosbox
+
+# libFuzzer (Debian's clang) on the item reader, the image load and a whole
+# launch, from the seeds in fuzz/corpus: a few seconds each in make test,
+# FUZZ_SECONDS each in make fuzz.
+FUZZ_BUILD := $(BUILD)/fuzz
+FUZZ_SECONDS ?= 600
+
+$(FUZZ_BUILD)/build.ninja: fuzz/CMakeLists.txt
+	cmake -S fuzz -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++
+
+fuzz-build: deps $(FUZZ_BUILD)/build.ninja
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+fuzz-short: fuzz-build
+	fuzz/run.sh $(FUZZ_BUILD) 3 $(FUZZ_BUILD)/figures
+
+fuzz: fuzz-build
+	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_BUILD)/figures
 
 bench: host dos
 	@for b in $(BUILD)/host/bench_*; do [ -x "$$b" ] && "$$b"; done; true
