@@ -23,12 +23,27 @@
 
 namespace fuzz {
 
+inline std::vector<std::string> directory_names() {
+    std::vector<std::string> names;
+    DIR* dir = opendir(".");
+    while (dirent* e = readdir(dir))
+        if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) names.push_back(e->d_name);
+    closedir(dir);
+    return names;
+}
+
 // The process works in one temporary directory, emptied before each input.
 inline void enter_game_directory() {
+    static char path[] = "/tmp/qtv-fuzz-XXXXXX";
     static bool entered = false;
     if (!entered) {
-        char pattern[] = "/tmp/qtv-fuzz-XXXXXX";
-        if (!mkdtemp(pattern) || chdir(pattern) != 0) std::abort();
+        if (!mkdtemp(path) || chdir(path) != 0) std::abort();
+        // Gone when the fuzzer ends normally; a failing input is kept by
+        // libFuzzer under its artifact prefix, not here.
+        std::atexit([] {
+            for (auto& n : directory_names()) chmod(n.c_str(), 0644), unlink(n.c_str());
+            if (chdir("/") == 0) rmdir(path);
+        });
         entered = true;
     }
     DIR* dir = opendir(".");
@@ -40,15 +55,6 @@ inline void enter_game_directory() {
         chmod(n.c_str(), 0644);
         unlink(n.c_str());
     }
-}
-
-inline std::vector<std::string> directory_names() {
-    std::vector<std::string> names;
-    DIR* dir = opendir(".");
-    while (dirent* e = readdir(dir))
-        if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) names.push_back(e->d_name);
-    closedir(dir);
-    return names;
 }
 
 inline void write_file(const char* name, const uint8_t* data, size_t size) {

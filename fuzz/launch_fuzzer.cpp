@@ -31,16 +31,19 @@ struct Input {
     }
 };
 
-// QTV.DAT as the launcher writes it: the first line, the flag, this machine's
-// model (FCh), each with CR LF, padded with 1Ah to the next multiple of 128.
+// QTV.DAT as the launcher writes it: the first line (up to 255 bytes of any
+// kind: a quoted item may hold CR LF), CR LF, the flag and this machine's
+// model (FCh) each with CR LF, padded with 1Ah to the next multiple of 128.
 bool well_formed_rewrite(const std::string& s) {
-    size_t line_end = s.find("\r\n");
-    if (line_end == std::string::npos || line_end > 255) return false;
-    std::string rest = s.substr(line_end + 2);
-    if (rest.rfind(" 1 \r\n 252 \r\n", 0) != 0 && rest.rfind(" 0 \r\n 252 \r\n", 0) != 0) return false;
-    size_t data = line_end + 2 + 12;
+    size_t data = s.find_last_not_of('\x1A') + 1;  // the data end in LF
     if (s.size() % 128 != 0 || s.size() - data >= 128) return false;
-    return std::all_of(s.begin() + long(data), s.end(), [](char c) { return c == '\x1A'; });
+    std::string text = s.substr(0, data);
+    for (const char* tail : {"\r\n 1 \r\n 252 \r\n", "\r\n 0 \r\n 252 \r\n"}) {
+        std::string t = tail;
+        if (text.size() >= t.size() && text.size() - t.size() <= 255 && text.compare(text.size() - t.size(), t.size(), t) == 0)
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
