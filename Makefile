@@ -49,9 +49,9 @@ deps:
 	fi
 
 test: deps host dos sanitize fuzz-short
-	rm -rf $(BUILD)/figures
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	@cat $(BUILD)/figures/*.txt $(FUZZ_BUILD)/figures/*.txt 2>/dev/null || true
+	@echo "Figures:"; grep -h -E "^(fault sweep|signal storm|two launchers)" $(BUILD)/Testing/Temporary/LastTest.log; \
+	  cat $(FUZZ_BUILD)/figures/*.txt
 
 # The host tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer
 # (GoogleTest too, from the sources libgtest-dev ships, so the vptr check stays

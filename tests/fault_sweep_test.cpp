@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -280,8 +278,6 @@ TEST(FaultSweep, EveryFailingFileCallOfALaunchEndsWell) {
                           std::to_string(went_on[1]) + " went on), 1 with the game not started; by call:";
     for (auto& [call, n] : by_call) figures += " " + call + " " + std::to_string(n);
     std::printf("%s\n", figures.c_str());
-    std::filesystem::create_directories(QTV_BINARY_DIR "/figures");
-    std::ofstream(QTV_BINARY_DIR "/figures/fault_sweep.txt") << figures << "\n";
 }
 
 }  // namespace
