@@ -55,7 +55,8 @@ test: deps host dos sanitize fuzz-short
 
 # The host tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer
 # (GoogleTest too, from the sources libgtest-dev ships, so the vptr check stays
-# on). The DOSBox tests run QTV.COM, which no host flag reaches: left out here.
+# on). Left out here: the DOSBox tests, which run QTV.COM (no host flag reaches
+# it), and the checks that read objects (call cycles, core state).
 SANITIZE_BUILD := $(BUILD)/sanitize
 SANITIZE_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -O0
 
@@ -65,7 +66,7 @@ $(SANITIZE_BUILD)/build.ninja: CMakeLists.txt
 
 sanitize: deps $(SANITIZE_BUILD)/build.ninja
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target qtv_tests
-	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS) -E Dosbox
+	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS) -E 'Dosbox|cycles|core_state'
 
 # libFuzzer (Debian's clang) on the item reader, the image load and a whole
 # launch, from the seeds in fuzz/corpus: a few seconds each in make test,
