@@ -209,10 +209,12 @@ TEST(TerminalEveryday, CtrlAltCIsCtrlBreak) {
     ShellInTmux shell(80, 25);
     ASSERT_TRUE(shell.ready()) << shell.plain();
     shell.write_script("KLEP1", "touch ran\n");
-    shell.type_line("stty -g > shell_modes; '" + qtv + "'; echo \"rc=$?\" > rc; stty -g > after_modes");
+    // "finished" comes after stty has written after_modes: the file itself
+    // exists, empty, from the moment the shell opens it for stty.
+    shell.type_line("stty -g > shell_modes; '" + qtv + "'; echo \"rc=$?\" > rc; stty -g > after_modes; touch finished");
     ASSERT_TRUE(shell.shows(prompt)) << shell.plain();
     shell.keys("C-M-c");
-    ASSERT_TRUE(shell.has("after_modes")) << shell.plain();
+    ASSERT_TRUE(shell.has("finished")) << shell.plain();
     EXPECT_EQ(shell.file("rc"), "rc=0\n");
     EXPECT_FALSE(shell.exists("ran"));
     EXPECT_EQ(shell.file("after_modes"), shell.file("shell_modes"));
