@@ -25,12 +25,12 @@ dos: $(BUILD)/build.ninja
 
 # The demo runs in a copy, so the bundled files stay as they are. Only what
 # the run needs is built.
-RUN_TARGETS := qtv qtv-command make-screen
+RUN_TARGETS := qtv qtv-command qtv-screen
 run: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS) --target $(RUN_TARGETS)
 	rm -rf $(BUILD)/demo && mkdir -p $(BUILD)/demo
 	cp demo/QTV.DAT demo/KLEP1 $(BUILD)/demo/
-	$(BUILD)/host/make-screen demo/closing-screen.txt $(BUILD)/demo/QTV.SCR 1F
+	$(BUILD)/host/qtv-screen make demo/closing-screen.txt $(BUILD)/demo/QTV.SCR --attr 1F
 	cd $(BUILD)/demo && ../host/qtv
 
 deps:

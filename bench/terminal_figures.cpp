@@ -51,9 +51,9 @@ std::string game_directory(const fs::path& tools) {
     std::string dir = pty_run::make_temporary_directory("qtv-bench-");
     pty_run::write_text_file(dir + "/QTV.DAT", launch_state);
     pty_run::write_text_file(dir + "/closing.txt", "\n  Thank you for playing.\n");
-    std::string command = quote((tools / "make-screen").string()) + " " + quote(dir + "/closing.txt") + " " +
-                          quote(dir + "/QTV.SCR") + " 1F";
-    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "make-screen failed\n");
+    std::string command = quote((tools / "qtv-screen").string()) + " make " + quote(dir + "/closing.txt") + " " +
+                          quote(dir + "/QTV.SCR") + " --attr 1F";
+    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "qtv-screen make failed\n");
     return dir;
 }
 

@@ -18,7 +18,7 @@ namespace {
 using namespace tmux_screen;
 
 const std::string qtv = QTV_BINARY_DIR "/host/qtv";
-const std::string make_screen = QTV_BINARY_DIR "/host/make-screen";
+const std::string qtv_screen = QTV_BINARY_DIR "/host/qtv-screen";
 const std::string demo = QTV_SOURCE_DIR "/demo";
 const std::string prompt = "Press any key to continue";
 const std::string shell_prompt = "$ ";
@@ -41,8 +41,8 @@ public:
         : dir_(pty_run::make_temporary_directory("qtv-shell-")),
           tmux_("qtv-shell-" + std::to_string(getpid()) + "-" + std::to_string(rows)) {
         if (dir_.empty()) return;
-        built_ = std::system(("cp '" + demo + "/QTV.DAT' '" + demo + "/KLEP1' '" + dir_ + "' && '" + make_screen +
-                              "' '" + demo + "/closing-screen.txt' '" + dir_ + "/QTV.SCR' 1F")
+        built_ = std::system(("cp '" + demo + "/QTV.DAT' '" + demo + "/KLEP1' '" + dir_ + "' && '" + qtv_screen +
+                              "' make '" + demo + "/closing-screen.txt' '" + dir_ + "/QTV.SCR' --attr 1F")
                                  .c_str()) == 0;
         // A shell of its own: no QTV_* setting and no COMSPEC of the developer's reach qtv.
         started_ = tmux_("start-server \\; new-session -d -x " + std::to_string(columns) + " -y " +

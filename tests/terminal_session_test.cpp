@@ -19,7 +19,7 @@
 namespace {
 
 const std::string qtv = QTV_BINARY_DIR "/host/qtv";
-const std::string make_screen = QTV_BINARY_DIR "/host/make-screen";
+const std::string qtv_screen = QTV_BINARY_DIR "/host/qtv-screen";
 const std::string launch_state = "ABC\r\n 0 \r\n 252 \r\n";
 const std::string marked_state = "ABC\r\n 1 \r\n 252 \r\n";  // the game started, not yet returned
 const std::string unmarked_state = "ABC\r\n 0 \r\n 252 \r\n";
@@ -42,7 +42,7 @@ public:
     GameDirectory() : path_(pty_run::make_temporary_directory("qtv-terminal-")) {
         pty_run::write_text_file(path_ + "/QTV.DAT", launch_state);
         pty_run::write_text_file(path_ + "/closing.txt", "\n\n     " + closing_words + "\n");
-        std::string command = "'" + make_screen + "' '" + path_ + "/closing.txt' '" + path_ + "/QTV.SCR' 1F";
+        std::string command = "'" + qtv_screen + "' make '" + path_ + "/closing.txt' '" + path_ + "/QTV.SCR' --attr 1F";
         built_screen_ = std::system(command.c_str()) == 0;
         write_script("run.sh",
                      "stty -g > before\n"

@@ -15,7 +15,7 @@ namespace {
 using namespace tmux_screen;
 
 const std::string qtv = QTV_BINARY_DIR "/host/qtv";
-const std::string make_screen = QTV_BINARY_DIR "/host/make-screen";
+const std::string qtv_screen = QTV_BINARY_DIR "/host/qtv-screen";
 }  // namespace
 
 TEST(TerminalInTmux, TitleScreenCursorResizeAndTheLastPage) {
@@ -25,7 +25,7 @@ TEST(TerminalInTmux, TitleScreenCursorResizeAndTheLastPage) {
     ASSERT_FALSE(dir.empty());
     pty_run::write_text_file(dir + "/QTV.DAT", "ABC\r\n 0 \r\n 252 \r\n");
     pty_run::write_text_file(dir + "/closing.txt", "\n\n     Closing words here\n");
-    ASSERT_EQ(std::system(("'" + make_screen + "' '" + dir + "/closing.txt' '" + dir + "/QTV.SCR' 1F").c_str()), 0);
+    ASSERT_EQ(std::system(("'" + qtv_screen + "' make '" + dir + "/closing.txt' '" + dir + "/QTV.SCR' --attr 1F").c_str()), 0);
     pty_run::write_text_file(dir + "/run.sh", "'" + qtv + "'\necho \"rc=$?\" > rc\n");
 
     Tmux tmux("qtv-test-" + std::to_string(getpid()));

@@ -1,0 +1,161 @@
+#include "screen/launcher_verdict.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <unistd.h>
+
+#include "console/text_console.h"
+#include "files/error_trap.h"
+#include "launcher/launcher.h"
+#include "lifecycle/error_report.h"
+#include "lifecycle/exit_path.h"
+#include "lifecycle/start_up.h"
+#include "memory/memory_areas.h"
+#include "platform/pc_addresses.h"
+#include "platform/program.h"
+#include "platform/virtual/machine.h"
+
+namespace screen_file {
+
+namespace {
+
+constexpr unsigned header_bytes = 7;
+constexpr uint8_t signature = 0xFD;
+constexpr uint16_t blank_cell = 0x0720;  // a space in 07h
+
+uint16_t word_at(const std::vector<uint8_t>& bytes, size_t at) { return uint16_t(bytes[at] | bytes[at + 1] << 8); }
+
+std::string number(unsigned n) {
+    std::string digits = std::to_string(n), grouped;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+        grouped += digits[i];
+    }
+    return grouped;
+}
+
+std::string hex(unsigned value, int digits) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%0*Xh", digits, value);
+    return text;
+}
+
+// What is wrong with the header or the data, read from the bytes, to name the
+// fault the launcher's error code stands for.
+std::string fault_in(const std::vector<uint8_t>& bytes) {
+    if (bytes.size() < header_bytes)
+        return "it has " + number(unsigned(bytes.size())) + " bytes, less than the 7-byte header";
+    if (bytes[0] != signature) return "its first byte is " + hex(bytes[0], 2) + ", not the signature FDh";
+    uint16_t offset = word_at(bytes, 3), length = word_at(bytes, 5);
+    if (length % 2) return "its length " + number(length) + " is odd, and a cell is 2 bytes";
+    if (unsigned(offset) + length > page_bytes)
+        return "offset " + number(offset) + " and length " + number(length) + " pass the end of the 4,000-byte text page";
+    if (bytes.size() - header_bytes < length)
+        return "it has " + number(unsigned(bytes.size() - header_bytes)) + " bytes of cells, and its header says " +
+               number(length);
+    return {};
+}
+
+std::string painted(const std::vector<uint8_t>& bytes) {
+    uint16_t offset = word_at(bytes, 3), length = word_at(bytes, 5);
+    if (length == 0) return "an empty image: the launcher paints nothing and the run ends normally";
+    unsigned first = offset / 2, last = (offset + length) / 2 - 1;
+    std::string text = "the launcher paints " + number(length / 2u) + " cells, row " + std::to_string(first / 80) +
+                       " column " + std::to_string(first % 80) + " to row " + std::to_string(last / 80) + " column " +
+                       std::to_string(last % 80) + " (offset " + number(offset) + ", length " + number(length) + ")";
+    if (offset % 2) text += "; the odd offset puts each character in an attribute byte";
+    size_t trailing = bytes.size() - header_bytes - length;
+    if (trailing) text += "; " + number(unsigned(trailing)) + " bytes after the image are not read";
+    return text;
+}
+
+std::string words_of(uint8_t code) {
+    Text words = error_words(code);
+    return std::string(reinterpret_cast<const char*>(words + 1), words[0]);
+}
+
+uint8_t trapped_code;
+
+// The launcher's closing step, in a directory of its own holding the copy.
+bool run_closing_step(const std::string& directory, ScreenPage& page, uint8_t& code) {
+    int previous = open(".", O_RDONLY | O_DIRECTORY);
+    if (previous < 0 || chdir(directory.c_str()) != 0) {
+        if (previous >= 0) close(previous);
+        return false;
+    }
+    auto m = std::make_unique<virtual_pc::Machine>();
+    m->keep_log = false;
+    m->input_ended = true;
+    virtual_pc::use_machine(m.get());
+    bool ready = check_memory();
+    if (ready) {
+        read_display_state();
+        initialise_state();
+        for (unsigned at = 0; at < page_bytes; at += 2) m->write_word(colour_text_segment, uint16_t(at), blank_cell);
+        trapped_code = 0;
+        set_error_trap([] {
+            trapped_code = data_area().error.code;
+            end_program();
+        });
+        program_run_saving_stack(paint_closing_screen);
+        code = trapped_code;
+        for (int row = 0; row < page_rows; ++row)
+            for (int column = 0; column < page_columns; ++column)
+                page.set(row, column, m->cell_character(row, column), m->cell_attribute(row, column));
+    }
+    virtual_pc::use_machine(nullptr);
+    bool back = fchdir(previous) == 0;
+    close(previous);
+    return ready && back;
+}
+
+}  // namespace
+
+bool judge_screen_file(const std::vector<uint8_t>& bytes, ScreenVerdict& verdict, std::string& message) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "qtv-screen-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        message = std::string("cannot make a temporary directory: ") + std::strerror(errno);
+        return false;
+    }
+    bool written = false;
+    {
+        std::ofstream copy(pattern + "/QTV.SCR", std::ios::binary);
+        copy.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        written = bool(copy.flush());
+    }
+    uint8_t code = 0;
+    bool ran = written && run_closing_step(pattern, verdict.page, code);
+    std::error_code ignored;
+    std::filesystem::remove_all(pattern, ignored);
+    if (!ran) {
+        message = "cannot run the launcher's closing step in " + pattern;
+        return false;
+    }
+    verdict.error_code = code;
+    verdict.accepted = code == 0;
+    if (verdict.accepted) {
+        verdict.summary = painted(bytes);
+    } else {
+        std::string fault = fault_in(bytes);
+        verdict.summary = (fault.empty() ? "the launcher refuses it" : fault) + ": the launcher's error " +
+                          std::to_string(code) + " (" + words_of(code) + "), and the run ends on the missing-file screen";
+    }
+    return true;
+}
+
+std::vector<uint8_t> screen_file_bytes(const ScreenPage& page) {
+    std::vector<uint8_t> bytes(header_bytes + page_bytes);
+    const uint8_t header[header_bytes] = {signature, uint8_t(colour_text_segment), uint8_t(colour_text_segment >> 8), 0, 0,
+                                          uint8_t(page_bytes), uint8_t(page_bytes >> 8)};
+    std::copy(std::begin(header), std::end(header), bytes.begin());
+    std::copy(page.bytes.begin(), page.bytes.end(), bytes.begin() + header_bytes);
+    return bytes;
+}
+
+}  // namespace screen_file

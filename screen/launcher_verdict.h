@@ -1,0 +1,26 @@
+#pragma once
+// What the launcher does with a closing-screen file: its own closing step is
+// run on a virtual PC over a copy of the file, so the verdict is the
+// launcher's, not a second reading of the format.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "screen/screen_page.h"
+
+namespace screen_file {
+
+struct ScreenVerdict {
+    bool accepted = false;
+    uint8_t error_code = 0;  // the launcher's file error when refused
+    std::string summary;     // the painted cells, or what is wrong and what the launcher does
+    ScreenPage page;         // a blank page (spaces in 07h) with the image painted as the launcher paints it
+};
+
+// False with a message only when the virtual PC cannot be set up (no temporary directory).
+bool judge_screen_file(const std::vector<uint8_t>& bytes, ScreenVerdict& verdict, std::string& message);
+
+// The 7-byte header and the cells of a full page at offset 0.
+std::vector<uint8_t> screen_file_bytes(const ScreenPage& page);
+
+}  // namespace screen_file

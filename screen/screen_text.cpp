@@ -1,0 +1,145 @@
+#include "screen/screen_text.h"
+
+#include <cstdio>
+#include <map>
+
+#include "host/cell_style.h"
+
+namespace screen_file {
+
+namespace {
+
+constexpr char32_t escape = 0x1B;
+constexpr char32_t carriage_return = 0x0D;
+constexpr char32_t space = 0x20, no_break_space = 0xA0;
+constexpr uint8_t foreground_bits = 0x0F, intensity_bit = 0x08, blink_bit = 0x80, background_bits = 0x70;
+
+// One UTF-8 sequence at `at`; false for bytes that are not well-formed UTF-8.
+bool next_code_point(const std::string& text, size_t& at, char32_t& code_point) {
+    auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    unsigned char lead = byte(at);
+    int length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+    if (length == 0 || at + length > text.size()) return false;
+    constexpr char32_t smallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+    char32_t value = length == 1 ? lead : lead & (0x7F >> length);
+    for (int i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80) return false;
+        value = (value << 6) | (byte(at + i) & 0x3F);
+    }
+    if (value < smallest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
+    at += length;
+    code_point = value;
+    return true;
+}
+
+std::string code_point_name(char32_t code_point) {
+    char name[16];
+    std::snprintf(name, sizeof name, "U+%04X", unsigned(code_point));
+    return name;
+}
+
+// The colour state an SGR sequence changes; false with a message for a
+// sequence or parameter the page cannot show.
+bool apply_sgr(const std::string& parameters, uint8_t reset_attribute, uint8_t& attribute, std::string& what) {
+    size_t start = 0;
+    while (true) {
+        size_t end = parameters.find(';', start);
+        std::string number = parameters.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        int n = 0;
+        for (char c : number) {
+            if (c < '0' || c > '9' || n > 999) {
+                what = "colour sequence ESC[" + parameters + "m is not a list of numbers";
+                return false;
+            }
+            n = n * 10 + (c - '0');
+        }
+        if (n == 0) attribute = reset_attribute;
+        else if (n == 1) attribute |= intensity_bit;
+        else if (n == 5) attribute |= blink_bit;
+        else if (n == 22) attribute &= uint8_t(~intensity_bit);
+        else if (n == 25) attribute &= uint8_t(~blink_bit);
+        else if (n >= 30 && n <= 37)
+            attribute = uint8_t((attribute & ~0x07) | terminal_display::terminal_colour_of_pc(n - 30));
+        else if (n == 39) attribute = uint8_t((attribute & ~0x07) | (reset_attribute & 0x07));
+        else if (n >= 40 && n <= 47)
+            attribute = uint8_t((attribute & ~background_bits) | terminal_display::terminal_colour_of_pc(n - 40) << 4);
+        else if (n == 49) attribute = uint8_t((attribute & ~background_bits) | (reset_attribute & background_bits));
+        else {
+            what = "SGR parameter " + std::to_string(n) + " is not a colour the page has (0, 1, 5, 22, 25, 30-37, 39, 40-47, 49)";
+            return false;
+        }
+        if (end == std::string::npos) return true;
+        start = end + 1;
+    }
+}
+
+}  // namespace
+
+int cp437_of_code_point(char32_t code_point) {
+    static const std::map<char32_t, uint8_t> table = [] {
+        std::map<char32_t, uint8_t> t;
+        for (int c = 255; c >= 1; --c) t[terminal_display::cp437_code_point(uint8_t(c))] = uint8_t(c);
+        t[space] = ' ';  // 00h shows as a space too; the text means the space
+        t[no_break_space] = 0xFF;
+        return t;
+    }();
+    auto found = table.find(code_point);
+    return found == table.end() ? -1 : found->second;
+}
+
+bool parse_attribute(const std::string& text, uint8_t& attribute) {
+    auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); };
+    if (text.size() != 2 || !hex(text[0]) || !hex(text[1])) return false;
+    attribute = uint8_t(std::stoul(text, nullptr, 16));
+    return true;
+}
+
+bool page_from_text(const std::string& text, const TextOptions& options, ScreenPage& page, TextProblem& problem) {
+    page.fill(options.attribute);
+    uint8_t attribute = options.attribute;
+    int line = 1;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        if (line > page_rows) {
+            problem = {line, 1, "more than 25 lines"};
+            return false;
+        }
+        int column = 1;
+        size_t i = at;
+        while (i < end) {
+            auto fail = [&](const std::string& what) {
+                problem = {line, column, what};
+                return false;
+            };
+            char32_t c;
+            if (!next_code_point(text, i, c)) return fail("bytes that are not UTF-8");
+            if (c == carriage_return && i == end) break;  // a CR LF line end
+            if (c == escape && options.ansi) {
+                if (i >= end || text[i] != '[') return fail("an escape sequence other than a colour one (ESC[...m)");
+                size_t final = text.find_first_not_of("0123456789;", i + 1);
+                if (final >= end || text[final] != 'm')
+                    return fail("an escape sequence other than a colour one (ESC[...m)");
+                std::string what;
+                if (!apply_sgr(text.substr(i + 1, final - i - 1), options.attribute, attribute, what)) return fail(what);
+                i = final + 1;
+                continue;
+            }
+            if (c < space || c == 0x7F) {
+                return fail("control character " + code_point_name(c) +
+                            (c == escape ? " (colour sequences need --ansi)" : ""));
+            }
+            int character = cp437_of_code_point(c);
+            if (character < 0) return fail("character " + code_point_name(c) + " has no code page 437 form");
+            if (column > page_columns) return fail("line longer than 80 characters");
+            page.set(line - 1, column - 1, uint8_t(character), attribute);
+            ++column;
+        }
+        at = end + 1;
+        ++line;
+    }
+    return true;
+}
+
+}  // namespace screen_file

@@ -1,0 +1,17 @@
+#pragma once
+// Output files written whole or not at all: into a new file beside the
+// target, which then takes the target's name.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace screen_file {
+
+enum class Replace : uint8_t { allowed, never };
+
+// With Replace::never an existing file of that name is left alone and the
+// write fails. A symbolic link in the target's place is replaced, never followed.
+bool write_whole_file(const std::string& path, const std::vector<uint8_t>& bytes, Replace replace,
+                      std::string& message);
+
+}  // namespace screen_file
