@@ -1,5 +1,6 @@
 // qtv-screen: makes, draws and checks closing-screen files (memory images of
 // the colour text page).
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -34,7 +35,7 @@ int usage() {
                  "       qtv-screen png FILE OUT.png\n"
                  "       qtv-screen show FILE\n"
                  "       qtv-screen check FILE\n"
-                 "FILE is a closing-screen file, or - for the 25 text lines qtv prints.\n");
+                 "FILE is a closing-screen file, or - for the text qtv prints: its last 25 lines.\n");
     return exit_usage;
 }
 
@@ -58,6 +59,16 @@ std::string where(const std::string& name, const TextProblem& problem) {
     return name + ":" + std::to_string(problem.line) + ":" + std::to_string(problem.column) + ": " + problem.what;
 }
 
+// qtv prints its page last; what the game wrote to the same output comes before it.
+std::string last_lines(const std::string& text, int count, int& skipped) {
+    size_t start = text.size();
+    if (start > 0 && text[start - 1] == '\n') --start;
+    for (int found = 0; start > 0; --start)
+        if (text[start - 1] == '\n' && ++found == count) break;
+    skipped = int(std::count(text.begin(), text.begin() + std::ptrdiff_t(start), '\n'));
+    return text.substr(start);
+}
+
 // The page a FILE argument stands for, and what the launcher makes of it;
 // false with the refusal already reported.
 bool load_page(const std::string& name, ScreenVerdict& verdict, int& code) {
@@ -70,7 +81,10 @@ bool load_page(const std::string& name, ScreenVerdict& verdict, int& code) {
     if (name == standard_input) {
         ScreenPage page;
         TextProblem problem;
-        if (!page_from_text(bytes, TextOptions{}, page, problem)) {
+        int skipped = 0;
+        std::string last_page = last_lines(bytes, page_rows, skipped);
+        if (!page_from_text(last_page, TextOptions{}, page, problem)) {
+            problem.line += skipped;
             code = refuse(where(name, problem));
             return false;
         }
