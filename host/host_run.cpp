@@ -113,7 +113,7 @@ int run_without_front_end(Machine& m) {
 
 }  // namespace
 
-int run_on_host(const virtual_pc::MachineConfig& config) {
+int run_on_host(const virtual_pc::MachineConfig& config, const std::function<void(const Machine&)>& at_end) {
     break_signals::install();
     // The virtual PC's 1 MiB lives on the heap, so a small stack limit does not matter.
     auto owned = std::make_unique<Machine>(config);
@@ -127,5 +127,6 @@ int run_on_host(const virtual_pc::MachineConfig& config) {
     std::string why = code == 0 ? failure_report(m) : std::string();
     if (!why.empty()) std::fprintf(stderr, "%s\n", why.c_str());
     break_signals::attach(nullptr);
+    if (at_end) at_end(m);
     return code;
 }

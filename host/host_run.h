@@ -1,10 +1,14 @@
 // The launcher run with the process's standard input and output.
 #pragma once
+#include <functional>
+
 #include "platform/virtual/machine.h"
 
 // Runs the launcher with the process's standard input and output:
 // in the terminal when both are one, else keys from input and the final page to output.
-int run_on_host(const virtual_pc::MachineConfig& config);
+// at_end, when given, sees the machine as the run left it.
+int run_on_host(const virtual_pc::MachineConfig& config,
+                const std::function<void(const virtual_pc::Machine&)>& at_end = {});
 
 // COMSPEC for the virtual environment when the host has none: qtv-command beside qtv.
 void add_default_comspec(virtual_pc::Machine& m);

@@ -1,10 +1,12 @@
 // qtv: the launcher on the virtual PC, in the current directory.
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "host/break_signals.h"
 #include "host/host_run.h"
+#include "host/screenshot.h"
 #include "host/settings.h"
 #include "host/usage.h"
 
@@ -26,5 +28,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qtv: %s\n", message.c_str());
         return 2;
     }
-    return run_on_host(config);
+    std::optional<Screenshot> screenshot;
+    if (!screenshot_from_environment(screenshot, message)) {
+        std::fprintf(stderr, "qtv: %s\n", message.c_str());
+        return 2;
+    }
+    if (!screenshot) return run_on_host(config);
+    bool written = false;
+    int code = run_on_host(config, [&](const virtual_pc::Machine& m) { written = write_screenshot(*screenshot, m, message); });
+    if (written) return code;
+    std::fprintf(stderr, "qtv: %s\n", message.c_str());
+    return 1;
 }
