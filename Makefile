@@ -7,7 +7,9 @@ JOBS ?= $(shell nproc)
 PACKAGES := cmake:cmake g++:g++ ninja-build:ninja pkg-config:pkg-config \
             libncurses-dev:/usr/include/ncursesw/ncurses.h libgtest-dev:/usr/include/gtest/gtest.h \
             dosbox:dosbox tmux:tmux \
-            clang:clang++ libclang-rt-dev:/usr/share/doc/libclang-rt-dev/copyright
+            clang:clang++ libclang-rt-dev:/usr/share/doc/libclang-rt-dev/copyright \
+            libpng-dev:/usr/include/png.h zlib1g-dev:/usr/include/zlib.h \
+            console-setup-linux:/usr/share/consolefonts/Uni2-VGA16.psf.gz
 
 .PHONY: all host dos run test bench deps clean sanitize fuzz-build fuzz-short fuzz
 
