@@ -11,7 +11,7 @@ PACKAGES := cmake:cmake g++:g++ ninja-build:ninja pkg-config:pkg-config \
             libpng-dev:/usr/include/png.h zlib1g-dev:/usr/include/zlib.h \
             console-setup-linux:/usr/share/consolefonts/Uni2-VGA16.psf.gz
 
-.PHONY: all host dos run test bench deps clean sanitize fuzz-build fuzz-short fuzz
+.PHONY: all host dos run test bench deps clean sanitize fuzz-build fuzz-short fuzz pictures
 
 all: host dos
 
@@ -34,6 +34,18 @@ run: deps $(BUILD)/build.ninja
 	cp demo/QTV.DAT demo/KLEP1 $(BUILD)/demo/
 	$(BUILD)/host/qtv-screen make demo/closing-screen.txt $(BUILD)/demo/QTV.SCR --attr 1F
 	cd $(BUILD)/demo && ../host/qtv
+
+# The README's pictures, from real runs in copies of the demo: the title
+# screen (no key: the end of input breaks the wait), the closing screen, and
+# the missing-file screen (no QTV.SCR).
+PICTURES := $(BUILD)/pictures
+pictures: deps host
+	rm -rf $(PICTURES) && mkdir -p $(PICTURES)/title $(PICTURES)/closing $(PICTURES)/missing doc
+	for d in title closing missing; do cp demo/QTV.DAT demo/KLEP1 $(PICTURES)/$$d/; done
+	$(BUILD)/host/qtv-screen make demo/closing-screen.txt $(PICTURES)/closing/QTV.SCR --attr 1F
+	cd $(PICTURES)/title && env -u COMSPEC QTV_SCREENSHOT=$(CURDIR)/doc/title-screen.png $(abspath $(BUILD))/host/qtv </dev/null >/dev/null
+	cd $(PICTURES)/closing && echo | env -u COMSPEC QTV_SCREENSHOT=$(CURDIR)/doc/closing-screen.png $(abspath $(BUILD))/host/qtv >/dev/null
+	cd $(PICTURES)/missing && echo | env -u COMSPEC QTV_SCREENSHOT=$(CURDIR)/doc/missing-file-screen.png $(abspath $(BUILD))/host/qtv >/dev/null
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
