@@ -93,6 +93,18 @@ TEST_F(Screenshot, OfAMonochromePageUsesTheMonochromeLook) {
     EXPECT_EQ(read_file("shot.png"), read_file("printed.png"));
 }
 
+TEST_F(Screenshot, NeverTakesThePlaceOfAFileTheGameMadeMeanwhile) {
+    write_file("game.sh", "#!/bin/sh\necho the game\\'s picture > shot.png\n");
+    chmod("game.sh", 0755);
+    write_file("key", "x");
+    Result r = shell("QTV_SCREENSHOT=shot.png COMSPEC=\"$PWD/game.sh\" '" + qtv + "' < key > page.txt");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.errors.find("qtv: QTV_SCREENSHOT: cannot write shot.png: File exists"), std::string::npos) << r.errors;
+    EXPECT_EQ(read_file("shot.png"), "the game's picture\n");
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        EXPECT_NE(entry.path().filename().string().rfind(".qtv-screen-", 0), 0u) << entry.path();
+}
+
 TEST_F(Screenshot, OutsideTheGameDirectoryReplacesAnOldPicture) {
     std::string pictures = directory.path() + "-pictures";
     std::filesystem::create_directory(pictures);
