@@ -12,7 +12,8 @@ namespace {
 constexpr char32_t escape = 0x1B;
 constexpr char32_t carriage_return = 0x0D;
 constexpr char32_t space = 0x20, no_break_space = 0xA0;
-constexpr uint8_t foreground_bits = 0x0F, intensity_bit = 0x08, blink_bit = 0x80, background_bits = 0x70;
+constexpr uint8_t colour_bits = 0x07, intensity_bit = 0x08, blink_bit = 0x80, background_bits = 0x70;
+constexpr int background_shift = 4;
 
 // One UTF-8 sequence at `at`; false for bytes that are not well-formed UTF-8.
 bool next_code_point(const std::string& text, size_t& at, char32_t& code_point) {
@@ -59,10 +60,10 @@ bool apply_sgr(const std::string& parameters, uint8_t reset_attribute, uint8_t& 
         else if (n == 22) attribute &= uint8_t(~intensity_bit);
         else if (n == 25) attribute &= uint8_t(~blink_bit);
         else if (n >= 30 && n <= 37)
-            attribute = uint8_t((attribute & ~0x07) | terminal_display::terminal_colour_of_pc(n - 30));
-        else if (n == 39) attribute = uint8_t((attribute & ~0x07) | (reset_attribute & 0x07));
+            attribute = uint8_t((attribute & ~colour_bits) | terminal_display::terminal_colour_of_pc(n - 30));
+        else if (n == 39) attribute = uint8_t((attribute & ~colour_bits) | (reset_attribute & colour_bits));
         else if (n >= 40 && n <= 47)
-            attribute = uint8_t((attribute & ~background_bits) | terminal_display::terminal_colour_of_pc(n - 40) << 4);
+            attribute = uint8_t((attribute & ~background_bits) | terminal_display::terminal_colour_of_pc(n - 40) << background_shift);
         else if (n == 49) attribute = uint8_t((attribute & ~background_bits) | (reset_attribute & background_bits));
         else {
             what = "SGR parameter " + std::to_string(n) + " is not a colour the page has (0, 1, 5, 22, 25, 30-37, 39, 40-47, 49)";

@@ -104,6 +104,27 @@ TEST_F(QtvScreen, MakeThenPngGivesThePageTheTextDescribes) {
     EXPECT_EQ(png.at(9 + 4, 6), light_grey);  // the upper line of the first ═
 }
 
+TEST_F(QtvScreen, ColourSequencesSetTheAttributeOfTheCellsAfterThem) {
+    struct Case {
+        std::string sequences;
+        uint8_t attribute;
+    };
+    for (const Case& c : {Case{"[31m", 0x04}, Case{"[1;31m", 0x0C}, Case{"[44m", 0x17}, Case{"[5;42;37m", 0xA7},
+                          Case{"[1;33m" + esc + "[22m", 0x06}, Case{"[5m" + esc + "[25m", 0x07},
+                          Case{"[32;45m" + esc + "[39m", 0x57}, Case{"[32;45m" + esc + "[49m", 0x02},
+                          Case{"[1;31;44m" + esc + "[0m", 0x07}, Case{"[1;31;44m" + esc + "[m", 0x07},
+                          Case{"[;1m", 0x0F}}) {
+        // The colour holds on into the next line, as in a terminal; the padding keeps --attr.
+        write_file("in.txt", "a" + esc + c.sequences + "b\nc\n");
+        Result r = shell("'" + qtv_screen + "' make in.txt QTV.SCR --ansi");
+        ASSERT_EQ(r.exit_code, 0) << c.sequences << r.errors;
+        std::string file = read_file("QTV.SCR");
+        ASSERT_EQ(file.size(), 4007u);
+        EXPECT_EQ(file.substr(7, 4), std::string("a\x07" "b") + char(c.attribute)) << c.sequences;
+        EXPECT_EQ(file.substr(7 + 160, 4), std::string("c") + char(c.attribute) + " \x07") << c.sequences;
+    }
+}
+
 TEST_F(QtvScreen, CheckReportsWhatTheLauncherPaints) {
     struct Case {
         std::string file;
