@@ -1,3 +1,4 @@
+// QTV_SCREENSHOT read and checked, and the last page written as a picture.
 #include "host/screenshot.h"
 
 #include <cctype>

@@ -1,5 +1,5 @@
-#pragma once
 // QTV_SCREENSHOT=FILE.png: the last page as a VGA picture when qtv ends.
+#pragma once
 #include <optional>
 #include <string>
 

@@ -1,3 +1,4 @@
+// Console fonts read from their PSF files, and the glyph chosen for each code page 437 character.
 #include "screen/console_font.h"
 
 #include <map>

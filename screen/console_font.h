@@ -1,6 +1,6 @@
-#pragma once
 // The 8x16 glyphs of the 256 code page 437 characters, taken from Debian's
 // console fonts (console-setup-linux) through their Unicode tables.
+#pragma once
 #include <array>
 #include <cstdint>
 #include <string>

@@ -1,3 +1,4 @@
+// The launcher's closing step run over a copy of a screen file, and its verdict in words.
 #include "screen/launcher_verdict.h"
 
 #include <cerrno>

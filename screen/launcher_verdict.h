@@ -1,7 +1,7 @@
-#pragma once
 // What the launcher does with a closing-screen file: its own closing step is
 // run on a virtual PC over a copy of the file, so the verdict is the
 // launcher's, not a second reading of the format.
+#pragma once
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -1,3 +1,4 @@
+// Pictures encoded as PNG by libpng.
 #include "screen/png_picture.h"
 
 #include <png.h>

@@ -1,5 +1,5 @@
-#pragma once
 // Pictures as PNG files through libpng: 4-bit indexed colour with the VGA palette.
+#pragma once
 #include <string>
 #include <vector>
 

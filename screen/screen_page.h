@@ -1,6 +1,6 @@
-#pragma once
 // A whole 80x25 text page as the colour text memory holds it: for each cell
 // its code page 437 character, then its attribute.
+#pragma once
 #include <array>
 #include <cstdint>
 

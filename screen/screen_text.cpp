@@ -1,3 +1,4 @@
+// UTF-8 text, optionally with colour sequences, to a text page.
 #include "screen/screen_text.h"
 
 #include <cstdio>

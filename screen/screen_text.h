@@ -1,6 +1,6 @@
-#pragma once
 // A text page from UTF-8 text: at most 25 lines of at most 80 characters,
 // each with a code page 437 form, optionally coloured by ANSI SGR sequences.
+#pragma once
 #include <string>
 
 #include "screen/screen_page.h"

@@ -1,3 +1,4 @@
+// The text page drawn cell by cell as a VGA draws it.
 #include "screen/vga_picture.h"
 
 namespace screen_file {

@@ -1,6 +1,6 @@
-#pragma once
 // The text page as a VGA draws it in 80x25 text: 9x16 cells, 720x400
 // pixels, the 16 colours of the default text palette.
+#pragma once
 #include <array>
 #include <cstdint>
 #include <vector>

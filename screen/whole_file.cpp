@@ -1,3 +1,4 @@
+// Output files written to a new file and renamed into place.
 #include "screen/whole_file.h"
 
 #include <cerrno>

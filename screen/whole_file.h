@@ -1,6 +1,6 @@
-#pragma once
 // Output files written whole or not at all: into a new file beside the
 // target, which then takes the target's name.
+#pragma once
 #include <cstdint>
 #include <string>
 #include <vector>

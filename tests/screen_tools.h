@@ -1,5 +1,5 @@
-#pragma once
 // Running qtv and qtv-screen from a shell, and reading the pictures they write.
+#pragma once
 #include <array>
 #include <cstdint>
 #include <cstdio>
