@@ -18,6 +18,9 @@ const char* usage_text() {
            "  QTV_DISPLAY=vga    vga, vga-mono, ega, ega-mono, mcga, mcga-mono, cga, mda,\n"
            "                     hercules or none; +mda or +hercules beside vga, ega,\n"
            "                     mcga, mcga-mono or cga\n"
+           "  QTV_SCREENSHOT=shot.png\n"
+           "                     the last page as a picture (PNG) when the run ends; in\n"
+           "                     the game's directory only as a new file\n"
            "\n"
            "Keys, in a terminal of 80x24 or more:\n"
            "  any key            ends the title screen's wait\n"
@@ -31,7 +34,8 @@ const char* usage_text() {
            "\n"
            "Exit codes: 0 for every run of the launcher (as on DOS), a break and the\n"
            "failure screens included; 2 for a setting that cannot be read or a terminal\n"
-           "that cannot show the page, before any file is touched.\n";
+           "that cannot show the page, before any file is touched; 1 when the picture\n"
+           "of QTV_SCREENSHOT cannot be written.\n";
 }
 
 const char* version_text() { return "qtv 1.0\n"; }
