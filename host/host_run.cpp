@@ -127,6 +127,6 @@ int run_on_host(const virtual_pc::MachineConfig& config, const std::function<voi
     std::string why = code == 0 ? failure_report(m) : std::string();
     if (!why.empty()) std::fprintf(stderr, "%s\n", why.c_str());
     break_signals::attach(nullptr);
-    if (at_end) at_end(m);
+    if (at_end && code == 0) at_end(m);  // not when the terminal was refused before the run
     return code;
 }

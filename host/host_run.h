@@ -6,7 +6,8 @@
 
 // Runs the launcher with the process's standard input and output:
 // in the terminal when both are one, else keys from input and the final page to output.
-// at_end, when given, sees the machine as the run left it.
+// at_end, when given, sees the machine as the run left it; it is not called
+// when the run was refused before the launcher started.
 int run_on_host(const virtual_pc::MachineConfig& config,
                 const std::function<void(const virtual_pc::Machine&)>& at_end = {});
 

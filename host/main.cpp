@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     if (!screenshot) return run_on_host(config);
     bool written = false;
     int code = run_on_host(config, [&](const virtual_pc::Machine& m) { written = write_screenshot(*screenshot, m, message); });
-    if (written) return code;
+    if (code != 0 || written) return code;
     std::fprintf(stderr, "qtv: %s\n", message.c_str());
     return 1;
 }

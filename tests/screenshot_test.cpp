@@ -85,6 +85,15 @@ TEST_F(Screenshot, InATerminalIsThePageOfThePipedRun) {
     EXPECT_EQ(read_file("terminal.png"), read_file("piped.png"));
 }
 
+TEST_F(Screenshot, IsNotMadeWhenTheTerminalIsRefusedBeforeTheRun) {
+    pty_run::Session session;
+    ASSERT_TRUE(session.start(directory.path(), {qtv}, {"QTV_SCREENSHOT=shot.png", "TERM=xterm-256color"}, 20, 60));
+    ASSERT_TRUE(session.wait_exit(wait_ms));
+    EXPECT_EQ(session.exit_code(), 2) << session.output;
+    EXPECT_FALSE(file_exists("shot.png"));
+    EXPECT_EQ(read_file("QTV.DAT"), game_state);
+}
+
 TEST_F(Screenshot, OfAMonochromePageUsesTheMonochromeLook) {
     // An MDA alone: the refusal is printed in mode 7, normal text on black.
     Result r = run("QTV_DISPLAY=mda QTV_SCREENSHOT=shot.png");
