@@ -19,7 +19,7 @@ asm(R"(
     .globl _start
 _start:
     cld
-    # The code is 386 code: on an 8086 or a 286 leave at once, as on too little memory.
+    # The code is 386 code: on an 8086 or a 286 say so, in 8086 code, and leave.
     pushfw
     popw %ax
     movw %ax, %cx
@@ -31,9 +31,9 @@ _start:
     pushw %cx
     popfw
     andw $0xF000, %ax
-    jz 1f
+    jz 2f
     cmpw $0xF000, %ax
-    je 1f
+    je 2f
     # The stack and the reserve must lie inside the block DOS gave.
     movw $qtv_block_paragraphs, %ax
     movw %cs, %cx
@@ -44,8 +44,13 @@ _start:
     movl $qtv_stack_top, %esp      # clears the upper half as well
     xorl %ebp, %ebp
     calll start_up                 # never returns
+2:  movw $processor_message, %dx
+    movb $0x09, %ah                # write the text up to its '$'
+    int $0x21
 1:  movb $0x00, %ah                # terminate, exit code 0
     int $0x21
+processor_message:
+    .ascii "This program needs an 80386 or later processor.\r\n$"
     .code16gcc
     .popsection
 )");
