@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 # Debian packages the build and tests need, and a command each one provides.
 PACKAGES := cmake:cmake g++:g++ ninja-build:ninja pkg-config:pkg-config \
             libncurses-dev:/usr/include/ncursesw/ncurses.h libgtest-dev:/usr/include/gtest/gtest.h \
-            dosbox:dosbox tmux:tmux \
+            dosbox:dosbox tmux:tmux nodejs:node npm:npm \
             clang:clang++ libclang-rt-dev:/usr/share/doc/libclang-rt-dev/copyright \
             libpng-dev:/usr/include/png.h zlib1g-dev:/usr/include/zlib.h \
             console-setup-linux:/usr/share/consolefonts/Uni2-VGA16.psf.gz
