@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -153,16 +154,17 @@ TEST_F(VirtualDosRewrite, AnOpenThatKeepsWritersOutWaitsForTheOneThatHasTheFile)
     pc.m.files.lock_wait_ms = 2000;
     int other = ::open("QTV.DAT", O_RDWR);
     ASSERT_EQ(flock(other, LOCK_EX), 0);
-    std::thread release([other] {
+    std::atomic<bool> released{false};
+    std::thread release([other, &released] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        released = true;
         ::close(other);
     });
-    auto started = std::chrono::steady_clock::now();
     DosResult r = dos_open_file("QTV.DAT", read_write_deny_write);
-    auto waited = std::chrono::steady_clock::now() - started;
+    bool waited_for_release = released;
     release.join();
     EXPECT_FALSE(r.carry);
-    EXPECT_GE(waited, std::chrono::milliseconds(50));
+    EXPECT_TRUE(waited_for_release) << "the open returned while another held the file";
     // A second such open waits for this one, and gives up after the wait.
     pc.m.files.lock_wait_ms = 30;
     EXPECT_EQ(dos_open_file("QTV.DAT", read_write_deny_write).ax, dos_error_sharing_violation);
