@@ -1,0 +1,72 @@
+// Assembles the web page: node web/build.mjs GAME_DIR QTV_COM OUT_DIR
+// OUT_DIR gets the page, the engine's files and game.jsdos, the bundle of
+// the game directory with QTV.COM put in and the engine's configuration.
+import fs from "node:fs";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { makeZip } from "./zip.mjs";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const engineDir = path.join(here, "node_modules", "emulators", "dist");
+const pageFiles = ["index.html", "page.js", "keys.js"];
+// The DOSBox backend: the API, the emulator's script and its WebAssembly.
+const engineFiles = ["emulators.js", "wdosbox.js", "wdosbox.wasm"];
+const gameNames = ["KLEP1.COM", "KLEP1.EXE", "KLEP1.BAT"];
+
+function fail(message) {
+  console.error(`make web: ${message}`);
+  process.exit(1);
+}
+
+// The files of the game directory, found as DOS finds them: without regard to case.
+function gameFiles(dir) {
+  let entries;
+  try {
+    entries = fs.readdirSync(dir, { withFileTypes: true });
+  } catch (e) {
+    fail(`the game directory ${dir} cannot be read: ${e.message}`);
+  }
+  const files = entries.filter((e) => e.isFile()).map((e) => e.name);
+  const has = (name) => files.some((f) => f.toUpperCase() === name);
+  const missing = [];
+  if (!has("QTV.DAT")) missing.push("QTV.DAT");
+  if (!has("QTV.SCR")) missing.push("QTV.SCR");
+  if (!gameNames.some(has)) missing.push("KLEP1 (KLEP1.COM, KLEP1.EXE or KLEP1.BAT)");
+  if (missing.length > 0) {
+    fail(`the game directory ${dir} has no ${missing.join(", no ")}; ` +
+      "QTV.COM needs QTV.DAT, QTV.SCR and the game KLEP1 beside it");
+  }
+  for (const e of entries) {
+    if (!e.isFile()) console.warn(`make web: ${path.join(dir, e.name)} is not a plain file; left out`);
+  }
+  // This build's launcher replaces any QTV.COM the directory has.
+  return files.filter((f) => f.toUpperCase() !== "QTV.COM").sort();
+}
+
+function main() {
+  const [gameDir, qtvCom, outDir] = process.argv.slice(2);
+  if (!outDir) fail("usage: node web/build.mjs GAME_DIR QTV_COM OUT_DIR");
+  if (!fs.existsSync(path.join(engineDir, "emulators.js"))) fail("the engine is not installed (npm ci in web/)");
+  if (!fs.existsSync(qtvCom)) fail(`${qtvCom} is missing (make dos builds it)`);
+  const names = gameFiles(gameDir);
+
+  const entries = [
+    { name: ".jsdos/dosbox.conf", data: fs.readFileSync(path.join(here, "dosbox.conf")) },
+    { name: "QTV.COM", data: fs.readFileSync(qtvCom) },
+    ...names.map((name) => ({ name, data: fs.readFileSync(path.join(gameDir, name)) })),
+  ];
+
+  fs.rmSync(outDir, { recursive: true, force: true });
+  fs.mkdirSync(outDir, { recursive: true });
+  for (const f of pageFiles) fs.copyFileSync(path.join(here, f), path.join(outDir, f));
+  for (const f of engineFiles) fs.copyFileSync(path.join(engineDir, f), path.join(outDir, f));
+  // The engine's licence travels with it; the page does not load it.
+  fs.copyFileSync(path.join(engineDir, "..", "LICENSE"), path.join(outDir, "ENGINE-LICENSE.txt"));
+  fs.writeFileSync(path.join(outDir, "game.jsdos"), makeZip(entries));
+
+  console.log(`make web: ${outDir} holds the page, with ${["QTV.COM", ...names].join(", ")} from ${gameDir}.`);
+  console.log("Open it through a web server, for example:");
+  console.log(`  make serve    (or: python3 -m http.server -b 127.0.0.1 -d ${outDir})`);
+}
+
+main();

@@ -1,0 +1,131 @@
+// The page: one run of QTV.COM after another in the DOS engine, its screen on
+// the canvas, the keyboard while the canvas has focus, a status line.
+"use strict";
+
+const display = document.getElementById("display");
+const screen = document.getElementById("screen");
+const statusLine = document.getElementById("status");
+const newRunButton = document.getElementById("new-run");
+const context = screen.getContext("2d", { alpha: false });
+
+// Every file the engine loads lies beside the page.
+emulators.pathPrefix = new URL(".", document.baseURI).href;
+
+// What the page is doing, for the reader of the status line and for tests:
+// "loading", "launcher", "game", "ended" or "failed".
+const page = { state: "loading", runs: 0, ci: null };
+window.qtvPage = page;
+
+const programPollMs = 25;
+const shellProgram = "DOSBOX";  // the name of the engine's command processor
+const unseenLauncherMs = 3000;
+let image = null;
+const keysDown = new Set();
+
+function setState(state, text) {
+  page.state = state;
+  statusLine.textContent = text;
+  newRunButton.hidden = state !== "ended" && state !== "failed";
+}
+
+// The whole screen in the window with square pixels: one scale for both axes.
+function fitScreen() {
+  const scale = Math.min(display.clientWidth / screen.width, display.clientHeight / screen.height);
+  screen.style.width = Math.floor(screen.width * scale) + "px";
+  screen.style.height = Math.floor(screen.height * scale) + "px";
+}
+window.addEventListener("resize", fitScreen);
+
+function drawFrame(ci, rgb) {
+  const width = ci.width();
+  const height = ci.height();
+  if (rgb === null || width === 0 || height === 0) return;
+  if (image === null || image.width !== width || image.height !== height) {
+    screen.width = width;
+    screen.height = height;
+    image = context.createImageData(width, height);
+    fitScreen();
+  }
+  const out = image.data;
+  for (let i = 0, o = 0; o < out.length; i += 3, o += 4) {
+    out[o] = rgb[i];
+    out[o + 1] = rgb[i + 1];
+    out[o + 2] = rgb[i + 2];
+    out[o + 3] = 255;
+  }
+  context.putImageData(image, 0, 0);
+}
+
+function sendKey(event, pressed) {
+  const key = engineKey(event);
+  if (key === 0) return;
+  event.preventDefault();
+  const ci = page.ci;
+  if (ci === null || (page.state !== "launcher" && page.state !== "game")) return;
+  if (pressed === keysDown.has(key)) return;  // the PC repeats keys itself
+  if (pressed) keysDown.add(key);
+  else keysDown.delete(key);
+  ci.sendKeyEvent(key, pressed);
+}
+
+function releaseKeys() {
+  const ci = page.ci;
+  for (const key of keysDown) if (ci !== null) ci.sendKeyEvent(key, false);
+  keysDown.clear();
+}
+
+screen.addEventListener("keydown", (event) => sendKey(event, true));
+screen.addEventListener("keyup", (event) => sendKey(event, false));
+screen.addEventListener("blur", releaseKeys);
+
+// The running DOS program, as the engine names it, tells the stage of the run:
+// QTV.COM itself, the game (KLEP1 or what it runs), and DOSBox's own shell
+// again once the launcher has ended. A launcher that ends before it is seen
+// (a failure screen) leaves the shell running for good.
+async function followRun(ci) {
+  const started = performance.now();
+  let seenLauncher = false;
+  while (page.ci === ci) {
+    const program = (await ci.getRunningProgram()).toUpperCase();
+    if (program === "QTV") {
+      seenLauncher = true;
+      if (page.state !== "launcher") setState("launcher", "QTV.COM, the launcher, is running");
+    } else if (program === shellProgram || program === "") {
+      if (seenLauncher || performance.now() - started > unseenLauncherMs) {
+        setState("ended", "The run has ended: the launcher's closing screen");
+        releaseKeys();
+        return;
+      }
+    } else if (seenLauncher) {
+      const text = program === "KLEP1" ? "KLEP1, the game, is running" : `The game is running (${program})`;
+      if (statusLine.textContent !== text) setState("game", text);
+    }
+    await new Promise((resolve) => setTimeout(resolve, programPollMs));
+  }
+}
+
+async function startRun() {
+  setState("loading", "Loading the DOS engine and the game");
+  if (page.ci !== null) {
+    const old = page.ci;
+    page.ci = null;
+    await old.exit();
+  }
+  try {
+    const response = await fetch("game.jsdos");
+    if (!response.ok) throw new Error(`game.jsdos: ${response.status} ${response.statusText}`);
+    const bundle = new Uint8Array(await response.arrayBuffer());
+    const ci = await emulators.dosboxWorker(bundle);
+    page.ci = ci;
+    page.runs += 1;
+    ci.events().onFrame((rgb) => drawFrame(ci, rgb));
+    screen.focus();
+    await followRun(ci);
+  } catch (error) {
+    setState("failed", "The DOS engine failed: " + (error && error.message ? error.message : error));
+  }
+}
+
+newRunButton.addEventListener("click", startRun);
+fitScreen();
+startRun();
