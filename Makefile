@@ -6,12 +6,12 @@ JOBS ?= $(shell nproc)
 # Debian packages the build and tests need, and a command each one provides.
 PACKAGES := cmake:cmake g++:g++ ninja-build:ninja pkg-config:pkg-config \
             libncurses-dev:/usr/include/ncursesw/ncurses.h libgtest-dev:/usr/include/gtest/gtest.h \
-            dosbox:dosbox tmux:tmux nodejs:node npm:npm \
+            dosbox:dosbox tmux:tmux nodejs:node npm:npm chromium:chromium \
             clang:clang++ libclang-rt-dev:/usr/share/doc/libclang-rt-dev/copyright \
             libpng-dev:/usr/include/png.h zlib1g-dev:/usr/include/zlib.h \
             console-setup-linux:/usr/share/consolefonts/Uni2-VGA16.psf.gz
 
-.PHONY: all host dos run test bench deps clean sanitize fuzz-build fuzz-short fuzz pictures
+.PHONY: all host dos run web web-demo serve test bench deps clean sanitize fuzz-build fuzz-short fuzz pictures
 
 all: host dos
 
@@ -47,6 +47,29 @@ pictures: deps host
 	cd $(PICTURES)/closing && echo | env -u COMSPEC QTV_SCREENSHOT=$(CURDIR)/doc/closing-screen.png $(abspath $(BUILD))/host/qtv >/dev/null
 	cd $(PICTURES)/missing && echo | env -u COMSPEC QTV_SCREENSHOT=$(CURDIR)/doc/missing-file-screen.png $(abspath $(BUILD))/host/qtv >/dev/null
 
+# The web page in build/web: QTV.COM and the game directory GAME (by default
+# the demo, with its DOS KLEP1.COM) in the DOS engine of the npm package
+# emulators, pinned by web/package-lock.json.
+GAME ?=
+PORT ?= 8017
+WEB_MODULES := web/node_modules/.package-lock.json
+
+$(WEB_MODULES): web/package.json web/package-lock.json
+	cd web && npm ci --no-audit --no-fund
+	touch $@
+
+web-demo: $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target qtv_dos qtv_demo_dos qtv-screen
+	rm -rf $(BUILD)/web-demo && mkdir -p $(BUILD)/web-demo
+	cp demo/QTV.DAT $(BUILD)/demo-dos/KLEP1.COM $(BUILD)/web-demo/
+	$(BUILD)/host/qtv-screen make demo/closing-screen.txt $(BUILD)/web-demo/QTV.SCR --attr 1F
+
+web: deps dos web-demo $(WEB_MODULES)
+	node web/build.mjs $(if $(GAME),$(GAME),$(BUILD)/web-demo) $(BUILD)/dos/QTV.COM $(BUILD)/web
+
+serve: web
+	node web/serve.mjs $(BUILD)/web $(PORT)
+
 deps:
 	@missing=""; for p in $(PACKAGES); do \
 	  package=$${p%%:*}; probe=$${p#*:}; \
@@ -62,15 +85,15 @@ deps:
 	  fi; \
 	fi
 
-test: deps host dos sanitize fuzz-short
+test: deps host dos web sanitize fuzz-short
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@echo "Figures:"; grep -h -E "^(fault sweep|signal storm|two launchers)" $(BUILD)/Testing/Temporary/LastTest.log; \
 	  cat $(FUZZ_BUILD)/figures/*.txt
 
 # The host tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer
 # (GoogleTest too, from the sources libgtest-dev ships, so the vptr check stays
-# on). Left out here: the DOSBox tests, which run QTV.COM (no host flag reaches
-# it), and the checks that read objects (call cycles, core state).
+# on). Left out here: the DOSBox and web page tests, which run QTV.COM (no host
+# flag reaches it), and the checks that read objects (call cycles, core state).
 SANITIZE_BUILD := $(BUILD)/sanitize
 SANITIZE_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -O0
 
@@ -80,7 +103,7 @@ $(SANITIZE_BUILD)/build.ninja: CMakeLists.txt
 
 sanitize: deps $(SANITIZE_BUILD)/build.ninja
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target qtv_tests
-	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS) -E 'Dosbox|cycles|core_state'
+	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS) -E 'Dosbox|WebPage|cycles|core_state'
 
 # libFuzzer (Debian's clang) on the item reader, the image load and a whole
 # launch, from the seeds in fuzz/corpus: a few seconds each in make test,
@@ -100,8 +123,9 @@ fuzz-short: fuzz-build
 fuzz: fuzz-build
 	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_BUILD)/figures
 
-bench: host dos
+bench: host dos web
 	@for b in $(BUILD)/host/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+	@node bench/web_page_figures.mjs $(BUILD)/web
 
 clean:
 	rm -rf $(BUILD)

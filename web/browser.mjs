@@ -13,11 +13,11 @@ export function chromiumPath() {
   return found;
 }
 
-export async function launchBrowser() {
+export async function launchBrowser(extraArgs = []) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "qtv-chromium-"));
   const args = [
     "--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-    "--disable-component-update", "--disable-sync", `--user-data-dir=${profile}`,
+    "--disable-component-update", "--disable-sync", `--user-data-dir=${profile}`, ...extraArgs,
   ];
   // Chromium's sandbox cannot start as root.
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");

@@ -112,9 +112,12 @@ async function startRun() {
     await old.exit();
   }
   try {
+    // The engine's WebAssembly loads and compiles while the bundle arrives.
+    const engine = emulators.wasmModules().then((modules) => modules.dosbox());
     const response = await fetch("game.jsdos");
     if (!response.ok) throw new Error(`game.jsdos: ${response.status} ${response.statusText}`);
     const bundle = new Uint8Array(await response.arrayBuffer());
+    await engine;
     const ci = await emulators.dosboxWorker(bundle);
     page.ci = ci;
     page.runs += 1;

@@ -1,0 +1,112 @@
+// The page's build (web/build.mjs, what make web runs) on game directories:
+// one without QTV.COM's companions is refused with a message naming what is
+// missing and leaves an earlier page alone; a complete one, found without
+// regard to case, becomes the bundle with this build's QTV.COM in it.
+import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { after, before, test } from "node:test";
+import { fileURLToPath } from "node:url";
+import { inflateRawSync } from "node:zlib";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const source = path.resolve(here, "..", "..");
+const build = process.env.QTV_BINARY_DIR ?? path.join(source, "build");
+const qtvCom = path.join(build, "dos", "QTV.COM");
+
+let dir;
+before(() => { dir = fs.mkdtempSync(path.join(os.tmpdir(), "qtv-web-build-")); });
+after(() => fs.rmSync(dir, { recursive: true, force: true }));
+
+function gameDir(name, files) {
+  const game = path.join(dir, name);
+  fs.mkdirSync(game);
+  for (const [file, contents] of Object.entries(files)) fs.writeFileSync(path.join(game, file), contents);
+  return game;
+}
+
+function buildPage(game, out) {
+  return spawnSync("node", [path.join(source, "web", "build.mjs"), game, qtvCom, out], { encoding: "utf8" });
+}
+
+// The entries of a zip archive, by name, inflated.
+function readZip(bytes) {
+  const end = bytes.lastIndexOf(Buffer.from([0x50, 0x4b, 0x05, 0x06]));
+  const count = bytes.readUInt16LE(end + 10);
+  let at = bytes.readUInt32LE(end + 16);
+  const entries = {};
+  for (let i = 0; i < count; ++i) {
+    assert.equal(bytes.readUInt32LE(at), 0x02014b50);
+    const method = bytes.readUInt16LE(at + 10);
+    const packed = bytes.readUInt32LE(at + 20);
+    const nameLength = bytes.readUInt16LE(at + 28);
+    const extraLength = bytes.readUInt16LE(at + 30);
+    const commentLength = bytes.readUInt16LE(at + 32);
+    const local = bytes.readUInt32LE(at + 42);
+    const name = bytes.toString("latin1", at + 46, at + 46 + nameLength);
+    const dataAt = local + 30 + bytes.readUInt16LE(local + 26) + bytes.readUInt16LE(local + 28);
+    const data = bytes.subarray(dataAt, dataAt + packed);
+    entries[name] = method === 8 ? inflateRawSync(data) : data;
+    at += 46 + nameLength + extraLength + commentLength;
+  }
+  return entries;
+}
+
+const dat = "Quobix\r\n 0 \r\n 252 \r\n";
+const refused = [
+  { name: "no-dat", files: { "QTV.SCR": "s", "KLEP1.COM": "k" }, missing: ["QTV.DAT"] },
+  { name: "no-scr", files: { "QTV.DAT": dat, "KLEP1.EXE": "k" }, missing: ["QTV.SCR"] },
+  { name: "no-game", files: { "QTV.DAT": dat, "QTV.SCR": "s", "KLEP1.TXT": "not a program" }, missing: ["KLEP1"] },
+  { name: "empty", files: {}, missing: ["QTV.DAT", "QTV.SCR", "KLEP1"] },
+];
+
+test("a game directory without QTV.COM's companions is refused", async (t) => {
+  for (const { name, files, missing } of refused) {
+    await t.test(name, () => {
+      const out = path.join(dir, `${name}-out`);
+      fs.mkdirSync(out);
+      fs.writeFileSync(path.join(out, "index.html"), "an earlier page");
+      const run = buildPage(gameDir(name, files), out);
+      assert.notEqual(run.status, 0);
+      for (const file of ["QTV.DAT", "QTV.SCR", "KLEP1"]) {
+        assert.equal(run.stderr.includes(`no ${file}`), missing.includes(file), `${file} in: ${run.stderr}`);
+      }
+      assert.equal(fs.readFileSync(path.join(out, "index.html"), "utf8"), "an earlier page");
+    });
+  }
+
+  await t.test("a game directory that is not there", () => {
+    const run = buildPage(path.join(dir, "nowhere"), path.join(dir, "nowhere-out"));
+    assert.notEqual(run.status, 0);
+    assert.match(run.stderr, /nowhere cannot be read/);
+    assert.equal(fs.existsSync(path.join(dir, "nowhere-out")), false);
+  });
+});
+
+test("a complete game directory becomes the bundle, with this build's QTV.COM", () => {
+  const game = gameDir("complete", {
+    "qtv.dat": dat, "Qtv.Scr": "screen", "klep1.bat": "@echo game\r\n", "LEVELS.DAT": "levels",
+    "QTV.COM": "an old launcher",
+  });
+  fs.mkdirSync(path.join(game, "SAVES"));
+  const out = path.join(dir, "complete-out");
+  const run = buildPage(game, out);
+  assert.equal(run.status, 0, run.stderr);
+  assert.match(run.stdout, /127\.0\.0\.1|make serve/);
+
+  const bundle = readZip(fs.readFileSync(path.join(out, "game.jsdos")));
+  assert.deepEqual(Object.keys(bundle).sort(),
+    [".jsdos/dosbox.conf", "LEVELS.DAT", "QTV.COM", "Qtv.Scr", "klep1.bat", "qtv.dat"]);
+  assert.deepEqual(bundle["QTV.COM"], fs.readFileSync(qtvCom));
+  assert.equal(bundle["qtv.dat"].toString("latin1"), dat);
+  assert.equal(bundle["LEVELS.DAT"].toString(), "levels");
+  assert.match(bundle[".jsdos/dosbox.conf"].toString(), /\[autoexec\][^[]*\nQTV\.COM/);
+
+  for (const file of ["index.html", "page.js", "keys.js", "emulators.js", "wdosbox.js", "wdosbox.wasm"]) {
+    assert.ok(fs.statSync(path.join(out, file)).size > 0, file);
+  }
+  assert.match(fs.readFileSync(path.join(out, "ENGINE-LICENSE.txt"), "utf8"), /GNU GENERAL PUBLIC LICENSE/);
+  assert.match(run.stderr, /SAVES is not a plain file; left out/);
+});
