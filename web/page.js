@@ -6,6 +6,7 @@ const display = document.getElementById("display");
 const screen = document.getElementById("screen");
 const statusLine = document.getElementById("status");
 const newRunButton = document.getElementById("new-run");
+const focusHint = document.getElementById("focus-hint");
 const context = screen.getContext("2d", { alpha: false });
 
 // Every file the engine loads lies beside the page.
@@ -22,10 +23,17 @@ const unseenLauncherMs = 3000;
 let image = null;
 const keysDown = new Set();
 
+const running = () => page.state === "launcher" || page.state === "game";
+
+function showFocusHint() {
+  focusHint.hidden = !running() || document.activeElement === screen;
+}
+
 function setState(state, text) {
   page.state = state;
   statusLine.textContent = text;
   newRunButton.hidden = state !== "ended" && state !== "failed";
+  showFocusHint();
 }
 
 // The whole screen in the window with square pixels: one scale for both axes.
@@ -61,7 +69,7 @@ function sendKey(event, pressed) {
   if (key === 0) return;
   event.preventDefault();
   const ci = page.ci;
-  if (ci === null || (page.state !== "launcher" && page.state !== "game")) return;
+  if (ci === null || !running()) return;
   if (pressed === keysDown.has(key)) return;  // the PC repeats keys itself
   if (pressed) keysDown.add(key);
   else keysDown.delete(key);
@@ -76,7 +84,11 @@ function releaseKeys() {
 
 screen.addEventListener("keydown", (event) => sendKey(event, true));
 screen.addEventListener("keyup", (event) => sendKey(event, false));
-screen.addEventListener("blur", releaseKeys);
+screen.addEventListener("blur", () => {
+  releaseKeys();
+  showFocusHint();
+});
+screen.addEventListener("focus", showFocusHint);
 
 // The running DOS program, as the engine names it, tells the stage of the run:
 // QTV.COM itself, the game (KLEP1 or what it runs), and DOSBox's own shell

@@ -104,15 +104,19 @@ test("a whole run: title screen, game, closing screen, new run", async (t) => {
   });
 
   await t.test("keys reach the PC only while the screen has focus", async () => {
+    const hintHidden = () => page.$eval("#focus-hint", (h) => h.hidden);
+    assert.equal(await hintHidden(), true);
     await page.evaluate(() => document.activeElement.blur());
+    assert.equal(await hintHidden(), false);
     await page.keyboard.press("Space");
     await new Promise((resolve) => setTimeout(resolve, 500));
     assert.equal(await state(), "launcher");
     await waitForScreen(titleScreen, "the title screen after a key outside the screen");
+    await page.click("#screen");
+    assert.equal(await hintHidden(), true);
   });
 
   await t.test("a key brings the game, which sees the launcher's mark", async () => {
-    await page.focus("#screen");
     await page.keyboard.press("Space");
     await waitForScreen(demoGameScreen, "the game's screen");
     assert.equal(await state(), "game");
