@@ -49,6 +49,12 @@ function main() {
   if (!fs.existsSync(path.join(engineDir, "emulators.js"))) fail("the engine is not installed (npm ci in web/)");
   if (!fs.existsSync(qtvCom)) fail(`${qtvCom} is missing (make dos builds it)`);
   const names = gameFiles(gameDir);
+  // The page's folder is emptied first: it must not be, nor hold, the game.
+  const out = path.resolve(outDir);
+  const game = path.resolve(gameDir);
+  if (game === out || game.startsWith(out + path.sep)) {
+    fail(`the game directory ${gameDir} lies in the page's folder ${outDir}, which the build empties`);
+  }
 
   const entries = [
     { name: ".jsdos/dosbox.conf", data: fs.readFileSync(path.join(here, "dosbox.conf")) },

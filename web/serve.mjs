@@ -23,10 +23,15 @@ export function serve(dir, port = 0) {
     response.on("finish", () => requests.push({
       path: url.pathname, status: response.statusCode, bytes: Number(response.getHeader("Content-Length") || 0),
     }));
-    const name = url.pathname === "/" ? "index.html" : decodeURIComponent(url.pathname.slice(1));
+    let name;
+    try {
+      name = url.pathname === "/" ? "index.html" : decodeURIComponent(url.pathname.slice(1));
+    } catch {
+      name = "";  // a malformed escape names no file
+    }
     const file = path.join(root, name);
     // Only the folder's own files: no way up or down out of it.
-    if (name.includes("/") || name.includes("\\") || name.startsWith(".") || request.method !== "GET") {
+    if (name === "" || name.includes("/") || name.includes("\\") || name.startsWith(".") || request.method !== "GET") {
       response.writeHead(404).end();
       return;
     }

@@ -3,8 +3,9 @@
 find_program(QTV_NODE node)
 if(QTV_NODE)
   add_test(NAME WebPage.Build COMMAND ${QTV_NODE} --test ${CMAKE_SOURCE_DIR}/web/test/build_test.mjs)
+  add_test(NAME WebPage.Serve COMMAND ${QTV_NODE} --test ${CMAKE_SOURCE_DIR}/web/test/serve_test.mjs)
   add_test(NAME WebPage.RunInChromium COMMAND ${QTV_NODE} --test ${CMAKE_SOURCE_DIR}/web/test/page_test.mjs)
-  set_tests_properties(WebPage.Build WebPage.RunInChromium PROPERTIES
+  set_tests_properties(WebPage.Build WebPage.Serve WebPage.RunInChromium PROPERTIES
     ENVIRONMENT QTV_BINARY_DIR=${CMAKE_BINARY_DIR} TIMEOUT 120)
 else()
   message(WARNING "node is missing: the web page's tests are left out (make deps installs it)")

@@ -77,6 +77,16 @@ test("a game directory without QTV.COM's companions is refused", async (t) => {
     });
   }
 
+  await t.test("the page's own folder as the game directory", () => {
+    const game = gameDir("inside", { "QTV.DAT": dat, "QTV.SCR": "s", "KLEP1.COM": "k" });
+    for (const [from, out] of [[game, game], [game, path.dirname(game)]]) {
+      const run = buildPage(from, out);
+      assert.notEqual(run.status, 0);
+      assert.match(run.stderr, /lies in the page's folder/);
+      assert.deepEqual(fs.readdirSync(game).sort(), ["KLEP1.COM", "QTV.DAT", "QTV.SCR"]);
+    }
+  });
+
   await t.test("a game directory that is not there", () => {
     const run = buildPage(path.join(dir, "nowhere"), path.join(dir, "nowhere-out"));
     assert.notEqual(run.status, 0);

@@ -150,7 +150,10 @@ test("a whole run: title screen, game, closing screen, new run", async (t) => {
       const { protocol, hostname } = new URL(url.startsWith("blob:") ? url.slice(5) : url);
       assert.ok(protocol === "data:" || (protocol === "http:" && hostname === "127.0.0.1"), url);
     }
-    assert.ok(site.requests.length >= 7, JSON.stringify(site.requests));
+    const served = new Set(site.requests.map((r) => r.path));
+    for (const file of ["/", "/page.js", "/keys.js", "/emulators.js", "/wdosbox.js", "/wdosbox.wasm", "/game.jsdos"]) {
+      assert.ok(served.has(file), `${file} not loaded from the page's server`);
+    }
     for (const { path: asked, status } of site.requests) assert.ok(status === 200 || status === 304, `${asked}: ${status}`);
   });
 });
