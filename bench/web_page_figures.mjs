@@ -28,7 +28,7 @@ async function timeToTitle(browser, url) {
     const page = await context.newPage();
     await page.goto(url);
     const found = await page.waitForFunction(
-      (fn, e) => (new Function(`return (${fn})`)()(e).length === 0 ? performance.now() : false),
+      (fn, e) => (new Function(`return (${fn})`)()(e, 1).length === 0 ? performance.now() : false),
       { timeout: 30000, polling: 10 }, screenDifferences.toString(), titleScreen);
     return await found.jsonValue();
   } finally {

@@ -71,7 +71,7 @@ after(async () => {
 
 async function waitForScreen(expected, what) {
   try {
-    await page.waitForFunction((fn, e) => new Function(`return (${fn})`)()(e).length === 0,
+    await page.waitForFunction((fn, e) => new Function(`return (${fn})`)()(e, 1).length === 0,
       { timeout: screenWaitMs, polling: 50 }, screenDifferences.toString(), expected);
   } catch (error) {
     const differences = await page.evaluate((fn, e) => new Function(`return (${fn})`)()(e),

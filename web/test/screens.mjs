@@ -65,8 +65,9 @@ export function closingScreen(textFile) {
 }
 
 // Runs in the page: the cells of the canvas that differ from the screen, as
-// text (empty when the canvas shows it). Cells are 9 by 16 pixels.
-export function screenDifferences(expected) {
+// text (empty when the canvas shows it), at most limit of them. Cells are 9
+// by 16 pixels.
+export function screenDifferences(expected, limit = 2000) {
   const canvas = document.getElementById("screen");
   if (canvas.width !== 720 || canvas.height !== 400) return [`canvas ${canvas.width}x${canvas.height}`];
   const pixels = canvas.getContext("2d").getImageData(0, 0, 720, 400).data;
@@ -76,7 +77,7 @@ export function screenDifferences(expected) {
   expected.rows.forEach((row, r) => {
     if (row === null) return;
     Array.from(row).forEach((character, c) => {
-      if (character === "?") return;
+      if (character === "?" || differences.length >= limit) return;
       let ink = 0;
       let other = 0;
       for (let y = r * 16; y < r * 16 + 16; ++y) {
