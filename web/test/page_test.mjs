@@ -12,7 +12,7 @@ import { after, before, test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { launchBrowser } from "../browser.mjs";
 import { serve } from "../serve.mjs";
-import { closingScreen, demoGameScreen, screenDifferences, titleScreen } from "./screens.mjs";
+import { closingScreen, demoGameScreen, missingFileScreen, screenDifferences, titleScreen } from "./screens.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const source = path.resolve(here, "..", "..");
@@ -45,6 +45,7 @@ function launchState(bytes) {
 
 let dir;
 let site;
+let brokenSite;
 let trap;
 let chromium;
 let page;
@@ -55,6 +56,13 @@ before(async () => {
   execFileSync("node", [path.join(source, "web", "build.mjs"), path.join(build, "web-demo"),
     path.join(build, "dos", "QTV.COM"), path.join(dir, "web")], { stdio: "pipe" });
   site = await serve(path.join(dir, "web"));
+  // The demo with an empty QTV.DAT, which the launcher cannot read.
+  const broken = path.join(dir, "broken");
+  fs.cpSync(path.join(build, "web-demo"), broken, { recursive: true });
+  fs.writeFileSync(path.join(broken, "QTV.DAT"), "");
+  execFileSync("node", [path.join(source, "web", "build.mjs"), broken,
+    path.join(build, "dos", "QTV.COM"), path.join(dir, "broken-web")], { stdio: "pipe" });
+  brokenSite = await serve(path.join(dir, "broken-web"));
   trap = await startTrap();
   chromium = await launchBrowser([`--proxy-server=http://127.0.0.1:${trap.port}`]);
   page = await chromium.browser.newPage();
@@ -65,19 +73,20 @@ before(async () => {
 after(async () => {
   await chromium?.close();
   await site?.close();
+  await brokenSite?.close();
   await trap?.close();
   if (dir) fs.rmSync(dir, { recursive: true, force: true });
 });
 
-async function waitForScreen(expected, what) {
+async function waitForScreen(expected, what, tab = page) {
+  const differences = (fn, e, limit) => new Function(`return (${fn})`)()(e, limit);
   try {
-    await page.waitForFunction((fn, e) => new Function(`return (${fn})`)()(e, 1).length === 0,
+    await tab.waitForFunction((fn, e) => new Function(`return (${fn})`)()(e, 1).length === 0,
       { timeout: screenWaitMs, polling: 50 }, screenDifferences.toString(), expected);
   } catch (error) {
-    const differences = await page.evaluate((fn, e) => new Function(`return (${fn})`)()(e),
-      screenDifferences.toString(), expected);
-    const status = await page.$eval("#status", (s) => s.textContent);
-    assert.fail(`${what} not on the canvas (status "${status}"): ${differences.slice(0, 8).join("; ")}`);
+    const found = await tab.evaluate(differences, screenDifferences.toString(), expected, 8);
+    const status = await tab.$eval("#status", (s) => s.textContent);
+    assert.fail(`${what} not on the canvas (status "${status}"): ${found.join("; ")}`);
   }
 }
 
@@ -156,4 +165,18 @@ test("a whole run: title screen, game, closing screen, new run", async (t) => {
     }
     for (const { path: asked, status } of site.requests) assert.ok(status === 200 || status === 304, `${asked}: ${status}`);
   });
+});
+
+test("a launcher that ends at once, on its missing-file screen, ends the run", async () => {
+  const broken = await chromium.browser.newPage();
+  try {
+    await broken.goto(brokenSite.url);
+    await waitForScreen(missingFileScreen, "the missing-file screen", broken);
+    await broken.waitForFunction(() => window.qtvPage.state === "ended", { timeout: screenWaitMs });
+    assert.equal(await broken.$eval("#new-run", (b) => b.hidden), false);
+    const left = launchState(await broken.evaluate(async () => Array.from(await window.qtvPage.ci.fsReadFile("QTV.DAT"))));
+    assert.equal(left.firstLine, "");
+  } finally {
+    await broken.close();
+  }
 });

@@ -56,6 +56,15 @@ export const demoGameScreen = screen([
   ...Array(17).fill(""),
 ], colours.lightGrey, colours.black);
 
+// The launcher's missing-file screen, light grey on black, DOS's prompt below.
+export const missingFileScreen = screen([
+  "",
+  "   A file necessary to run the program is missing.",
+  "   Please reinstall the software.",
+  null,
+  ...Array(21).fill(""),
+], colours.lightGrey, colours.black);
+
 // The closing screen of a text file as make-screen paints it (attribute 1Fh:
 // bright white on blue); row 23 has DOS's prompt behind the launcher's cursor.
 export function closingScreen(textFile) {
