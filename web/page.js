@@ -19,6 +19,7 @@ window.qtvPage = page;
 
 const programPollMs = 25;
 const shellProgram = "DOSBOX";  // the name of the engine's command processor
+const launcherStartLog = /\bExecute QTV\.COM\b/i;  // the engine's log line
 const unseenLauncherMs = 3000;
 let image = null;
 const keysDown = new Set();
@@ -92,23 +93,29 @@ screen.addEventListener("focus", showFocusHint);
 
 // The running DOS program, as the engine names it, tells the stage of the run:
 // QTV.COM itself, the game (KLEP1 or what it runs), and DOSBox's own shell
-// again once the launcher has ended. A launcher that ends before it is seen
-// (a failure screen) leaves the shell running for good.
-async function followRun(ci) {
+// again once the launcher has ended. A launcher that ends between two looks
+// (on a failure screen) is known by the engine's log of its start, which
+// comes just before it is loaded: so the shell must then be seen twice. Should
+// that log ever change, a shell that stays alone for long ends the run too.
+async function followRun(ci, run) {
   const started = performance.now();
-  let seenLauncher = false;
+  let launcherSeen = false;
+  let shellLooksAfterStart = 0;
   while (page.ci === ci) {
+    const startLogged = run.launcherStarted;
     const program = (await ci.getRunningProgram()).toUpperCase();
-    if (program === "QTV") {
-      seenLauncher = true;
-      if (page.state !== "launcher") setState("launcher", "QTV.COM, the launcher, is running");
-    } else if (program === shellProgram || program === "") {
-      if (seenLauncher || performance.now() - started > unseenLauncherMs) {
+    if (program === shellProgram || program === "") {
+      if (startLogged) shellLooksAfterStart += 1;
+      if (launcherSeen || shellLooksAfterStart >= 2 || performance.now() - started > unseenLauncherMs) {
         setState("ended", "The run has ended: the launcher's closing screen");
         releaseKeys();
         return;
       }
-    } else if (seenLauncher) {
+    } else if (program === "QTV") {
+      launcherSeen = true;
+      shellLooksAfterStart = 0;
+      if (page.state !== "launcher") setState("launcher", "QTV.COM, the launcher, is running");
+    } else if (launcherSeen) {
       const text = program === "KLEP1" ? "KLEP1, the game, is running" : `The game is running (${program})`;
       if (statusLine.textContent !== text) setState("game", text);
     }
@@ -133,9 +140,13 @@ async function startRun() {
     const ci = await emulators.dosboxWorker(bundle);
     page.ci = ci;
     page.runs += 1;
+    const run = { launcherStarted: false };
+    ci.events().onMessage((type, message) => {
+      if (launcherStartLog.test(String(message))) run.launcherStarted = true;
+    });
     ci.events().onFrame((rgb) => drawFrame(ci, rgb));
     screen.focus();
-    await followRun(ci);
+    await followRun(ci, run);
   } catch (error) {
     setState("failed", "The DOS engine failed: " + (error && error.message ? error.message : error));
   }
