@@ -21,6 +21,7 @@ const programPollMs = 25;
 const shellProgram = "DOSBOX";  // the name of the engine's command processor
 const launcherStartLog = /\bExecute QTV\.COM\b/i;  // the engine's log line
 const unseenLauncherMs = 3000;
+const exitWaitMs = 2000;
 let image = null;
 const keysDown = new Set();
 
@@ -128,7 +129,8 @@ async function startRun() {
   if (page.ci !== null) {
     const old = page.ci;
     page.ci = null;
-    await old.exit();
+    // An engine that has failed may never confirm its exit.
+    await Promise.race([old.exit(), new Promise((resolve) => setTimeout(resolve, exitWaitMs))]);
   }
   try {
     // The engine's WebAssembly loads and compiles while the bundle arrives.
