@@ -125,8 +125,8 @@ test("a whole run: title screen, game, closing screen, new run", async (t) => {
     assert.equal(await hintHidden(), true);
   });
 
-  await t.test("a key brings the game, which sees the launcher's mark", async () => {
-    await page.keyboard.press("Space");
+  await t.test("a key (a cursor key, two bytes to DOS) brings the game, which sees the launcher's mark", async () => {
+    await page.keyboard.press("ArrowDown");
     await waitForScreen(demoGameScreen, "the game's screen");
     assert.equal(await state(), "game");
     const running = await readLaunchState();
