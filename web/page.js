@@ -3,11 +3,11 @@
 "use strict";
 
 const display = document.getElementById("display");
-const screen = document.getElementById("screen");
+const canvas = document.getElementById("screen");
 const statusLine = document.getElementById("status");
 const newRunButton = document.getElementById("new-run");
 const focusHint = document.getElementById("focus-hint");
-const context = screen.getContext("2d", { alpha: false });
+const context = canvas.getContext("2d", { alpha: false });
 
 // Every file the engine loads lies beside the page.
 emulators.pathPrefix = new URL(".", document.baseURI).href;
@@ -28,7 +28,7 @@ const keysDown = new Set();
 const running = () => page.state === "launcher" || page.state === "game";
 
 function showFocusHint() {
-  focusHint.hidden = !running() || document.activeElement === screen;
+  focusHint.hidden = !running() || document.activeElement === canvas;
 }
 
 function setState(state, text) {
@@ -40,9 +40,9 @@ function setState(state, text) {
 
 // The whole screen in the window with square pixels: one scale for both axes.
 function fitScreen() {
-  const scale = Math.min(display.clientWidth / screen.width, display.clientHeight / screen.height);
-  screen.style.width = Math.floor(screen.width * scale) + "px";
-  screen.style.height = Math.floor(screen.height * scale) + "px";
+  const scale = Math.min(display.clientWidth / canvas.width, display.clientHeight / canvas.height);
+  canvas.style.width = Math.floor(canvas.width * scale) + "px";
+  canvas.style.height = Math.floor(canvas.height * scale) + "px";
 }
 window.addEventListener("resize", fitScreen);
 
@@ -51,8 +51,8 @@ function drawFrame(ci, rgb) {
   const height = ci.height();
   if (rgb === null || width === 0 || height === 0) return;
   if (image === null || image.width !== width || image.height !== height) {
-    screen.width = width;
-    screen.height = height;
+    canvas.width = width;
+    canvas.height = height;
     image = context.createImageData(width, height);
     fitScreen();
   }
@@ -84,13 +84,13 @@ function releaseKeys() {
   keysDown.clear();
 }
 
-screen.addEventListener("keydown", (event) => sendKey(event, true));
-screen.addEventListener("keyup", (event) => sendKey(event, false));
-screen.addEventListener("blur", () => {
+canvas.addEventListener("keydown", (event) => sendKey(event, true));
+canvas.addEventListener("keyup", (event) => sendKey(event, false));
+canvas.addEventListener("blur", () => {
   releaseKeys();
   showFocusHint();
 });
-screen.addEventListener("focus", showFocusHint);
+canvas.addEventListener("focus", showFocusHint);
 
 // The running DOS program, as the engine names it, tells the stage of the run:
 // QTV.COM itself, the game (KLEP1 or what it runs), and DOSBox's own shell
@@ -147,7 +147,7 @@ async function startRun() {
       if (launcherStartLog.test(String(message))) run.launcherStarted = true;
     });
     ci.events().onFrame((rgb) => drawFrame(ci, rgb));
-    screen.focus();
+    canvas.focus();
     await followRun(ci, run);
   } catch (error) {
     setState("failed", "The DOS engine failed: " + (error && error.message ? error.message : error));
