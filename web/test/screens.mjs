@@ -65,7 +65,7 @@ export const missingFileScreen = screen([
   ...Array(21).fill(""),
 ], colours.lightGrey, colours.black);
 
-// The closing screen of a text file as make-screen paints it (attribute 1Fh:
+// The closing screen of a text file as qtv-screen makes it (attribute 1Fh:
 // bright white on blue); row 23 has DOS's prompt behind the launcher's cursor.
 export function closingScreen(textFile) {
   const lines = fs.readFileSync(textFile, "utf8").split("\n");
