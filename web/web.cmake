@@ -8,5 +8,7 @@ if(QTV_NODE)
   set_tests_properties(WebPage.Build WebPage.Serve WebPage.RunInChromium PROPERTIES
     ENVIRONMENT QTV_BINARY_DIR=${CMAKE_BINARY_DIR} TIMEOUT 120)
 else()
-  message(WARNING "node is missing: the web page's tests are left out (make deps installs it)")
+  # A missing Node.js fails the tests instead of leaving them out unseen.
+  add_test(NAME WebPage.NodeInstalled
+           COMMAND sh -c "echo 'Node.js is missing: install it with make deps (apt-get install nodejs npm)'; exit 1")
 endif()
