@@ -118,7 +118,7 @@ int run_on_host(const virtual_pc::MachineConfig& config, const std::function<voi
     // The virtual PC's 1 MiB lives on the heap, so a small stack limit does not matter.
     auto owned = std::make_unique<Machine>(config);
     Machine& m = *owned;
-    m.keep_log = false;  // the call log is for tests; a real run has no reader for it
+    m.test.record_calls = false;  // the call record is for tests; a real run has no reader for it
     add_default_comspec(m);
     report_dropped_environment(m.fit_environment());
     break_signals::attach(&m);

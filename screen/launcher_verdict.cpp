@@ -91,7 +91,7 @@ bool run_closing_step(const std::string& directory, ScreenPage& page, uint8_t& c
         return false;
     }
     auto m = std::make_unique<virtual_pc::Machine>();
-    m->keep_log = false;
+    m->test.record_calls = false;
     m->input_ended = true;
     virtual_pc::use_machine(m.get());
     bool ready = check_memory();

@@ -11,10 +11,22 @@
 #include "platform/bios_video.h"
 #include "virtual_pc_fixture.h"
 
+using virtual_pc::Call;
 using virtual_pc::Machine;
 using virtual_pc::MachineConfig;
+using virtual_pc::PlatformCall;
 
 namespace {
+
+// The last platform call, as it was asked for.
+PlatformCall last_request(const Machine& m) {
+    if (m.test.calls().empty()) {
+        ADD_FAILURE() << "no platform call";
+        return {};
+    }
+    const PlatformCall& c = m.test.calls().back();
+    return {c.call, c.arguments, c.names};
+}
 
 constexpr uint16_t bda = 0x0040;
 constexpr uint16_t equipment = 0x0010;
@@ -28,7 +40,7 @@ MachineConfig display(const std::string& name) {
 // A machine through start-up's display steps and the launcher's first mode set.
 struct ConsolePc {
     explicit ConsolePc(const std::string& name = "vga", bool set_mode = true) : pc(display(name)) {
-        pc.m.keep_log = false;
+        pc.m.test.record_calls = false;
         prepare_core();
         if (set_mode) set_screen_mode(11);
     }
@@ -235,14 +247,14 @@ TEST(Cursor, AModeSetReappliesTheShapeOnlyOnceShown) {
     show_cursor(0);
     set_screen_mode(11);
     EXPECT_EQ(c.state().cursor_shown, 0);
-    c.m().keep_log = true;
+    c.m().test.record_calls = true;
     set_screen_mode(11);
-    EXPECT_EQ(c.m().calls.back(), "INT 10h AH=03h BH=00h");  // hidden: the shape is only read
+    EXPECT_EQ(last_request(c.m()), (PlatformCall{Call::read_cursor, {0x00}}));  // hidden: the shape is only read
     show_cursor(5);
     bios_set_cursor_shape(2, 3);
-    c.m().calls.clear();
+    c.m().test.clear_calls();
     set_screen_mode(11);  // the BIOS resets the shape; the console applies what it read after the switch
-    EXPECT_EQ(c.m().calls.back(), "INT 10h AH=01h CH=0Bh CL=0Ch");
+    EXPECT_EQ(last_request(c.m()), (PlatformCall{Call::set_cursor_shape, {0x0B, 0x0C}}));
     EXPECT_EQ(c.m().video.cursor_start, 11);
     EXPECT_EQ(c.m().video.cursor_end, 12);
 }
@@ -434,7 +446,7 @@ Drawn draw_in_mode_7(bool direct) {
     data_area().display.display_code = 0x00FF;
     set_screen_mode(11);
     c.state().direct_output = direct ? 1 : 0;
-    c.m().keep_log = true;
+    c.m().test.record_calls = true;
     fill_rows(c.m(), 0xB000);
     set_foreground(0);
     set_background(7);
@@ -444,9 +456,7 @@ Drawn draw_in_mode_7(bool direct) {
     print("   this program.  If you have CGA graphics, you may");
     move_cursor(24, 0);
     print(std::string(170, '#') + "end");
-    size_t writes = 0;
-    for (const std::string& line : c.m().calls)
-        if (line.rfind("INT 10h AH=09h", 0) == 0) ++writes;
+    size_t writes = c.m().test.count(Call::write_character);
     std::string b000;
     for (uint16_t offset = 0; offset < 4000; ++offset) b000.push_back(char(c.m().read(0xB000, offset)));
     return {c.cells(), c.row(), c.column(), c.state().column_counter, writes, b000};
@@ -488,12 +498,9 @@ TEST(DirectOutput, GivesTheSameScreenAsTheBiosPath) {
 
 TEST(DirectOutput, IsNotTakenInColourTextAfterTheModeSet) {
     ConsolePc c;
-    c.m().keep_log = true;
+    c.m().test.record_calls = true;
     print("abc");
-    size_t writes = 0;
-    for (const std::string& line : c.m().calls)
-        if (line.rfind("INT 10h AH=09h", 0) == 0) ++writes;
-    EXPECT_EQ(writes, 3u);
+    EXPECT_EQ(c.m().test.count(Call::write_character), 3u);
     EXPECT_EQ(c.m().row_text(0).substr(0, 3), "abc");
 }
 

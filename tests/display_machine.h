@@ -14,11 +14,11 @@ inline virtual_pc::MachineConfig display_config(const std::string& display, uint
     return c;
 }
 
-// The machine the BIOS calls of one test reach, without its log.
+// The machine the BIOS calls of one test reach, without a call record.
 struct CurrentMachine {
     explicit CurrentMachine(const virtual_pc::MachineConfig& c) : m(c) {
         virtual_pc::use_machine(&m);
-        m.keep_log = false;
+        m.test.record_calls = false;
     }
     ~CurrentMachine() { virtual_pc::use_machine(nullptr); }
     virtual_pc::Machine m;

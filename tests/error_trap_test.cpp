@@ -92,9 +92,9 @@ TEST_F(ErrorTrap, AnInvalidAccessCodeRecordsNothingAndForgetsTheFile) {
 
 TEST_F(ErrorTrap, CheckErrorWithNothingPendingChangesNothing) {
     std::string row = m().row_text(0);
-    size_t calls = m().calls.size();
+    size_t calls = m().test.calls().size();
     check_error();
-    EXPECT_EQ(m().calls.size(), calls);
+    EXPECT_EQ(m().test.calls().size(), calls);
     EXPECT_EQ(m().row_text(0), row);
     EXPECT_FALSE(error_pending());
 }
@@ -115,9 +115,9 @@ TEST_F(ErrorTrap, ARegisteredHandlerTakesOverAndLeavesTheErrorPending) {
 TEST_F(ErrorTrap, IgnoreReturnsWithTheErrorPending) {
     ignore_errors();
     record(2, error_read_only);
-    size_t calls = m().calls.size();
+    size_t calls = m().test.calls().size();
     check_error();
-    EXPECT_EQ(m().calls.size(), calls);
+    EXPECT_EQ(m().test.calls().size(), calls);
     EXPECT_EQ(error().code, error_read_only);
 }
 

@@ -48,9 +48,7 @@ void expect_screen(const virtual_pc::Machine& m, const std::vector<std::string>&
     EXPECT_EQ(m.video.cursor_column[0], 0);
 }
 
-bool logged(const virtual_pc::Machine& m, const std::string& prefix) {
-    return std::any_of(m.calls.begin(), m.calls.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
-}
+bool called(const virtual_pc::Machine& m, virtual_pc::Call call) { return m.test.count(call) != 0; }
 
 class FailureScreens : public ::testing::Test {
 protected:
@@ -209,8 +207,8 @@ TEST_P(RefusedDisplays, EndOnTheDisplayRefusedScreenTouchingNoFile) {
     EXPECT_FALSE(game_ran);
     EXPECT_EQ(pc.m.video.mode, GetParam().mode);
     expect_screen(pc.m, display_refused_lines);
-    EXPECT_FALSE(logged(pc.m, "INT 21h AH=3Dh"));
-    EXPECT_FALSE(logged(pc.m, "INT 21h AH=3Ch"));
+    EXPECT_FALSE(called(pc.m, virtual_pc::Call::open_file));
+    EXPECT_FALSE(called(pc.m, virtual_pc::Call::create_file));
     EXPECT_EQ(read_file("QTV.DAT"), "ABC\r\n 0 \r\n 252 \r\n");
     EXPECT_EQ(pc.m.read(virtual_pc::bios_data_segment, virtual_pc::bda_shift_state), shift_state)
         << "Num Lock untouched";

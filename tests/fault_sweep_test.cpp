@@ -12,7 +12,7 @@
 
 namespace {
 
-using virtual_pc::DosCall;
+using virtual_pc::Call;
 
 const std::string original = "ABC\r\n 0 \r\n 252 \r\n";
 
@@ -29,34 +29,37 @@ std::string screen_file() {
     return s;
 }
 
-const char* call_name(DosCall c) {
+// The calls as the figures name them.
+const char* figure_name(Call c) {
     switch (c) {
-        case DosCall::open: return "open";
-        case DosCall::create: return "create";
-        case DosCall::create_new: return "create-new";
-        case DosCall::seek: return "seek";
-        case DosCall::read: return "read";
-        case DosCall::write: return "write";
-        case DosCall::close: return "close";
-        case DosCall::delete_file: return "delete";
-        case DosCall::replace: return "replace";
+        case Call::open_file: return "open";
+        case Call::create_file: return "create";
+        case Call::create_new_file: return "create-new";
+        case Call::seek_from_start: return "seek";
+        case Call::read_file: return "read";
+        case Call::write_file: return "write";
+        case Call::close_file: return "close";
+        case Call::delete_file: return "delete";
+        case Call::replace_file: return "replace";
+        default: break;
     }
     return "?";
 }
 
 // The DOS errors each call can return (INT 21h AH=3Dh, 3Ch, 42h, 3Fh, 40h,
 // 3Eh, 41h, 56h, 5Bh), with the read and write faults of a failing disk.
-std::vector<uint16_t> errors_of(DosCall c) {
+std::vector<uint16_t> errors_of(Call c) {
     switch (c) {
-        case DosCall::open: return {0x02, 0x03, 0x04, 0x05, 0x0C};
-        case DosCall::create: return {0x03, 0x04, 0x05};
-        case DosCall::create_new: return {0x03, 0x04, 0x05, 0x50};
-        case DosCall::seek: return {0x01, 0x06};
-        case DosCall::read: return {0x05, 0x06, 0x1E};
-        case DosCall::write: return {0x05, 0x06, 0x1D};
-        case DosCall::close: return {0x06};
-        case DosCall::delete_file: return {0x02, 0x03, 0x05};
-        case DosCall::replace: return {0x02, 0x03, 0x05, 0x11};
+        case Call::open_file: return {0x02, 0x03, 0x04, 0x05, 0x0C};
+        case Call::create_file: return {0x03, 0x04, 0x05};
+        case Call::create_new_file: return {0x03, 0x04, 0x05, 0x50};
+        case Call::seek_from_start: return {0x01, 0x06};
+        case Call::read_file: return {0x05, 0x06, 0x1E};
+        case Call::write_file: return {0x05, 0x06, 0x1D};
+        case Call::close_file: return {0x06};
+        case Call::delete_file: return {0x02, 0x03, 0x05};
+        case Call::replace_file: return {0x02, 0x03, 0x05, 0x11};
+        default: break;
     }
     return {};
 }
@@ -68,7 +71,7 @@ std::vector<uint16_t> errors_of(DosCall c) {
 enum class Seen { always, never, unless_not_found };
 
 struct CleanUse {
-    DosCall call;
+    Call call;
     Seen seen;
     const char* what;
 };
@@ -83,28 +86,28 @@ bool seen_for(const CleanUse& use, uint16_t dos_error) {
 }
 
 std::vector<CleanUse> rewrite_uses() {
-    return {{DosCall::open, Seen::unless_not_found, "QTV.DAT held for the rewrite (missing: made anew)"},
-            {DosCall::create_new, Seen::never, "QTV.$$$ made (else QTV.DAT is rewritten in place)"},
-            {DosCall::write, Seen::always, "QTV.$$$ written"},
-            {DosCall::close, Seen::always, "QTV.$$$ closed"},
-            {DosCall::replace, Seen::always, "QTV.$$$ put in place of QTV.DAT"}};
+    return {{Call::open_file, Seen::unless_not_found, "QTV.DAT held for the rewrite (missing: made anew)"},
+            {Call::create_new_file, Seen::never, "QTV.$$$ made (else QTV.DAT is rewritten in place)"},
+            {Call::write_file, Seen::always, "QTV.$$$ written"},
+            {Call::close_file, Seen::always, "QTV.$$$ closed"},
+            {Call::replace_file, Seen::always, "QTV.$$$ put in place of QTV.DAT"}};
 }
 
 std::vector<CleanUse> clean_uses() {
-    std::vector<CleanUse> uses = {{DosCall::open, Seen::always, "QTV.DAT opened for reading"},
-                                  {DosCall::seek, Seen::never, "QTV.DAT block 0 (result not examined)"},
-                                  {DosCall::read, Seen::always, "QTV.DAT block 0 read"},
-                                  {DosCall::close, Seen::always, "QTV.DAT closed"}};
+    std::vector<CleanUse> uses = {{Call::open_file, Seen::always, "QTV.DAT opened for reading"},
+                                  {Call::seek_from_start, Seen::never, "QTV.DAT block 0 (result not examined)"},
+                                  {Call::read_file, Seen::always, "QTV.DAT block 0 read"},
+                                  {Call::close_file, Seen::always, "QTV.DAT closed"}};
     for (int rewrite = 0; rewrite < 2; ++rewrite)
         for (auto& u : rewrite_uses()) uses.push_back(u);
-    for (auto& u : std::vector<CleanUse>{{DosCall::open, Seen::always, "QTV.SCR opened for reading and writing"},
-                                         {DosCall::seek, Seen::never, "QTV.SCR block 0"},
-                                         {DosCall::read, Seen::always, "QTV.SCR header through file 1"},
-                                         {DosCall::close, Seen::always, "QTV.SCR file 1 closed"},
-                                         {DosCall::open, Seen::always, "QTV.SCR opened for the image"},
-                                         {DosCall::read, Seen::always, "QTV.SCR image header"},
-                                         {DosCall::read, Seen::always, "QTV.SCR cells"},
-                                         {DosCall::close, Seen::always, "QTV.SCR image closed"}})
+    for (auto& u : std::vector<CleanUse>{{Call::open_file, Seen::always, "QTV.SCR opened for reading and writing"},
+                                         {Call::seek_from_start, Seen::never, "QTV.SCR block 0"},
+                                         {Call::read_file, Seen::always, "QTV.SCR header through file 1"},
+                                         {Call::close_file, Seen::always, "QTV.SCR file 1 closed"},
+                                         {Call::open_file, Seen::always, "QTV.SCR opened for the image"},
+                                         {Call::read_file, Seen::always, "QTV.SCR image header"},
+                                         {Call::read_file, Seen::always, "QTV.SCR cells"},
+                                         {Call::close_file, Seen::always, "QTV.SCR image closed"}})
         uses.push_back(u);
     return uses;
 }
@@ -146,7 +149,7 @@ struct Result {
     std::string dat, scr;
     bool temporary_left;
     unsigned open_handles;
-    std::vector<DosCall> uses;
+    std::vector<Call> uses;
     bool game_ran;
     std::string game_view;  // QTV.DAT as the game found it
 };
@@ -164,12 +167,12 @@ Result launch(const Fault* fault, bool game_fails = false) {
         return game_fails ? -1 : 0;
     };
     if (fault && fault->dos_error == 0) {
-        pc.m.files.limit_space(fault->space);
+        pc.m.test.limit_space(fault->space);
     } else if (fault) {
         // From then on: every later use fails too, as far as a run can reach.
         unsigned last = fault->persistent ? fault->nth + 64 : fault->nth;
         for (unsigned n = fault->nth; n <= last; ++n)
-            pc.m.files.fail(clean_uses()[fault->at].call, n, fault->dos_error);
+            pc.m.test.fail(clean_uses()[fault->at].call, n, fault->dos_error);
     }
     r.exit_code = pc.run();
     r.screen = screen_of(pc.m);
@@ -178,7 +181,9 @@ Result launch(const Fault* fault, bool game_fails = false) {
     r.scr = read_file("QTV.SCR");
     r.temporary_left = file_exists("QTV.$$$");
     for (auto& f : pc.m.files.handles) r.open_handles += f.descriptor >= 0;
-    r.uses = pc.m.files.uses();
+    // The file calls in order, as the faults count them.
+    for (auto& c : pc.m.test.calls())
+        if (virtual_pc::can_fail(c.call)) r.uses.push_back(c.call);
     return r;
 }
 
@@ -207,16 +212,16 @@ TEST(FaultSweep, EveryFailingFileCallOfALaunchEndsWell) {
         ASSERT_EQ(reference.uses[i], clean[i].call) << "use " << i << ": " << clean[i].what;
     size_t first_replace = 0, second_replace = 0;
     for (size_t i = 0; i < clean.size(); ++i)
-        if (clean[i].call == DosCall::replace) (first_replace ? second_replace : first_replace) = i;
+        if (clean[i].call == Call::replace_file) (first_replace ? second_replace : first_replace) = i;
 
     std::vector<Fault> faults;
-    std::map<DosCall, unsigned> nth;
+    std::map<Call, unsigned> nth;
     for (size_t i = 0; i < clean.size(); ++i) {
         unsigned n = ++nth[clean[i].call];
         for (uint16_t e : errors_of(clean[i].call))
             for (bool persistent : {false, true}) faults.push_back({i, n, e, persistent});
         // A full disk: the write gets part of its block, or nothing.
-        if (clean[i].call == DosCall::write)
+        if (clean[i].call == Call::write_file)
             for (uint32_t part : {100u, 0u}) faults.push_back({i, n, 0, true, (n - 1) * 128 + part});
     }
 
@@ -224,21 +229,21 @@ TEST(FaultSweep, EveryFailingFileCallOfALaunchEndsWell) {
     std::map<std::string, unsigned> by_call;
     for (const Fault& f : faults) {
         const CleanUse& use = clean[f.at];
-        SCOPED_TRACE(::testing::Message() << call_name(use.call) << " #" << f.nth << " (" << use.what << ") "
+        SCOPED_TRACE(::testing::Message() << figure_name(use.call) << " #" << f.nth << " (" << use.what << ") "
                                           << (f.dos_error ? "error " : "disk full, space ")
                                           << (f.dos_error ? f.dos_error : f.space)
                                           << (f.persistent ? ", from then on" : ", once"));
         Result r = launch(&f);
         ++runs[f.persistent];
-        ++by_call[call_name(use.call)];
+        ++by_call[figure_name(use.call)];
         EXPECT_EQ(r.exit_code, 0);
         EXPECT_EQ(r.scr, screen_file()) << "QTV.SCR is the launcher's to read, not to change";
         EXPECT_FALSE(r.temporary_left) << "QTV.DAT is there, so QTV.$$$ must go";
         // Only a handle whose close failed may stay open.
         unsigned failed_closes = 0;
-        if (use.call == DosCall::close) {
+        if (use.call == Call::close_file) {
             unsigned closes = 0;
-            for (DosCall c : r.uses) closes += c == DosCall::close;
+            for (Call c : r.uses) closes += c == Call::close_file;
             failed_closes = f.persistent ? closes - f.nth + 1 : 1;
         }
         EXPECT_LE(r.open_handles, failed_closes);

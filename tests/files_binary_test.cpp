@@ -1,5 +1,4 @@
 // Binary reads through a file slot, and memory-image loads straight to memory.
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -9,7 +8,7 @@
 
 namespace {
 
-using virtual_pc::DosCall;
+using virtual_pc::Call;
 
 constexpr uint8_t untouched = 0xEE;
 
@@ -72,11 +71,11 @@ TEST_F(BinaryReads, OnAJustCreatedFileTheFirstByteIsTheEnd) {
     read_chars(1, 1, signature.bytes);
     EXPECT_EQ(error().code, error_end_of_file);
     EXPECT_EQ(error().file, 1);
-    size_t calls = pc.m.calls.size();
+    size_t calls = pc.m.test.calls().size();
     read_word(1, word);
     read_word(1, word);
     EXPECT_EQ(word, 0xBEEF) << "with an error pending the target is not changed";
-    EXPECT_EQ(pc.m.calls.size(), calls);
+    EXPECT_EQ(pc.m.test.calls().size(), calls);
 }
 
 TEST_F(BinaryReads, AWordCutShortKeepsItsHighByte) {
@@ -150,13 +149,10 @@ TEST_F(ImageLoad, TheDataGoToTheCallersAddressInOneRead) {
     load();
     EXPECT_FALSE(error_pending());
     EXPECT_EQ(placed(0x0FA0), cells(0x0FA0));
-    EXPECT_EQ(dos_calls("INT 21h AH=3Dh AL=00h QTV.SCR"), 1u) << "read access, compatibility mode";
-    char far_read[64];
-    std::snprintf(far_read, sizeof far_read, "INT 21h AH=3Fh BX=0005h CX=0FA0h DS:DX=%04X:08C0",
-                  destination.segment);
-    EXPECT_EQ(dos_calls(far_read), 1u);
-    EXPECT_EQ(dos_calls("INT 21h AH=3Fh"), 2u) << "the header, then the data";
-    EXPECT_EQ(dos_calls("INT 21h AH=3Eh"), 1u);
+    EXPECT_EQ(dos_calls({Call::open_file, {0x00}, {"QTV.SCR"}}), 1u) << "read access, compatibility mode";
+    EXPECT_EQ(dos_calls({Call::read_file, {0x0005, destination.segment, 0x08C0, 0x0FA0}}), 1u);
+    EXPECT_EQ(dos_calls(Call::read_file), 2u) << "the header, then the data";
+    EXPECT_EQ(dos_calls(Call::close_file), 1u);
 }
 
 TEST_F(ImageLoad, AWrongSignatureIsADiskErrorAndLoadsNothing) {
@@ -193,7 +189,7 @@ TEST_F(ImageLoad, ALengthOfZeroSucceedsAndChangesNoMemory) {
     load();
     EXPECT_FALSE(error_pending());
     EXPECT_EQ(placed(8), std::string(8, char(untouched)));
-    EXPECT_EQ(dos_calls("INT 21h AH=3Fh"), 1u) << "only the header is read";
+    EXPECT_EQ(dos_calls(Call::read_file), 1u) << "only the header is read";
 }
 
 TEST_F(ImageLoad, AMissingFileIsFileNotFoundWithFileNumberZero) {
@@ -206,20 +202,20 @@ TEST_F(ImageLoad, AMissingFileIsFileNotFoundWithFileNumberZero) {
 TEST_F(ImageLoad, RefusedStepsGoThroughTheMapping) {
     write_file("QTV.SCR", image(0xFD, 4, cells(4)));
     struct {
-        DosCall call;
+        Call call;
         unsigned nth;
         uint16_t dos_error;
         uint8_t code;
-    } cases[] = {{DosCall::open, 1, dos_error_too_many_open_files, error_dos_file_limit},
-                 {DosCall::open, 1, dos_error_access_denied, error_denied_access},
-                 {DosCall::read, 1, dos_error_access_denied, error_denied_access},
-                 {DosCall::read, 2, dos_error_invalid_handle, error_bad_file_name},
-                 {DosCall::close, 1, dos_error_invalid_handle, error_bad_file_name}};
+    } cases[] = {{Call::open_file, 1, dos_error_too_many_open_files, error_dos_file_limit},
+                 {Call::open_file, 1, dos_error_access_denied, error_denied_access},
+                 {Call::read_file, 1, dos_error_access_denied, error_denied_access},
+                 {Call::read_file, 2, dos_error_invalid_handle, error_bad_file_name},
+                 {Call::close_file, 1, dos_error_invalid_handle, error_bad_file_name}};
     for (auto c : cases) {
         clear_error();
-        pc.m.files.fail(c.call, c.nth, c.dos_error);
+        pc.m.test.fail(c.call, c.nth, c.dos_error);
         load();
-        EXPECT_EQ(error().code, c.code) << int(c.call) << " " << c.dos_error;
+        EXPECT_EQ(error().code, c.code) << virtual_pc::call_name(c.call) << " " << c.dos_error;
         EXPECT_EQ(error().file, 0);
     }
 }
@@ -249,11 +245,11 @@ TEST_F(ImageLoad, ARefusalTheMappingPassesOverStillFailsTheLoad) {
     // An invalid access code records nothing elsewhere; here it would leave the
     // caller to paint a work area that holds no image.
     write_file("QTV.SCR", image(0xFD, 4, cells(4)));
-    for (DosCall call : {DosCall::open, DosCall::read}) {
+    for (Call call : {Call::open_file, Call::read_file}) {
         clear_error();
-        pc.m.files.fail(call, 1, 0x0C);
+        pc.m.test.fail(call, 1, 0x0C);
         load();
-        EXPECT_EQ(error().code, error_disk) << int(call);
+        EXPECT_EQ(error().code, error_disk) << virtual_pc::call_name(call);
         EXPECT_EQ(error().file, 0);
         EXPECT_EQ(placed(4), std::string(4, char(untouched)));
     }
@@ -276,9 +272,9 @@ TEST_F(ImageLoad, AFailureGoesToTheTrapAndSuccessDoesNot) {
 TEST_F(ImageLoad, NothingIsDoneWhileAnErrorIsPending) {
     write_file("QTV.SCR", image(0xFD, 4, cells(4)));
     set_error(error_disk_full);
-    size_t calls = pc.m.calls.size();
+    size_t calls = pc.m.test.calls().size();
     load();
-    EXPECT_EQ(pc.m.calls.size(), calls);
+    EXPECT_EQ(pc.m.test.calls().size(), calls);
     EXPECT_EQ(error().code, error_disk_full);
     EXPECT_EQ(placed(4), std::string(4, char(untouched)));
 }

@@ -2,6 +2,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -48,10 +49,11 @@ protected:
             bytes.push_back(char(b));
         }
     }
-    size_t dos_calls(const std::string& prefix) const {
-        size_t n = 0;
-        for (auto& c : pc.m.calls) n += c.rfind(prefix, 0) == 0;
-        return n;
+    size_t dos_calls(virtual_pc::Call call) const { return pc.m.test.count(call); }
+    // How often the call was asked for with exactly these arguments and names.
+    size_t dos_calls(const virtual_pc::PlatformCall& request) const {
+        auto asked = pc.m.test.requests({request.call});
+        return size_t(std::count(asked.begin(), asked.end(), request));
     }
 
     TemporaryDirectory directory;

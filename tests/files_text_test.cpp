@@ -11,7 +11,8 @@
 
 namespace {
 
-using virtual_pc::DosCall;
+using virtual_pc::Call;
+using virtual_pc::PlatformCall;
 
 const std::string eof_bytes(size_t n) { return std::string(n, '\x1A'); }
 
@@ -262,11 +263,11 @@ TEST_F(TextFiles, BytesCrossBlockBoundariesBothWays) {
     close_file(4);
     EXPECT_EQ(read_file("BLOCKS.DAT"), data + eof_bytes(84));
 
-    size_t reads_before = dos_calls("INT 21h AH=3Fh");
+    size_t reads_before = dos_calls(Call::read_file);
     open(4, "BLOCKS.DAT", FileMode::input);
     EXPECT_EQ(read_all(4), data + eof_bytes(84));
     EXPECT_EQ(error().code, error_end_of_file);
-    EXPECT_EQ(dos_calls("INT 21h AH=3Fh") - reads_before, 4u) << "one read per block, and one that finds the end";
+    EXPECT_EQ(dos_calls(Call::read_file) - reads_before, 4u) << "one read per block, and one that finds the end";
 }
 
 TEST_F(TextFiles, ReadWriteChangesBytesInPlace) {
@@ -317,12 +318,12 @@ TEST_F(TextFiles, ReadWriteNeverEmptiesAFileThatIsThereAfterAll) {
     // A "not found" for a file that exists (or appears before the create)
     // makes the create refuse it, with DOS's "file exists" as code 10.
     write_file("KEEP.SCR", "precious");
-    pc.m.files.fail(DosCall::open, 1, 0x02);
+    pc.m.test.fail(Call::open_file, 1, 0x02);
     open(1, "KEEP.SCR", FileMode::read_write);
     EXPECT_EQ(error().code, error_disk);
     EXPECT_EQ(read_file("KEEP.SCR"), "precious");
-    EXPECT_EQ(dos_calls("INT 21h AH=5Bh CX=0020h KEEP.SCR"), 1u);
-    EXPECT_EQ(dos_calls("INT 21h AH=3Ch"), 0u);
+    EXPECT_EQ(dos_calls({Call::create_new_file, {0x0020, 0}, {"KEEP.SCR"}}), 1u);
+    EXPECT_EQ(dos_calls(Call::create_file), 0u);
     EXPECT_EQ(slot(1).flags & flag_open, 0);
 }
 
@@ -330,8 +331,8 @@ TEST_F(TextFiles, ReadWriteBeforeDos3CreatesWithTheOnlyCreateThereIs) {
     pc.m.dos_version_major = 2;
     open(1, "NEW.SCR", FileMode::read_write);
     EXPECT_EQ(error().code, 0);
-    EXPECT_EQ(dos_calls("INT 21h AH=3Ch CX=0020h NEW.SCR"), 1u);
-    EXPECT_EQ(dos_calls("INT 21h AH=5Bh"), 0u);
+    EXPECT_EQ(dos_calls({Call::create_file, {0x0020}, {"NEW.SCR"}}), 1u);
+    EXPECT_EQ(dos_calls(Call::create_new_file), 0u);
     close_file(1);
     EXPECT_EQ(read_file("NEW.SCR"), "");
 }
@@ -352,12 +353,12 @@ class ReadWriteRefusals : public TextFiles, public ::testing::WithParamInterface
 TEST_P(ReadWriteRefusals, NeverTruncateTheFile) {
     write_file("KEEP.SCR", "precious");
     if (GetParam().read_only) chmod("KEEP.SCR", 0444);
-    else pc.m.files.fail(DosCall::open, 1, GetParam().dos_error);
+    else pc.m.test.fail(Call::open_file, 1, GetParam().dos_error);
     open(2, "KEEP.SCR", FileMode::read_write);
     EXPECT_EQ(error().code, GetParam().code);
     EXPECT_EQ(error().file, GetParam().code ? 2 : 0);
     EXPECT_EQ(read_file("KEEP.SCR"), "precious");
-    EXPECT_EQ(dos_calls("INT 21h AH=3Ch"), 0u) << "no create follows";
+    EXPECT_EQ(dos_calls(Call::create_file), 0u) << "no create follows";
     EXPECT_EQ(slot(2).flags & flag_open, 0);
 }
 
@@ -380,12 +381,10 @@ TEST_F(TextFiles, SharingBitsFollowTheDosVersion) {
     open(2, "A.DAT", FileMode::read_write);
     open(3, "B.DAT", FileMode::output);
     close_all_files();
-    std::vector<std::string> opens;
-    for (auto& c : pc.m.calls)
-        if (c.rfind("INT 21h AH=3Dh", 0) == 0 || c.rfind("INT 21h AH=3Ch", 0) == 0) opens.push_back(c);
-    EXPECT_EQ(opens, (std::vector<std::string>{"INT 21h AH=3Dh AL=00h A.DAT", "INT 21h AH=3Dh AL=02h A.DAT",
-                                               "INT 21h AH=3Dh AL=40h A.DAT", "INT 21h AH=3Dh AL=42h A.DAT",
-                                               "INT 21h AH=3Ch CX=0020h B.DAT"}));
+    EXPECT_EQ(pc.m.test.requests({Call::open_file, Call::create_file}),
+              (std::vector<PlatformCall>{{Call::open_file, {0x00}, {"A.DAT"}}, {Call::open_file, {0x02}, {"A.DAT"}},
+                                         {Call::open_file, {0x40}, {"A.DAT"}}, {Call::open_file, {0x42}, {"A.DAT"}},
+                                         {Call::create_file, {0x0020}, {"B.DAT"}}}));
 }
 
 // Every failure the file table records, with the file number recorded.
@@ -404,7 +403,7 @@ TEST_F(TextFiles, OpeningAnOpenSlotIsRefusedAndLeavesTheFileOpen) {
 
 TEST_F(TextFiles, FileNumbersOutsideOneToFourAreBad) {
     write_file("A.DAT", "x\r\n");
-    size_t calls = pc.m.calls.size();
+    size_t calls = pc.m.test.calls().size();
     for (uint16_t number : {uint16_t(0), uint16_t(5), uint16_t(256 + 1)}) {
         auto expect_bad = [&](const char* what) {
             EXPECT_EQ(error().code, error_bad_file_number) << what << " " << number;
@@ -422,7 +421,7 @@ TEST_F(TextFiles, FileNumbersOutsideOneToFourAreBad) {
         expect_bad("close_file");
     }
     EXPECT_EQ(read_file("A.DAT"), "x\r\n");
-    EXPECT_EQ(pc.m.calls.size(), calls) << "no platform call at all";
+    EXPECT_EQ(pc.m.test.calls().size(), calls) << "no platform call at all";
 }
 
 TEST_F(TextFiles, SlotsRefuseWhatTheirModeDoesNotAllow) {
@@ -469,7 +468,7 @@ class OpenRefusals : public TextFiles, public ::testing::WithParamInterface<Plat
 
 TEST_P(OpenRefusals, AreRecordedThroughTheMapping) {
     write_file("A.DAT", "x\r\n");
-    pc.m.files.fail(DosCall::open, 1, GetParam().dos_error);
+    pc.m.test.fail(Call::open_file, 1, GetParam().dos_error);
     open(3, "A.DAT", FileMode::input);
     EXPECT_EQ(error().code, GetParam().code);
     EXPECT_EQ(error().file, 3);
@@ -513,7 +512,7 @@ TEST_F(TextFiles, RealFileStatesGiveTheirCodes) {
 
 TEST_F(TextFiles, AnInvalidAccessCodeIsPassedOverAndTheSlotStaysClosed) {
     write_file("A.DAT", "x\r\n");
-    pc.m.files.fail(DosCall::open, 1, dos_error_invalid_access_code);
+    pc.m.test.fail(Call::open_file, 1, dos_error_invalid_access_code);
     open(2, "A.DAT", FileMode::input);
     EXPECT_EQ(error().code, 0);
     EXPECT_EQ(data_area().files.current_file, 0);
@@ -525,7 +524,7 @@ TEST_F(TextFiles, AnInvalidAccessCodeIsPassedOverAndTheSlotStaysClosed) {
 TEST_F(TextFiles, AFailedBlockReadIsAFatalNetworkError) {
     write_file("A.DAT", "x\r\n");
     open(2, "A.DAT", FileMode::input);
-    pc.m.files.fail(DosCall::read, 1, dos_error_read_fault);
+    pc.m.test.fail(Call::read_file, 1, dos_error_read_fault);
     read_text(2);
     EXPECT_EQ(error().code, error_fatal_network);
     EXPECT_EQ(error().file, 2);
@@ -541,13 +540,13 @@ TEST_F(TextFiles, AFailedBlockWriteIsAFatalNetworkErrorAndAShortOneDiskFull) {
         clear_error();
         open(1, "OUT.DAT", FileMode::output);
         for (int i = 0; i < 127; ++i) write_byte(1, 'w');
-        if (c.short_write) pc.m.files.limit_space(100);
-        else pc.m.files.fail(DosCall::write, 1, dos_error_write_fault);
+        if (c.short_write) pc.m.test.limit_space(100);
+        else pc.m.test.fail(Call::write_file, 1, dos_error_write_fault);
         write_byte(1, 'w');  // the block is full and goes to the file
         EXPECT_EQ(error().code, c.code);
         EXPECT_EQ(error().file, 1);
         clear_error();
-        pc.m.files.limit_space(1u << 30);
+        pc.m.test.limit_space(1u << 30);
         close_file(1);
     }
 }
@@ -557,13 +556,13 @@ TEST_F(TextFiles, WhileAnErrorIsPendingNothingIsDone) {
     open(1, "A.DAT", FileMode::input);
     open(2, "OUT.DAT", FileMode::output);
     set_error(error_disk);
-    size_t calls = pc.m.calls.size();
+    size_t calls = pc.m.test.calls().size();
     open(3, "NEW.DAT", FileMode::output);
     read_byte(1);
     write_byte(2, 'x');
     write_text(2, "item");
     write_item(2, int16_t(5));
-    EXPECT_EQ(pc.m.calls.size(), calls) << "no platform call";
+    EXPECT_EQ(pc.m.test.calls().size(), calls) << "no platform call";
     EXPECT_FALSE(file_exists("NEW.DAT"));
     EXPECT_EQ(error().code, error_disk);
     EXPECT_EQ(slot(1).buffer_pos, 0);
@@ -578,7 +577,7 @@ TEST_F(TextFiles, WhileAnErrorIsPendingNothingIsDone) {
 TEST_F(TextFiles, ARefusedCloseIsFileNotFound) {
     write_file("A.DAT", "x\r\n");
     open(2, "A.DAT", FileMode::input);
-    pc.m.files.fail(DosCall::close, 1, dos_error_invalid_handle);
+    pc.m.test.fail(Call::close_file, 1, dos_error_invalid_handle);
     close_file(2);
     EXPECT_EQ(error().code, error_file_not_found);
     EXPECT_EQ(error().file, 2);
@@ -590,17 +589,17 @@ TEST_F(TextFiles, ARefusedCloseIsFileNotFound) {
 TEST_F(TextFiles, AFailedLastBlockKeepsTheSlotOpenAndCleanForTheNextClose) {
     open(1, "OUT.DAT", FileMode::output);
     write_text(1, "data");
-    pc.m.files.limit_space(10);
+    pc.m.test.limit_space(10);
     close_all_files();
     EXPECT_EQ(error().code, error_disk_full);
     EXPECT_EQ(error().file, 1);
     EXPECT_NE(slot(1).flags & flag_open, 0);
     EXPECT_EQ(slot(1).flags & flag_dirty, 0);
-    size_t writes = dos_calls("INT 21h AH=40h");
+    size_t writes = dos_calls(Call::write_file);
     close_all_files();
     EXPECT_EQ(slot(1).flags & flag_open, 0);
-    EXPECT_EQ(dos_calls("INT 21h AH=40h"), writes) << "closed without writing";
-    EXPECT_EQ(dos_calls("INT 21h AH=3Eh"), 1u);
+    EXPECT_EQ(dos_calls(Call::write_file), writes) << "closed without writing";
+    EXPECT_EQ(dos_calls(Call::close_file), 1u);
 }
 
 // close_all_files hands each close's error to the trap at once, before the next slot.
@@ -613,8 +612,8 @@ TEST_F(TextFiles, CloseAllFilesChecksEachFailingCloseAtOnce) {
         open(n, "OUT" + std::to_string(n) + ".DAT", FileMode::output);
         write_text(n, "x");
     }
-    pc.m.files.fail(DosCall::write, 1, dos_error_write_fault);
-    pc.m.files.fail(DosCall::write, 3, dos_error_write_fault);
+    pc.m.test.fail(Call::write_file, 1, dos_error_write_fault);
+    pc.m.test.fail(Call::write_file, 3, dos_error_write_fault);
     set_error_trap(record_trap);
     close_all_files();
     EXPECT_EQ(trapped, (std::vector<std::pair<int, int>>{{error_fatal_network, 1}, {error_fatal_network, 3}}));

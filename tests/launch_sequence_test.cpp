@@ -10,10 +10,19 @@
 
 namespace {
 
-// The position of the first logged call that begins with prefix, after position from.
-size_t position_of(const std::vector<std::string>& calls, const std::string& prefix, size_t from = 0) {
+using virtual_pc::Call;
+using virtual_pc::PlatformCall;
+
+// One step of the sequence: a call, with these arguments unless none are given.
+struct Step {
+    Call call;
+    std::vector<uint32_t> arguments{};
+};
+
+// The position of the first call that is the step, at or after position from.
+size_t position_of(const std::vector<PlatformCall>& calls, const Step& step, size_t from = 0) {
     for (size_t i = from; i < calls.size(); ++i)
-        if (calls[i].rfind(prefix, 0) == 0) return i;
+        if (calls[i].call == step.call && (step.arguments.empty() || calls[i].arguments == step.arguments)) return i;
     return std::string::npos;
 }
 
@@ -37,23 +46,24 @@ TEST_F(Sequence, RunsItsStepsInOrder) {
         return 0;
     };
     EXPECT_EQ(pc.run(), 0);
-    const auto& calls = pc.m.calls;
-    std::vector<std::string> steps = {
-        "INT 10h AH=00h",           // 1: the text screen
-        "XOR 0040:0017,20h",        // 3: Num Lock off
-        "INT 21h AH=3Dh",           // 5: QTV.DAT read
-        "INT 21h AH=56h",           // 6: rewritten
-        "INT 21h AH=06h",           // 7: the key wait
-        "INT 21h AX=4B00h",         // 8: the game
-        "INT 21h AH=56h",           // 9: rewritten again
-        "XOR 0040:0017,20h",        // 10: Num Lock back
-        "INT 21h AH=3Dh",           // 11: QTV.SCR
-        "INT 21h AH=00h",           // 12: the exit
+    const auto& calls = pc.m.test.calls();
+    const Step numlock_toggle{Call::toggle_bits, {0x0040, 0x0017, 0x20}};
+    std::vector<Step> steps = {
+        {Call::set_video_mode},        // 1: the text screen
+        numlock_toggle,                // 3: Num Lock off
+        {Call::open_file},             // 5: QTV.DAT read
+        {Call::replace_file},          // 6: rewritten
+        {Call::direct_console_input},  // 7: the key wait
+        {Call::load_and_execute},      // 8: the game
+        {Call::replace_file},          // 9: rewritten again
+        numlock_toggle,                // 10: Num Lock back
+        {Call::open_file},             // 11: QTV.SCR
+        {Call::terminate},             // 12: the exit
     };
     size_t at = 0;
     for (const auto& step : steps) {
         size_t found = position_of(calls, step, at);
-        ASSERT_NE(found, std::string::npos) << "no " << step << " after call " << at;
+        ASSERT_NE(found, std::string::npos) << "no " << virtual_pc::call_name(step.call) << " after call " << at;
         at = found + 1;
     }
     EXPECT_EQ(during_game, (std::vector<std::string>{" 1 ", "0"}));

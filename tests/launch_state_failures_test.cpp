@@ -13,14 +13,14 @@
 
 namespace {
 
-using virtual_pc::DosCall;
+using virtual_pc::Call;
 
 const std::string original = "ABC\r\n 0 \r\n 252 \r\n";
 const std::string marked = std::string("ABC\r\n 1 \r\n 252 \r\n") + std::string(111, '\x1A');
 
 struct RewriteFailure {
     std::string name;
-    DosCall call;
+    Call call;
     unsigned nth;      // uses of the call in the run: each rewrite creates, writes, closes, replaces once
     uint16_t dos_error;
     uint32_t space;    // bytes the disk takes before it is full; 0: no limit
@@ -43,11 +43,11 @@ TEST_P(RewriteFailures, LeaveTheFileWholeAndEndOnTheMissingFileScreen) {
     bool game_ran = false;
     pc.m.execute = [&](const std::string&, const std::vector<std::string>&) {
         game_ran = true;
-        if (f.space) pc.m.files.limit_space(f.space);
+        if (f.space) pc.m.test.limit_space(f.space);
         return 0;
     };
-    if (f.space == 0) pc.m.files.fail(f.call, f.nth, f.dos_error);
-    if (f.space && !f.after_game) pc.m.files.limit_space(f.space);
+    if (f.space == 0) pc.m.test.fail(f.call, f.nth, f.dos_error);
+    if (f.space && !f.after_game) pc.m.test.limit_space(f.space);
 
     EXPECT_EQ(pc.run(), 0);
     EXPECT_EQ(pc.m.row_text(1).substr(0, 50), "   A file necessary to run the program is missing.");
@@ -65,15 +65,15 @@ TEST_P(RewriteFailures, LeaveTheFileWholeAndEndOnTheMissingFileScreen) {
 INSTANTIATE_TEST_SUITE_P(
     Points, RewriteFailures,
     ::testing::Values(
-        RewriteFailure{"OpenDenied", DosCall::open, 2, dos_error_access_denied, 0, error_denied_access, false},
-        RewriteFailure{"OpenInvalidAccess", DosCall::open, 2, dos_error_invalid_access_code, 0, error_disk, false},
-        RewriteFailure{"WriteFails", DosCall::write, 1, 0x1D, 0, error_fatal_network, false},
-        RewriteFailure{"DiskFull", DosCall::write, 0, 0, 100, error_disk_full, false},
-        RewriteFailure{"CloseFails", DosCall::close, 2, dos_error_invalid_handle, 0, error_file_not_found, false},
-        RewriteFailure{"ReplaceFails", DosCall::replace, 1, dos_error_access_denied, 0, error_denied_access, false},
-        RewriteFailure{"SecondOpenDenied", DosCall::open, 3, dos_error_access_denied, 0, error_denied_access, true},
-        RewriteFailure{"SecondDiskFull", DosCall::write, 0, 0, 64, error_disk_full, true},
-        RewriteFailure{"SecondReplaceFails", DosCall::replace, 2, dos_error_access_denied, 0, error_denied_access, true}),
+        RewriteFailure{"OpenDenied", Call::open_file, 2, dos_error_access_denied, 0, error_denied_access, false},
+        RewriteFailure{"OpenInvalidAccess", Call::open_file, 2, dos_error_invalid_access_code, 0, error_disk, false},
+        RewriteFailure{"WriteFails", Call::write_file, 1, 0x1D, 0, error_fatal_network, false},
+        RewriteFailure{"DiskFull", Call::write_file, 0, 0, 100, error_disk_full, false},
+        RewriteFailure{"CloseFails", Call::close_file, 2, dos_error_invalid_handle, 0, error_file_not_found, false},
+        RewriteFailure{"ReplaceFails", Call::replace_file, 1, dos_error_access_denied, 0, error_denied_access, false},
+        RewriteFailure{"SecondOpenDenied", Call::open_file, 3, dos_error_access_denied, 0, error_denied_access, true},
+        RewriteFailure{"SecondDiskFull", Call::write_file, 0, 0, 64, error_disk_full, true},
+        RewriteFailure{"SecondReplaceFails", Call::replace_file, 2, dos_error_access_denied, 0, error_denied_access, true}),
     [](const auto& info) { return info.param.name; });
 
 // A temporary file that cannot be made: QTV.DAT is rewritten in place, in one
@@ -105,7 +105,7 @@ TEST_P(UnmadeTemporaries, RewriteQtvDatInPlace) {
         return 0;
     };
     pc.type(" ");
-    pc.m.files.fail(DosCall::create_new, f.nth, f.dos_error);
+    pc.m.test.fail(Call::create_new_file, f.nth, f.dos_error);
     EXPECT_EQ(pc.run(), 0);
     EXPECT_EQ(data_area().error.code, error_none);
     EXPECT_EQ(pc.m.cell_character(0, 0), '!') << "the run reached the closing screen";
@@ -120,11 +120,14 @@ TEST_P(UnmadeTemporaries, RewriteQtvDatInPlace) {
     EXPECT_EQ(game.st_ino == before.st_ino, f.nth == 1);
     EXPECT_EQ(after.st_ino == game.st_ino, f.nth == 2);
     // One write of the whole contents, then one of 0 bytes.
+    const auto& calls = pc.m.test.calls();
     size_t cut = 0;
-    for (size_t i = 0; i < pc.m.calls.size(); ++i)
-        if (pc.m.calls[i].find("AH=40h") != std::string::npos && pc.m.calls[i].find("CX=0000h") != std::string::npos) {
+    for (size_t i = 0; i < calls.size(); ++i)
+        if (calls[i].call == Call::write_file && calls[i].arguments.at(1) == 0) {
             ++cut;
-            EXPECT_NE(pc.m.calls.at(i - 1).find("CX=0080h"), std::string::npos) << pc.m.calls.at(i - 1);
+            ASSERT_GT(i, 0u);
+            EXPECT_EQ(calls[i - 1].call, Call::write_file) << ::testing::PrintToString(calls[i - 1]);
+            EXPECT_EQ(calls[i - 1].arguments.at(1), 0x80u) << ::testing::PrintToString(calls[i - 1]);
         }
     EXPECT_EQ(cut, 1u);
 }
@@ -147,7 +150,7 @@ TEST(RewriteFailure, KeepsTheTemporaryFileWhenAFailedReplaceHasTakenQtvDatAlread
     pc.type(" ");
     pc.m.execute = [&](const std::string&, const std::vector<std::string>&) {
         std::filesystem::remove("QTV.DAT");
-        pc.m.files.fail(DosCall::replace, 1, dos_error_access_denied);
+        pc.m.test.fail(Call::replace_file, 1, dos_error_access_denied);
         return 0;
     };
     EXPECT_EQ(pc.run(), 0);

@@ -14,6 +14,7 @@
 
 namespace {
 
+using virtual_pc::Call;
 using virtual_pc::Machine;
 
 // PSP 0800h, 400 paragraphs of PSP and code, then 92 + 48 + 870 paragraphs of areas:
@@ -22,10 +23,10 @@ using virtual_pc::Machine;
 constexpr uint16_t needed_kb = 56;
 constexpr uint16_t stack_top_segment = 0x0DE2;
 
-bool logged(const Machine& m, const std::string& prefix) {
-    return std::any_of(m.calls.begin(), m.calls.end(),
-                       [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
-}
+bool called(const Machine& m, Call call) { return m.test.count(call) != 0; }
+
+// The last platform call of the run: the one that ended it.
+bool ended_by(const Machine& m, Call call) { return !m.test.calls().empty() && m.test.calls().back().call == call; }
 
 void set_vector(Machine& m, uint8_t number, uint16_t segment, uint16_t offset) {
     m.write_word(0, uint16_t(number * 4), offset);
@@ -53,7 +54,7 @@ TEST_P(MemoryCheck, EndsSilentlyUnlessThereIsMoreThanTheNeed) {
     pc.m.write_word(0xB800, 0, 0x1E23);  // a cell left by whatever ran before
     pc.type(" ");
     EXPECT_EQ(pc.run(), 0);
-    EXPECT_EQ(pc.m.calls.back(), "INT 21h AH=00h");
+    EXPECT_TRUE(ended_by(pc.m, Call::terminate));
     if (GetParam().runs) {
         EXPECT_EQ(pc.children.size(), 1u);
         EXPECT_EQ(read_file("QTV.DAT").substr(0, 10), "ABC\r\n 0 \r\n");
@@ -65,7 +66,7 @@ TEST_P(MemoryCheck, EndsSilentlyUnlessThereIsMoreThanTheNeed) {
         EXPECT_EQ(divide.segment, 0x1234);
         EXPECT_EQ(divide.offset, 0x5678);
         EXPECT_EQ(vector(pc.m, 0x23).segment, 0);
-        EXPECT_FALSE(logged(pc.m, "INT 21h AH=4Ah"));
+        EXPECT_FALSE(called(pc.m, Call::resize_block));
         EXPECT_EQ(read_file("QTV.DAT"), launch_state);
         EXPECT_TRUE(pc.children.empty());
         EXPECT_EQ(pc.m.keys.size(), 1u);
@@ -99,7 +100,7 @@ TEST(ExitPath, FromDeepInsideTheRunRestoresTheDivideVectorAndRegrowsTheBlock) {
     EXPECT_EQ(pc.m.block_paragraphs, 640 * 64 - virtual_pc::launcher_psp_segment);
     FarAddress brk = vector(pc.m, 0x23);
     EXPECT_EQ(brk.segment, Machine::break_entry.segment);  // DOS puts the parent's back itself
-    EXPECT_EQ(pc.m.calls.back(), "INT 21h AH=00h");
+    EXPECT_TRUE(ended_by(pc.m, Call::terminate));
 }
 
 int reached;
@@ -117,7 +118,7 @@ TEST(ExitPath, EndProgramFromAnyDepthReturnsToTheSavedStackPosition) {
     reached = 0;
     program_run_saving_stack([] { descend(50); });
     EXPECT_EQ(reached, 0);
-    EXPECT_TRUE(logged(pc.m, "SP := saved"));
+    EXPECT_TRUE(called(pc.m, Call::return_to_saved_stack));
 }
 
 struct DivideCase {

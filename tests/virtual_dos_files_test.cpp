@@ -222,7 +222,7 @@ TEST_F(VirtualDosFiles, AFarReadGoesIntoVirtualMemory) {
 
 TEST_F(VirtualDosFiles, InjectedFaultsStrikeTheirUseOnly) {
     DosResult created = dos_create_file("OUT.DAT", archive);
-    pc.m.files.fail(DosCall::write, 2, dos_error_write_fault);
+    pc.m.test.fail(Call::write_file, 2, dos_error_write_fault);
     DosResult first = dos_write_file(created.ax, "aa", 2);
     DosResult second = dos_write_file(created.ax, "bb", 2);
     DosResult third = dos_write_file(created.ax, "cc", 2);
@@ -233,26 +233,26 @@ TEST_F(VirtualDosFiles, InjectedFaultsStrikeTheirUseOnly) {
     dos_close_file(created.ax);
     EXPECT_EQ(read_file("OUT.DAT"), "aacc");
 
-    pc.m.files.fail(DosCall::open, 1, dos_error_access_denied);
+    pc.m.test.fail(Call::open_file, 1, dos_error_access_denied);
     EXPECT_EQ(dos_open_file("OUT.DAT", 0x00).ax, dos_error_access_denied);
     uint16_t handle = open("OUT.DAT");
-    pc.m.files.fail(DosCall::read, 1, dos_error_read_fault);
+    pc.m.test.fail(Call::read_file, 1, dos_error_read_fault);
     char buffer[4];
     EXPECT_EQ(dos_read_file(handle, buffer, 4).ax, 0x1E);
     EXPECT_EQ(read_handle(handle, 4), "aacc") << "the failed read took nothing";
-    pc.m.files.fail(DosCall::close, 1, dos_error_invalid_handle);
+    pc.m.test.fail(Call::close_file, 1, dos_error_invalid_handle);
     EXPECT_TRUE(dos_close_file(handle).carry);
-    pc.m.files.fail(DosCall::delete_file, 1, dos_error_access_denied);
+    pc.m.test.fail(Call::delete_file, 1, dos_error_access_denied);
     EXPECT_TRUE(dos_delete_file("OUT.DAT").carry);
     EXPECT_TRUE(file_exists("OUT.DAT"));
-    pc.m.files.fail(DosCall::replace, 1, dos_error_access_denied);
+    pc.m.test.fail(Call::replace_file, 1, dos_error_access_denied);
     EXPECT_TRUE(dos_replace_file("OUT.DAT", "NEW.DAT", 0).carry);
     EXPECT_FALSE(file_exists("NEW.DAT"));
 }
 
 TEST_F(VirtualDosFiles, AFullDiskGivesShortWrites) {
     DosResult created = dos_create_file("OUT.DAT", archive);
-    pc.m.files.limit_space(10);
+    pc.m.test.limit_space(10);
     DosResult first = dos_write_file(created.ax, "12345678", 8);
     DosResult second = dos_write_file(created.ax, "abcdefgh", 8);
     DosResult third = dos_write_file(created.ax, "ABCDEFGH", 8);
@@ -292,20 +292,24 @@ TEST_F(VirtualDosFiles, ACreatedReadOnlyFileIsWrittenThroughItsHandle) {
     EXPECT_EQ(dos_open_file("RO.DAT", 0x02).ax, dos_error_access_denied);
 }
 
-TEST_F(VirtualDosFiles, CallsAreLogged) {
+TEST_F(VirtualDosFiles, CallsAreRecordedWithWhatTheyGaveBack) {
     write_file("QTV.DAT", "x");
     uint16_t handle = open("QTV.DAT", read_deny_none);
     char block[0x80];
     dos_seek_from_start(handle, 0x80);
     dos_read_file(handle, block, sizeof block);
+    dos_read_file_far(handle, FarAddress{0x0010, 0x2000}, 4);
     dos_close_file(handle);
-    auto logged = [&](const std::string& line) {
-        return std::find(pc.m.calls.begin(), pc.m.calls.end(), line) != pc.m.calls.end();
-    };
-    EXPECT_TRUE(logged("INT 21h AH=3Dh AL=40h QTV.DAT"));
-    EXPECT_TRUE(logged("INT 21h AX=4200h BX=0005h CX:DX=00000080h"));
-    EXPECT_TRUE(logged("INT 21h AH=3Fh BX=0005h CX=0080h"));
-    EXPECT_TRUE(logged("INT 21h AH=3Eh BX=0005h"));
+    pc.m.test.fail(Call::replace_file, 1, dos_error_access_denied);
+    dos_replace_file("QTV.DAT", "QTV.$$$", 0);
+    EXPECT_EQ(pc.m.test.calls(), (std::vector<PlatformCall>{
+                                     {Call::open_file, {0x40}, {"QTV.DAT"}, false, 0x0005},
+                                     {Call::seek_from_start, {0x0005, 0x80}, {}, false, 0x80},
+                                     {Call::read_file, {0x0005, 0x80}, {}, false, 0},
+                                     {Call::read_file, {0x0005, 0x2000, 0x0010, 4}, {}, false, 0},
+                                     {Call::close_file, {0x0005}, {}, false, 0},
+                                     {Call::replace_file, {0}, {"QTV.DAT", "QTV.$$$"}, true, dos_error_access_denied},
+                                 }));
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ uint16_t get_cell(const Machine& m, uint8_t page, int row, int column) {
 
 void bios_set_video_mode(uint8_t mode) {
     Machine& m = machine();
-    m.logf("INT 10h AH=00h AL=%02Xh", mode);
+    m.test.record(Call::set_video_mode, {mode});
     const uint8_t keep_memory = 0x80;
     uint8_t number = mode & uint8_t(~keep_memory);
     video_select_mode(m, number);
@@ -48,34 +48,35 @@ void bios_set_video_mode(uint8_t mode) {
             m.write_word(visible_text_segment(m), uint16_t(offset), blank_cell);
 }
 
-void bios_video_request_5100() { machine().log("INT 10h AX=5100h"); }
+void bios_video_request_5100() { machine().test.record(Call::video_request_5100, {}); }
 
 void bios_set_cursor_shape(uint8_t start, uint8_t end) {
     Machine& m = machine();
-    m.logf("INT 10h AH=01h CH=%02Xh CL=%02Xh", start, end);
+    m.test.record(Call::set_cursor_shape, {start, end});
     m.video.cursor_start = start;
     m.video.cursor_end = end;
 }
 
 void bios_set_cursor_position(uint8_t page, uint8_t row, uint8_t column) {
     Machine& m = machine();
-    m.logf("INT 10h AH=02h BH=%02Xh DH=%02Xh DL=%02Xh", page, row, column);
+    m.test.record(Call::set_cursor_position, {page, row, column});
     m.video.cursor_row[page & 7] = row;
     m.video.cursor_column[page & 7] = column;
 }
 
 CursorState bios_read_cursor(uint8_t page) {
     Machine& m = machine();
-    m.logf("INT 10h AH=03h BH=%02Xh", page);
-    return {m.video.cursor_row[page & 7], m.video.cursor_column[page & 7], m.video.cursor_start,
-            m.video.cursor_end};
+    size_t call = m.test.record(Call::read_cursor, {page});
+    CursorState cursor{m.video.cursor_row[page & 7], m.video.cursor_column[page & 7], m.video.cursor_start,
+                       m.video.cursor_end};
+    m.test.returned(call, uint32_t(cursor.row) << 24 | cursor.column << 16 | cursor.start << 8 | cursor.end);
+    return cursor;
 }
 
 void bios_scroll_window_up(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom,
                            uint8_t right) {
     Machine& m = machine();
-    m.logf("INT 10h AH=06h AL=%02Xh BH=%02Xh CX=%02X%02Xh DX=%02X%02Xh", lines, attribute, top, left,
-              bottom, right);
+    m.test.record(Call::scroll_window_up, {lines, attribute, top, left, bottom, right});
     if (bottom >= rows) bottom = rows - 1;
     if (right >= columns) right = columns - 1;
     if (top > bottom || left > right) return;
@@ -95,28 +96,30 @@ void bios_scroll_window_up(uint8_t lines, uint8_t attribute, uint8_t top, uint8_
 
 void bios_write_character(uint8_t character, uint8_t page, uint8_t attribute) {
     Machine& m = machine();
-    m.logf("INT 10h AH=09h AL=%02Xh BH=%02Xh BL=%02Xh CX=0001h", character, page, attribute);
+    m.test.record(Call::write_character, {character, page, attribute});
     put_cell(m, page & 7, m.video.cursor_row[page & 7], m.video.cursor_column[page & 7], character, attribute);
 }
 
 void bios_set_border_colour(uint8_t colour) {
     Machine& m = machine();
-    m.logf("INT 10h AH=0Bh BH=00h BL=%02Xh", colour);
+    m.test.record(Call::set_border_colour, {colour});
     // The border register lives on a colour-capable adapter; an MDA has none.
     if (m.video.colour != ColourAdapter::none) m.video.border = colour;
 }
 
 uint8_t bios_read_video_mode() {
     Machine& m = machine();
-    m.log("INT 10h AH=0Fh");
+    m.test.returned(m.test.record(Call::read_video_mode, {}), m.video.mode);
     return m.video.mode;
 }
 
 EgaInformation bios_read_ega_information() {
     Machine& m = machine();
-    m.log("INT 10h AH=12h BL=10h BH=55h");
+    size_t call = m.test.record(Call::read_ega_information, {});
     const uint8_t information_request = 0x10;
-    if (!m.video.ega_bios) return {ega_information_marker, information_request};
+    EgaInformation information{ega_information_marker, information_request};
     // BH: 1 while the adapter sits at the monochrome ports.
-    return {uint8_t(m.video.ega_in_mono_mapping ? 1 : 0), m.video.ega_memory_size};
+    if (m.video.ega_bios) information = {uint8_t(m.video.ega_in_mono_mapping ? 1 : 0), m.video.ega_memory_size};
+    m.test.returned(call, uint32_t(information.bh) << 8 | information.bl);
+    return information;
 }

@@ -7,7 +7,7 @@
 using namespace virtual_pc;
 
 [[noreturn]] void virtual_pc::dos_break(Machine& m) {
-    m.log("INT 23h");
+    m.test.record(Call::dos_break, {});
     uint32_t at = 0x23 * 4;
     FarAddress vector{uint16_t(m.memory[at] | m.memory[at + 1] << 8),
                       uint16_t(m.memory[at + 2] | m.memory[at + 3] << 8)};
@@ -18,7 +18,7 @@ using namespace virtual_pc;
 
 DirectInput dos_direct_console_input() {
     Machine& m = machine();
-    m.log("INT 21h AH=06h DL=FFh");
+    size_t call = m.test.record(Call::direct_console_input, {});
     if (m.break_requested) dos_break(m);
     if (m.keys.empty() && m.refill_keys) m.refill_keys(true);
     if (m.break_requested) dos_break(m);
@@ -29,12 +29,13 @@ DirectInput dos_direct_console_input() {
     }
     uint8_t key = m.keys.front();
     m.keys.pop_front();
+    m.test.returned(call, 0x100u | key);
     return {true, key};
 }
 
 uint8_t dos_read_key_no_echo() {
     Machine& m = machine();
-    m.log("INT 21h AH=07h");
+    size_t call = m.test.record(Call::read_key_no_echo, {});
     while (m.keys.empty()) {
         if (m.break_requested || m.input_ended || !m.refill_keys) dos_break(m);
         m.refill_keys(true);  // may come back without a key, after a signal
@@ -42,5 +43,6 @@ uint8_t dos_read_key_no_echo() {
     if (m.break_requested) dos_break(m);
     uint8_t key = m.keys.front();
     m.keys.pop_front();
+    m.test.returned(call, key);
     return key;
 }

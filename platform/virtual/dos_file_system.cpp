@@ -1,4 +1,4 @@
-// The virtual DOS's handles over host files, the faults tests inject and a disk-space limit.
+// The virtual DOS's handles over host files and its names resolved in the host directory.
 #include "platform/virtual/dos_file_system.h"
 
 #include <algorithm>
@@ -15,35 +15,6 @@ namespace virtual_pc {
 DosFileSystem::~DosFileSystem() {
     for (auto& f : handles)
         if (f.descriptor >= 0) ::close(f.descriptor);
-}
-
-void DosFileSystem::fail(DosCall call, unsigned nth, uint16_t dos_error) {
-    faults_.push_back({call, uses_[unsigned(call)] + nth, dos_error});
-}
-
-void DosFileSystem::limit_space(uint32_t bytes) {
-    space_limited_ = true;
-    space_ = bytes;
-}
-
-uint16_t DosFileSystem::injected_error(DosCall call) {
-    unsigned use = ++uses_[unsigned(call)];
-    order_.push_back(call);
-    for (auto f = faults_.begin(); f != faults_.end(); ++f) {
-        if (f->call == call && f->at_use == use) {
-            uint16_t error = f->dos_error;
-            faults_.erase(f);
-            return error;
-        }
-    }
-    return 0;
-}
-
-uint32_t DosFileSystem::take_space(uint32_t wanted) {
-    if (!space_limited_) return wanted;
-    uint32_t taken = std::min(wanted, space_);
-    space_ -= taken;
-    return taken;
 }
 
 DosFileSystem::OpenFile* DosFileSystem::file(uint16_t handle) {

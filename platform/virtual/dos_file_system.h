@@ -20,10 +20,6 @@ constexpr uint8_t dos_access_read_write = 0x02;
 constexpr uint8_t dos_sharing_deny_all = 0x10;
 constexpr uint8_t dos_sharing_deny_write = 0x20;
 
-// The file calls a test can make fail.
-enum class DosCall : uint8_t { open, create, create_new, seek, read, write, close, delete_file, replace };
-constexpr unsigned dos_call_kinds = 9;
-
 struct DosFileSystem {
     DosFileSystem() = default;
     DosFileSystem(const DosFileSystem&) = delete;
@@ -46,37 +42,10 @@ struct DosFileSystem {
     unsigned lock_wait_ms = 5000;
     std::vector<OpenFile> handles;  // handle first_handle + i
 
-    // Fault injection. The nth use of `call` from now on (1: the next one)
-    // fails with carry set and `dos_error` in AX, and does nothing else.
-    void fail(DosCall call, unsigned nth, uint16_t dos_error);
-    // Disk full: only `bytes` more bytes can be written; the write that
-    // reaches the limit is short, every later one writes 0 bytes.
-    void limit_space(uint32_t bytes);
-
-    // For the INT 21h services: counts this use of `call` and gives the
-    // error injected for it, or 0.
-    uint16_t injected_error(DosCall call);
-    // Every use of a file call so far, in order, as the faults count them.
-    const std::vector<DosCall>& uses() const { return order_; }
-    // How many of `wanted` bytes the disk takes now.
-    uint32_t take_space(uint32_t wanted);
-
     OpenFile* file(uint16_t handle);
     // A free handle for the descriptor, or 0 when the limit is reached.
     uint16_t add_handle(int descriptor, uint8_t access, const std::string& path, bool in_directory);
     void remove_handle(uint16_t handle);
-
-private:
-    struct Fault {
-        DosCall call;
-        unsigned at_use;
-        uint16_t dos_error;
-    };
-    std::array<unsigned, dos_call_kinds> uses_{};
-    std::vector<DosCall> order_;
-    std::vector<Fault> faults_;
-    bool space_limited_ = false;
-    uint32_t space_ = 0;
 };
 
 // A DOS name resolved in the host's current directory. A symbolic link is

@@ -140,19 +140,11 @@ bool host_flags(uint8_t code, int& flags) {
     }
 }
 
-}  // namespace
+// Each service as the platform function gives it, apart from its record.
 
-uint8_t dos_get_version_major() {
-    Machine& m = machine();
-    m.log("INT 21h AH=30h");
-    return m.dos_version_major;
-}
-
-DosResult dos_open_file(const char* name, uint8_t access) {
-    Machine& m = machine();
-    m.logf("INT 21h AH=3Dh AL=%02Xh %s", access, name);
+DosResult open_file(Machine& m, const char* name, uint8_t access) {
     note_call(m, name, true);
-    if (uint16_t e = m.files.injected_error(DosCall::open)) return refused(e);
+    if (uint16_t e = m.test.injected_error(Call::open_file)) return refused(e);
     int flags;
     if (!host_flags(access, flags)) return refused(dos_error_invalid_access_code);
     HostName target = resolve_dos_name(name);
@@ -167,11 +159,9 @@ DosResult dos_open_file(const char* name, uint8_t access) {
     return open_descriptor(m, target, flags, access & access_mask, name);
 }
 
-DosResult dos_create_file(const char* name, uint16_t attributes) {
-    Machine& m = machine();
-    m.logf("INT 21h AH=3Ch CX=%04Xh %s", attributes, name);
+DosResult create_file(Machine& m, const char* name, uint16_t attributes) {
     note_call(m, name, true);
-    if (uint16_t e = m.files.injected_error(DosCall::create)) return refused(e);
+    if (uint16_t e = m.test.injected_error(Call::create_file)) return refused(e);
     HostName target = resolve_dos_name(name);
     if (target.dos_error) return refused(target.dos_error);
     if (attributes & (attribute_volume_label | attribute_directory)) return refused(dos_error_access_denied);
@@ -185,11 +175,9 @@ DosResult dos_create_file(const char* name, uint16_t attributes) {
     return r;
 }
 
-DosResult dos_create_new_file(const char* name, uint16_t attributes, uint16_t replacing) {
-    Machine& m = machine();
-    m.logf("INT 21h AH=5Bh CX=%04Xh %s (replacing %04Xh)", attributes, name, replacing);
+DosResult create_new_file(Machine& m, const char* name, uint16_t attributes, uint16_t replacing) {
     note_call(m, name, true);
-    if (uint16_t e = m.files.injected_error(DosCall::create_new)) return refused(e);
+    if (uint16_t e = m.test.injected_error(Call::create_new_file)) return refused(e);
     HostName target = resolve_dos_name(name);
     if (target.dos_error) return refused(target.dos_error);
     if (attributes & (attribute_volume_label | attribute_directory)) return refused(dos_error_access_denied);
@@ -222,11 +210,9 @@ DosResult dos_create_new_file(const char* name, uint16_t attributes, uint16_t re
     return add_descriptor(m, fd, dos_access_read_write, target, name);
 }
 
-DosResult dos_seek_from_start(uint16_t handle, uint32_t offset) {
-    Machine& m = machine();
-    m.logf("INT 21h AX=4200h BX=%04Xh CX:DX=%08Xh", handle, offset);
+DosResult seek_from_start(Machine& m, uint16_t handle, uint32_t offset) {
     note_call(m, name_of_handle(m, handle), true);
-    if (uint16_t e = m.files.injected_error(DosCall::seek)) return refused(e);
+    if (uint16_t e = m.test.injected_error(Call::seek_from_start)) return refused(e);
     DosFileSystem::OpenFile* f = m.files.file(handle);
     if (!f) return refused(dos_error_invalid_handle);
     off_t at = ::lseek(f->descriptor, off_t(offset), SEEK_SET);
@@ -235,9 +221,9 @@ DosResult dos_seek_from_start(uint16_t handle, uint32_t offset) {
 }
 
 // Reads up to count bytes, as many as the file holds.
-static DosResult read_into(Machine& m, uint16_t handle, uint8_t* buffer, uint16_t count) {
+DosResult read_into(Machine& m, uint16_t handle, uint8_t* buffer, uint16_t count) {
     note_call(m, name_of_handle(m, handle), true);
-    if (uint16_t e = m.files.injected_error(DosCall::read)) return refused(e);
+    if (uint16_t e = m.test.injected_error(Call::read_file)) return refused(e);
     DosFileSystem::OpenFile* f = m.files.file(handle);
     if (!f) return refused(dos_error_invalid_handle);
     if (f->access == dos_access_write) return refused(dos_error_access_denied);
@@ -252,15 +238,7 @@ static DosResult read_into(Machine& m, uint16_t handle, uint8_t* buffer, uint16_
     return done(got);
 }
 
-DosResult dos_read_file(uint16_t handle, void* buffer, uint16_t count) {
-    Machine& m = machine();
-    m.logf("INT 21h AH=3Fh BX=%04Xh CX=%04Xh", handle, count);
-    return read_into(m, handle, static_cast<uint8_t*>(buffer), count);
-}
-
-DosResult dos_read_file_far(uint16_t handle, FarAddress buffer, uint16_t count) {
-    Machine& m = machine();
-    m.logf("INT 21h AH=3Fh BX=%04Xh CX=%04Xh DS:DX=%04X:%04X", handle, count, buffer.segment, buffer.offset);
+DosResult read_file_far(Machine& m, uint16_t handle, FarAddress buffer, uint16_t count) {
     std::vector<uint8_t> bytes(count);
     DosResult r = read_into(m, handle, bytes.data(), count);
     if (r.carry) return r;
@@ -269,11 +247,9 @@ DosResult dos_read_file_far(uint16_t handle, FarAddress buffer, uint16_t count) 
     return r;
 }
 
-DosResult dos_write_file(uint16_t handle, const void* buffer, uint16_t count) {
-    Machine& m = machine();
-    m.logf("INT 21h AH=40h BX=%04Xh CX=%04Xh", handle, count);
+DosResult write_file(Machine& m, uint16_t handle, const void* buffer, uint16_t count) {
     note_call(m, name_of_handle(m, handle), true);
-    if (uint16_t e = m.files.injected_error(DosCall::write)) return refused(e);
+    if (uint16_t e = m.test.injected_error(Call::write_file)) return refused(e);
     DosFileSystem::OpenFile* f = m.files.file(handle);
     if (!f) return refused(dos_error_invalid_handle);
     if (f->access == dos_access_read) return refused(dos_error_access_denied);
@@ -285,7 +261,7 @@ DosResult dos_write_file(uint16_t handle, const void* buffer, uint16_t count) {
         return done(0);
     }
     // A full disk is a short count, not an error.
-    uint16_t room = uint16_t(m.files.take_space(count));
+    uint16_t room = uint16_t(m.test.take_space(count));
     auto* bytes = static_cast<const uint8_t*>(buffer);
     uint16_t put = 0;
     while (put < room) {
@@ -299,20 +275,16 @@ DosResult dos_write_file(uint16_t handle, const void* buffer, uint16_t count) {
     return done(put);
 }
 
-DosResult dos_close_file(uint16_t handle) {
-    Machine& m = machine();
-    m.logf("INT 21h AH=3Eh BX=%04Xh", handle);
+DosResult close_file(Machine& m, uint16_t handle) {
     note_call(m, name_of_handle(m, handle), false);
-    if (uint16_t e = m.files.injected_error(DosCall::close)) return refused(e);
+    if (uint16_t e = m.test.injected_error(Call::close_file)) return refused(e);
     return close_handle(m, handle);
 }
 
 // Only a file is removed: a link or a directory is refused, whatever it leads to.
-DosResult dos_delete_file(const char* name) {
-    Machine& m = machine();
-    m.logf("INT 21h AH=41h %s", name);
+DosResult delete_file(Machine& m, const char* name) {
     note_call(m, name, false);
-    if (uint16_t e = m.files.injected_error(DosCall::delete_file)) return refused(e);
+    if (uint16_t e = m.test.injected_error(Call::delete_file)) return refused(e);
     HostName target = resolve_dos_name(name);
     if (target.dos_error) return refused(target.dos_error);
     if (!target.exists && !target.link) return refused(dos_error_file_not_found);
@@ -320,8 +292,6 @@ DosResult dos_delete_file(const char* name) {
     if (::unlink(target.host_name.c_str()) != 0) return refused(dos_error_of(errno));
     return done(0);
 }
-
-namespace {
 
 // The rename, without the closing of the held handle.
 DosResult rename_over(Machine& m, const char* from, const char* to, uint16_t held) {
@@ -346,15 +316,86 @@ DosResult rename_over(Machine& m, const char* from, const char* to, uint16_t hel
     return done(0);
 }
 
-}  // namespace
-
-DosResult dos_replace_file(const char* from, const char* to, uint16_t held) {
-    Machine& m = machine();
-    m.logf("INT 21h AH=56h %s %s (replacing %04Xh)", from, to, held);
+DosResult replace_file(Machine& m, const char* from, const char* to, uint16_t held) {
     note_call(m, to, false);
-    uint16_t e = m.files.injected_error(DosCall::replace);
+    uint16_t e = m.test.injected_error(Call::replace_file);
     DosResult r = e ? refused(e) : rename_over(m, from, to, held);
     // Closed after the rename, so that no other writer comes between.
     if (held) close_handle(m, held);
     return r;
+}
+
+}  // namespace
+
+// The platform functions: each call recorded with what it gave back.
+
+static DosResult recorded(Machine& m, size_t call, DosResult r) {
+    m.test.returned(call, r.ax, r.carry);
+    return r;
+}
+
+uint8_t dos_get_version_major() {
+    Machine& m = machine();
+    m.test.returned(m.test.record(Call::get_version, {}), m.dos_version_major);
+    return m.dos_version_major;
+}
+
+DosResult dos_open_file(const char* name, uint8_t access) {
+    Machine& m = machine();
+    size_t call = m.test.record(Call::open_file, {access}, {name});
+    return recorded(m, call, open_file(m, name, access));
+}
+
+DosResult dos_create_file(const char* name, uint16_t attributes) {
+    Machine& m = machine();
+    size_t call = m.test.record(Call::create_file, {attributes}, {name});
+    return recorded(m, call, create_file(m, name, attributes));
+}
+
+DosResult dos_create_new_file(const char* name, uint16_t attributes, uint16_t replacing) {
+    Machine& m = machine();
+    size_t call = m.test.record(Call::create_new_file, {attributes, replacing}, {name});
+    return recorded(m, call, create_new_file(m, name, attributes, replacing));
+}
+
+DosResult dos_seek_from_start(uint16_t handle, uint32_t offset) {
+    Machine& m = machine();
+    size_t call = m.test.record(Call::seek_from_start, {handle, offset});
+    return recorded(m, call, seek_from_start(m, handle, offset));
+}
+
+DosResult dos_read_file(uint16_t handle, void* buffer, uint16_t count) {
+    Machine& m = machine();
+    size_t call = m.test.record(Call::read_file, {handle, count});
+    return recorded(m, call, read_into(m, handle, static_cast<uint8_t*>(buffer), count));
+}
+
+DosResult dos_read_file_far(uint16_t handle, FarAddress buffer, uint16_t count) {
+    Machine& m = machine();
+    size_t call = m.test.record(Call::read_file, {handle, buffer.segment, buffer.offset, count});
+    return recorded(m, call, read_file_far(m, handle, buffer, count));
+}
+
+DosResult dos_write_file(uint16_t handle, const void* buffer, uint16_t count) {
+    Machine& m = machine();
+    size_t call = m.test.record(Call::write_file, {handle, count});
+    return recorded(m, call, write_file(m, handle, buffer, count));
+}
+
+DosResult dos_close_file(uint16_t handle) {
+    Machine& m = machine();
+    size_t call = m.test.record(Call::close_file, {handle});
+    return recorded(m, call, close_file(m, handle));
+}
+
+DosResult dos_delete_file(const char* name) {
+    Machine& m = machine();
+    size_t call = m.test.record(Call::delete_file, {}, {name});
+    return recorded(m, call, delete_file(m, name));
+}
+
+DosResult dos_replace_file(const char* from, const char* to, uint16_t held) {
+    Machine& m = machine();
+    size_t call = m.test.record(Call::replace_file, {held}, {from, to});
+    return recorded(m, call, replace_file(m, from, to, held));
 }

@@ -15,14 +15,16 @@ static uint32_t vector_linear(uint8_t number) { return uint32_t(number) * 4; }
 
 FarAddress dos_get_vector(uint8_t number) {
     Machine& m = machine();
-    m.logf("INT 21h AH=35h AL=%02Xh", number);
+    size_t call = m.test.record(Call::get_vector, {number});
     uint32_t at = vector_linear(number);
-    return {uint16_t(m.memory[at] | m.memory[at + 1] << 8), uint16_t(m.memory[at + 2] | m.memory[at + 3] << 8)};
+    FarAddress vector{uint16_t(m.memory[at] | m.memory[at + 1] << 8), uint16_t(m.memory[at + 2] | m.memory[at + 3] << 8)};
+    m.test.returned(call, uint32_t(vector.segment) << 16 | vector.offset);
+    return vector;
 }
 
 void dos_set_vector(uint8_t number, FarAddress handler) {
     Machine& m = machine();
-    m.logf("INT 21h AH=25h AL=%02Xh %04X:%04X", number, handler.segment, handler.offset);
+    m.test.record(Call::set_vector, {number, handler.segment, handler.offset});
     uint32_t at = vector_linear(number);
     m.memory[at] = uint8_t(handler.offset);
     m.memory[at + 1] = uint8_t(handler.offset >> 8);
@@ -32,12 +34,16 @@ void dos_set_vector(uint8_t number, FarAddress handler) {
 
 ResizeResult dos_resize_block(uint16_t segment, uint16_t paragraphs) {
     Machine& m = machine();
-    m.logf("INT 21h AH=4Ah ES=%04Xh BX=%04Xh", segment, paragraphs);
+    size_t call = m.test.record(Call::resize_block, {segment, paragraphs});
     uint32_t top = uint32_t(m.memory_kb) * 64;
     uint32_t largest = top > segment ? top - segment : 0;
     if (largest > 0xFFFF) largest = 0xFFFF;
-    if (segment != m.block_segment || paragraphs > largest) return {true, uint16_t(largest)};
+    if (segment != m.block_segment || paragraphs > largest) {
+        m.test.returned(call, largest, true);
+        return {true, uint16_t(largest)};
+    }
     m.block_paragraphs = paragraphs;
+    m.test.returned(call, paragraphs);
     return {false, paragraphs};
 }
 
@@ -93,18 +99,26 @@ DosResult dos_load_and_execute(FarAddress path, FarAddress parameter_block) {
     uint8_t tail_bytes[129];
     for (int i = 0; i < 129; ++i) tail_bytes[i] = m.read(tail.segment, uint16_t(tail.offset + i));
     std::string tail_text(reinterpret_cast<char*>(tail_bytes + 1), std::min<size_t>(tail_bytes[0], 127));
-    m.log("INT 21h AX=4B00h " + program + " tail=" + tail_text);
-    if (program.empty()) return {true, dos_error_file_not_found};
+    size_t call = m.test.record(Call::load_and_execute, {path.segment, path.offset, parameter_block.segment,
+                                                         parameter_block.offset},
+                                std::vector<std::string>{program, tail_text});
+    if (program.empty()) {
+        m.test.returned(call, dos_error_file_not_found, true);
+        return {true, dos_error_file_not_found};
+    }
     if (m.child_hook) m.child_hook(true);
     m.last_child_status = m.execute(program, split_tail(tail_bytes));
     if (m.child_hook) m.child_hook(false);
     if (m.break_requested) dos_break(m);  // a break that came while the child ran
-    if (m.last_child_status < 0) return {true, dos_error_insufficient_memory};  // no child could run
+    if (m.last_child_status < 0) {  // no child could run
+        m.test.returned(call, dos_error_insufficient_memory, true);
+        return {true, dos_error_insufficient_memory};
+    }
     return {false, 0};
 }
 
 void dos_terminate() {
     Machine& m = machine();
-    m.log("INT 21h AH=00h");
+    m.test.record(Call::terminate, {});
     throw ProgramTerminated{0};
 }

@@ -1,9 +1,7 @@
-// The virtual PC's machine: its memory as the CPU sees it, the call log and the environment.
+// The virtual PC's machine: its memory as the CPU sees it and the environment.
 #include "platform/virtual/machine.h"
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
 extern char** environ;
@@ -41,16 +39,6 @@ Machine::Machine(const MachineConfig& c) : config(c), memory_kb(c.memory_kb) {
     execute = [this](const std::string& path, const std::vector<std::string>& args) {
         return fork_and_wait(path, args, environment);
     };
-}
-
-void Machine::logf(const char* format, ...) {
-    if (!keep_log) return;
-    char line[160];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    calls.emplace_back(line);
 }
 
 uint8_t Machine::read(uint32_t linear) const {

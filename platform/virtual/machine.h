@@ -13,6 +13,7 @@
 #include "platform/far_address.h"
 #include "platform/pc_addresses.h"
 #include "platform/virtual/dos_file_system.h"
+#include "platform/virtual/test_interface.h"
 #include "platform/virtual/video_hardware.h"
 
 namespace virtual_pc {
@@ -56,6 +57,8 @@ struct Machine {
     std::vector<uint8_t> memory = std::vector<uint8_t>(memory_size);
     VideoHardware video;
     DosFileSystem files;
+    // The call record and the faults tests inject.
+    TestInterface test;
 
     // Keys DOS reads, oldest first. When empty and input_ended, a read is a break.
     std::deque<uint8_t> keys;
@@ -86,15 +89,6 @@ struct Machine {
     // Interrupt vectors that point at the launcher's own entries.
     static constexpr FarAddress break_entry{0x0100, 0xF100};
     static constexpr FarAddress divide_entry{0x0200, 0xF100};
-
-    // Every platform call, in order, as "INT 10h AH=02h ..." style lines.
-    std::vector<std::string> calls;
-    bool keep_log = true;
-    void log(const std::string& line) {
-        if (keep_log) calls.push_back(line);
-    }
-    // printf-style; formats only when the log is kept.
-    void logf(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     // Puts the launcher's PSP at segment, its block from there to the top of memory.
     void place_program(uint16_t segment);

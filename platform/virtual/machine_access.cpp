@@ -19,7 +19,7 @@ void memory_write_word(uint16_t segment, uint16_t offset, uint16_t value) {
 
 void memory_toggle_bits(uint16_t segment, uint16_t offset, uint8_t mask) {
     Machine& m = machine();
-    m.logf("XOR %04X:%04X,%02Xh", segment, offset, mask);
+    m.test.record(Call::toggle_bits, {segment, offset, mask});
     m.write(segment, offset, uint8_t(m.read(segment, offset) ^ mask));
 }
 
@@ -27,6 +27,6 @@ uint8_t port_read(uint16_t port) { return video_port_read(machine(), port); }
 
 void port_write(uint16_t port, uint8_t value) {
     Machine& m = machine();
-    m.logf("OUT %03Xh,%02Xh", port, value);
+    m.test.record(Call::port_write, {port, value});
     video_port_write(m, port, value);
 }

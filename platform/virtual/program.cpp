@@ -33,7 +33,7 @@ void program_run_saving_stack(void (*body)()) {
 }
 
 void program_return_to_saved_stack() {
-    machine().log("SP := saved");
+    machine().test.record(Call::return_to_saved_stack, {});
     throw SavedStackReturn{};
 }
 
