@@ -2,6 +2,12 @@
 #pragma once
 #include <stdint.h>
 
+// The control bytes of DOS text: the line end, and the end-of-file mark
+// (Ctrl-Z) that pads a text file to its last block.
+constexpr uint8_t carriage_return = 0x0D;
+constexpr uint8_t line_feed = 0x0A;
+constexpr uint8_t end_of_file_byte = 0x1A;
+
 using Text = const uint8_t*;           // points at the length byte
 constexpr unsigned text_capacity = 256;  // a text variable: length byte + 255
 

@@ -38,8 +38,6 @@ constexpr uint8_t hidden_cursor_start = 0x0F;
 constexpr uint8_t hidden_cursor_end = 0x00;
 constexpr uint8_t scan_line_bits = 0x1F;
 
-constexpr uint8_t carriage_return = 0x0D;
-constexpr uint8_t line_feed = 0x0A;
 constexpr uint8_t space = 0x20;
 
 ConsoleState& console() { return data_area().console; }

@@ -8,12 +8,6 @@
 
 namespace {
 
-constexpr uint8_t end_of_file_byte = 0x1A;
-constexpr uint8_t sharing_version = 3;      // DOS 3 and later know sharing modes
-constexpr uint8_t access_read = 0x00;
-constexpr uint8_t access_read_write = 0x02;
-constexpr uint8_t sharing_deny_none = 0x40;
-constexpr uint16_t attribute_archive = 0x20;
 
 FileTable& table() { return data_area().files; }
 
@@ -88,7 +82,7 @@ void open_file(uint16_t number, Text name, FileMode mode) {
     if (error_pending()) return;
     FileSlot* slot = select_slot(number);
     if (!slot) return;
-    uint8_t sharing = dos_get_version_major() >= sharing_version ? sharing_deny_none : 0;
+    uint8_t sharing = dos_get_version_major() >= dos_sharing_version ? dos_sharing_deny_none : 0;
     if (slot->flags & flag_open) {
         set_error(error_file_already_open);
         return;
@@ -97,19 +91,19 @@ void open_file(uint16_t number, Text name, FileMode mode) {
     DosResult r;
     uint8_t mode_flag = 0;
     if (mode == FileMode::input) {
-        r = dos_open_file(dos, access_read | sharing);
+        r = dos_open_file(dos, dos_access_read | sharing);
         mode_flag = flag_input;
     } else if (mode == FileMode::output) {
-        r = dos_create_file(dos, attribute_archive);
+        r = dos_create_file(dos, dos_attribute_archive);
         mode_flag = flag_output;
     } else {
-        r = dos_open_file(dos, access_read_write | sharing);
+        r = dos_open_file(dos, dos_access_read_write | sharing);
         // Only a missing file is created: an existing one that was refused
         // (read-only, shared, a directory) is never truncated. From DOS 3 on
         // the create refuses a file that is there after all (a false "not
         // found", or one made meanwhile) instead of emptying it.
         if (r.carry && r.ax == dos_error_file_not_found)
-            r = sharing ? dos_create_new_file(dos, attribute_archive, 0) : dos_create_file(dos, attribute_archive);
+            r = sharing ? dos_create_new_file(dos, dos_attribute_archive, 0) : dos_create_file(dos, dos_attribute_archive);
     }
     if (r.carry) {
         record_platform_error(r.ax);

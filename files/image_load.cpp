@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr uint8_t access_read_compatibility = 0x00;
 constexpr uint8_t image_signature = 0xFD;
 
 struct __attribute__((packed)) ImageHeader {
@@ -73,7 +72,7 @@ bool read_image(uint16_t handle, uint16_t segment, uint16_t offset) {
 void load_image(Text name, uint16_t segment, uint16_t offset) {
     if (error_pending()) return;
     data_area().files.current_file = 0;
-    DosResult opened = dos_open_file(dos_name(name), access_read_compatibility);
+    DosResult opened = dos_open_file(dos_name(name), dos_access_read);
     if (opened.carry) {
         record_refusal(opened.ax);
     } else if (read_image(opened.ax, segment, offset)) {

@@ -8,9 +8,6 @@
 
 namespace {
 
-constexpr uint8_t line_feed = 0x0A;
-constexpr uint8_t carriage_return = 0x0D;
-constexpr uint8_t end_of_file_byte = 0x1A;
 constexpr uint8_t quote = '"';
 constexpr uint8_t comma = ',';
 constexpr uint8_t space = ' ';

@@ -18,15 +18,7 @@ constexpr Literal state_name = Literal{"QTV.DAT"};
 constexpr char state_dos_name[] = "QTV.DAT";
 constexpr char temporary_dos_name[] = "QTV.$$$";
 
-constexpr uint8_t sharing_version = 3;  // DOS 3 and later know sharing modes
-constexpr uint8_t access_read = 0x00;
-constexpr uint8_t access_read_write = 0x02;
-constexpr uint8_t sharing_deny_write = 0x20;
-constexpr uint16_t attribute_archive = 0x20;
 constexpr uint16_t no_handle = 0;
-constexpr uint8_t carriage_return = 0x0D;
-constexpr uint8_t line_feed = 0x0A;
-constexpr uint8_t end_of_file_byte = 0x1A;
 
 uint16_t end_line(uint8_t* out, uint16_t at) {
     out[at++] = carriage_return;
@@ -68,7 +60,7 @@ void rewrite_in_place(uint16_t held, const uint8_t* contents, uint16_t length) {
 // delete leaves the temporary file as the only whole copy; anything else
 // named QTV.DAT (even a directory) means it is not.
 bool state_file_present() {
-    DosResult probe = dos_open_file(state_dos_name, access_read);
+    DosResult probe = dos_open_file(state_dos_name, dos_access_read);
     if (probe.carry) return probe.ax != dos_error_file_not_found;
     dos_close_file(probe.ax);
     return true;
@@ -97,8 +89,8 @@ void save_launch_state() {
     // The open decides whether the file may be written, and keeps other
     // writers out until the handle goes. A QTV.DAT that the game removed is
     // made anew, as the original rewrite would.
-    uint8_t sharing = dos_get_version_major() >= sharing_version ? sharing_deny_write : 0;
-    DosResult opened = dos_open_file(state_dos_name, static_cast<uint8_t>(access_read_write | sharing));
+    uint8_t sharing = dos_get_version_major() >= dos_sharing_version ? dos_sharing_deny_write : 0;
+    DosResult opened = dos_open_file(state_dos_name, static_cast<uint8_t>(dos_access_read_write | sharing));
     uint16_t held = opened.carry ? no_handle : opened.ax;
     if (opened.carry && opened.ax != dos_error_file_not_found) {
         record_refusal(opened.ax);  // never a rewrite skipped without a word
@@ -106,12 +98,12 @@ void save_launch_state() {
         return;
     }
 
-    DosResult made = dos_create_new_file(temporary_dos_name, attribute_archive, held);
+    DosResult made = dos_create_new_file(temporary_dos_name, dos_attribute_archive, held);
     // With QTV.DAT held no other launcher is writing: a QTV.$$$ is one an
     // earlier run left. Only a file of that name goes; a link or a directory stays.
     if (made.carry && made.ax == dos_error_file_exists && held != no_handle &&
         !dos_delete_file(temporary_dos_name).carry)
-        made = dos_create_new_file(temporary_dos_name, attribute_archive, held);
+        made = dos_create_new_file(temporary_dos_name, dos_attribute_archive, held);
     if (made.carry) {
         if (held != no_handle) rewrite_in_place(held, contents, length);
         else record_refusal(made.ax);

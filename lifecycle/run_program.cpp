@@ -2,6 +2,7 @@
 #include "lifecycle/run_program.h"
 
 #include "console/machine_memory.h"
+#include "console/text.h"
 #include "memory/memory_areas.h"
 #include "platform/dos_process.h"
 #include "platform/program.h"
@@ -9,7 +10,6 @@
 namespace {
 
 constexpr uint16_t psp_environment_segment = 0x2C;
-constexpr uint8_t carriage_return = 0x0D;
 constexpr uint16_t longest_name = 123;           // DOS takes 126 characters of tail
 constexpr uint16_t environment_limit = 0x8000;   // DOS environments are at most 32 KiB
 

@@ -13,6 +13,18 @@ struct DosResult {
     uint16_t ax;
 };
 
+// AH=3Dh access codes (bits 0-2) and sharing modes (bits 4-6), which DOS
+// knows from version 3 on; deny-all and deny-write keep other writers out.
+constexpr uint8_t dos_access_read = 0x00;
+constexpr uint8_t dos_access_write = 0x01;
+constexpr uint8_t dos_access_read_write = 0x02;
+constexpr uint8_t dos_sharing_deny_all = 0x10;
+constexpr uint8_t dos_sharing_deny_write = 0x20;
+constexpr uint8_t dos_sharing_deny_none = 0x40;
+constexpr uint8_t dos_sharing_version = 3;
+// AH=3Ch and AH=5Bh: the attribute of a plain file.
+constexpr uint16_t dos_attribute_archive = 0x20;
+
 // AH=30h: AL, the major version; 0 on DOS 1. From 3 on the core asks for
 // sharing modes (deny none) when it opens a file. Cannot fail.
 uint8_t dos_get_version_major();

@@ -12,14 +12,6 @@
 
 namespace virtual_pc {
 
-// INT 21h AH=3Dh access codes: bits 0-2 the access, bits 4-6 the sharing mode.
-constexpr uint8_t dos_access_read = 0x00;
-constexpr uint8_t dos_access_write = 0x01;
-constexpr uint8_t dos_access_read_write = 0x02;
-// Sharing modes, bits 4-6: deny-all and deny-write keep other writers out.
-constexpr uint8_t dos_sharing_deny_all = 0x10;
-constexpr uint8_t dos_sharing_deny_write = 0x20;
-
 struct DosFileSystem {
     DosFileSystem() = default;
     DosFileSystem(const DosFileSystem&) = delete;
