@@ -89,23 +89,19 @@ void write_page(const Machine& m) {
 int run_without_front_end(Machine& m) {
     RawKeys raw(m);
     bool keys_are_raw = isatty(STDIN_FILENO) && raw.start();
+    std::function<void(bool)> refill_keys, child_hook;
     if (keys_are_raw) {
-        m.refill_keys = [&raw](bool wait) { raw.refill_keys(wait); };
-        m.child_hook = [&raw](bool child_running) { raw.child_hook(child_running); };
+        refill_keys = [&raw](bool wait) { raw.refill_keys(wait); };
+        child_hook = [&raw](bool child_running) { raw.child_hook(child_running); };
     } else {
-        m.refill_keys = [&m](bool) { read_keys_from_input(m); };
-        m.child_hook = [](bool child_running) { break_signals::set_game_running(child_running); };
+        refill_keys = [&m](bool) { read_keys_from_input(m); };
+        child_hook = [](bool child_running) { break_signals::set_game_running(child_running); };
     }
     int code;
-    try {
+    {
+        FrontEndHooks hooks(m, std::move(refill_keys), std::move(child_hook));
         code = virtual_pc::run_launcher(m);
-    } catch (...) {
-        m.refill_keys = nullptr;
-        m.child_hook = nullptr;
-        throw;
     }
-    m.refill_keys = nullptr;
-    m.child_hook = nullptr;
     raw.finish();
     write_page(m);
     return code;

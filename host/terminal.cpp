@@ -18,6 +18,7 @@
 #include "host/break_signals.h"
 #include "host/cell_style.h"
 #include "host/key_translation.h"
+#include "host/host_run.h"
 #include "host/terminal_page.h"
 
 using virtual_pc::Machine;
@@ -375,19 +376,15 @@ int run_in_terminal(Machine& m) {
         std::fprintf(stderr, "%s\n", message.c_str());
         return 2;
     }
-    m.refill_keys = [&front_end](bool wait) { front_end.refill_keys(wait); };
-    m.child_hook = [&front_end](bool child_running) { front_end.child_hook(child_running); };
     int code;
     try {
+        FrontEndHooks hooks(m, [&front_end](bool wait) { front_end.refill_keys(wait); },
+                            [&front_end](bool child_running) { front_end.child_hook(child_running); });
         code = virtual_pc::run_launcher(m);
     } catch (...) {
-        m.refill_keys = nullptr;
-        m.child_hook = nullptr;
         front_end.finish();
         throw;
     }
-    m.refill_keys = nullptr;
-    m.child_hook = nullptr;
     front_end.finish();
     return code;
 }
