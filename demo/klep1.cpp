@@ -9,7 +9,6 @@ namespace {
 constexpr uint16_t standard_output = 1;
 constexpr uint16_t dat_capacity = 512;
 constexpr uint8_t padding = 0x1A;  // QTV.DAT is padded to whole records with it
-constexpr uint16_t colour_text_mode = 0x0003;
 constexpr uint16_t read_key = 0x0000;  // INT 16h: waits, takes the whole key
 
 void show(const char* text) {

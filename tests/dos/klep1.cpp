@@ -32,7 +32,7 @@ uint8_t tool_main() {
     record.magic[0] = 'K', record.magic[1] = 'L', record.magic[2] = 'E', record.magic[3] = 'P';
     const uint8_t* tail = psp_bytes(psp_tail);
     for (uint8_t i = 0; i < 128; ++i) record.tail[i] = tail[i];
-    record.shift_state = memory_read_byte(bios_data_segment, shift_state_offset);
+    record.shift_state = memory_read_byte(bios_data_segment, bda_shift_state);
     record.largest_block = dos(0x4800, 0xFFFF).bx;
 
     Registers& r = dos(0x3D00, 0, 0, near_offset(dat_name));

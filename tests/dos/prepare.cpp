@@ -12,11 +12,11 @@ uint8_t tool_main() {
     uint8_t failures = 0;
     while (tail.next_word(word, sizeof word)) {
         if (word[0] == 'N' && word[1] == '+') {
-            memory_write_byte(bios_data_segment, shift_state_offset,
-                              memory_read_byte(bios_data_segment, shift_state_offset) | numlock_bit);
+            memory_write_byte(bios_data_segment, bda_shift_state,
+                              memory_read_byte(bios_data_segment, bda_shift_state) | shift_numlock);
         } else if (word[0] == 'N' && word[1] == '-') {
-            memory_write_byte(bios_data_segment, shift_state_offset,
-                              memory_read_byte(bios_data_segment, shift_state_offset) & ~numlock_bit);
+            memory_write_byte(bios_data_segment, bda_shift_state,
+                              memory_read_byte(bios_data_segment, bda_shift_state) & ~shift_numlock);
         } else if (word[0] == 'K') {
             // INT 16h AH=05h: AL = 1 when the buffer is full.
             if (call(interrupt::keyboard, 0x0500, 0, hex_value(word + 1)).al != 0) ++failures;

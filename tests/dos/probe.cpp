@@ -22,14 +22,11 @@ struct __attribute__((packed)) Record {
 };
 static_assert(sizeof(Record) == 20, "the host reads 20 bytes");
 
-constexpr uint16_t rom_segment = 0xF000;
-constexpr uint16_t rom_model_offset = 0xFFFE;
 constexpr uint16_t system_configuration = 0xC000;
 constexpr uint16_t display_combination = 0x1A00;
 constexpr uint16_t ega_information = 0x1200;
 constexpr uint16_t ega_information_request = 0x5510;  // BH marker 55h, BL 10h
 constexpr uint16_t vesa_information = 0x4F00;
-constexpr uint16_t mono_status_port = 0x3BA;
 constexpr uint8_t hercules_retrace_bit = 0x80;
 constexpr uint16_t retrace_reads = 0x8000;
 

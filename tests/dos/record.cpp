@@ -22,10 +22,6 @@ struct __attribute__((packed)) Header {
 static_assert(sizeof(Header) == 16, "the host reads 16 bytes");
 
 constexpr uint16_t page_bytes = 4000;
-constexpr uint16_t colour_page = 0xB800;
-constexpr uint16_t mono_page = 0xB000;
-constexpr uint16_t rom_segment = 0xF000;
-constexpr uint16_t rom_model_offset = 0xFFFE;
 
 }  // namespace
 
@@ -49,15 +45,15 @@ uint8_t tool_main() {
     header.cursor_column = cursor.dl;
     header.cursor_start = cursor.ch;
     header.cursor_end = cursor.cl;
-    header.shift_state = memory_read_byte(bios_data_segment, shift_state_offset);
+    header.shift_state = memory_read_byte(bios_data_segment, bda_shift_state);
     header.model = memory_read_byte(rom_segment, rom_model_offset);
     header.magic[0] = 'R', header.magic[1] = 'E', header.magic[2] = 'C', header.magic[3] = 'D';
 
     uint16_t handle = open_for_append(out_name);
     if (handle == 0) return 2;
     write(handle, &header, sizeof header);
-    write_far(handle, colour_page, 0, page_bytes);
-    write_far(handle, mono_page, 0, page_bytes);
+    write_far(handle, colour_text_segment, 0, page_bytes);
+    write_far(handle, mono_text_segment, 0, page_bytes);
     close(handle);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <stdint.h>
 
 #include "platform/machine.h"
+#include "platform/pc_addresses.h"
 #include "platform/pc/registers.h"
 
 // Ends the program with the exit code (INT 21h AH=4Ch).
@@ -12,9 +13,6 @@ namespace tool {
 
 constexpr uint16_t psp_tail = 0x80;
 constexpr uint16_t psp_environment = 0x2C;
-constexpr uint16_t bios_data_segment = 0x0040;
-constexpr uint16_t shift_state_offset = 0x0017;
-constexpr uint8_t numlock_bit = 0x20;
 
 // A near pointer into the PSP, hidden from the compiler's bounds checks.
 inline const uint8_t* psp_bytes(uint16_t offset) {
