@@ -49,26 +49,20 @@ pictures: deps host
 
 # The web page in build/web: QTV.COM and the game directory GAME (by default
 # the demo, with its DOS KLEP1.COM) in the DOS engine of the npm package
-# emulators, pinned by web/package-lock.json.
+# emulators, which the build installs into $(BUILD)/npm (web/npm.cmake).
 GAME ?=
 PORT ?= 8017
-WEB_MODULES := web/node_modules/.package-lock.json
-
-$(WEB_MODULES): web/package.json web/package-lock.json
-	cd web && npm ci --no-audit --no-fund
-	touch $@
+WEB_ENV := QTV_BINARY_DIR=$(abspath $(BUILD))
 
 web-demo: $(BUILD)/build.ninja
-	cmake --build $(BUILD) -j $(JOBS) --target qtv_dos qtv_demo_dos qtv-screen
-	rm -rf $(BUILD)/web-demo && mkdir -p $(BUILD)/web-demo
-	cp demo/QTV.DAT $(BUILD)/demo-dos/KLEP1.COM $(BUILD)/web-demo/
-	$(BUILD)/host/qtv-screen make demo/closing-screen.txt $(BUILD)/web-demo/QTV.SCR --attr 1F
+	cmake --build $(BUILD) -j $(JOBS) --target qtv_web_demo
 
-web: deps dos web-demo $(WEB_MODULES)
-	node web/build.mjs $(if $(GAME),$(GAME),$(BUILD)/web-demo) $(BUILD)/dos/QTV.COM $(BUILD)/web
+web: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target qtv_dos qtv_web_demo qtv_npm_modules
+	$(WEB_ENV) node web/build.mjs $(if $(GAME),$(GAME),$(BUILD)/web-demo) $(BUILD)/dos/QTV.COM $(BUILD)/web
 
 serve: web
-	node web/serve.mjs $(BUILD)/web $(PORT)
+	@$(WEB_ENV) node web/serve.mjs $(BUILD)/web $(PORT)
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -125,7 +119,7 @@ fuzz: fuzz-build
 
 bench: host dos web
 	@for b in $(BUILD)/host/bench_*; do [ -x "$$b" ] && "$$b"; done; true
-	@node bench/web_page_figures.mjs $(BUILD)/web
+	@$(WEB_ENV) node bench/web_page_figures.mjs $(BUILD)/web
 
 clean:
 	rm -rf $(BUILD)

@@ -3,7 +3,9 @@
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import puppeteer from "puppeteer-core";
+import { importPackage } from "./modules.mjs";
+
+const puppeteer = await importPackage("puppeteer-core");
 
 const candidates = ["/usr/bin/chromium", "/usr/bin/chromium-browser"];
 

@@ -4,10 +4,11 @@
 import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+import { modulesDir } from "./modules.mjs";
 import { makeZip } from "./zip.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const engineDir = path.join(here, "node_modules", "emulators", "dist");
+const engineDir = path.join(modulesDir, "emulators", "dist");
 const pageFiles = ["index.html", "page.js", "keys.js"];
 // The DOSBox backend: the API, the emulator's script and its WebAssembly.
 const engineFiles = ["emulators.js", "wdosbox.js", "wdosbox.wasm"];
@@ -46,7 +47,7 @@ function gameFiles(dir) {
 function main() {
   const [gameDir, qtvCom, outDir] = process.argv.slice(2);
   if (!outDir) fail("usage: node web/build.mjs GAME_DIR QTV_COM OUT_DIR");
-  if (!fs.existsSync(path.join(engineDir, "emulators.js"))) fail("the engine is not installed (npm ci in web/)");
+  if (!fs.existsSync(path.join(engineDir, "emulators.js"))) fail(`the engine is not in ${modulesDir} (building the project installs it)`);
   if (!fs.existsSync(qtvCom)) fail(`${qtvCom} is missing (make dos builds it)`);
   const names = gameFiles(gameDir);
   // The page's folder is emptied first: it must not be, nor hold, the game.

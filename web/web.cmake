@@ -1,12 +1,27 @@
-# The web page's tests, run by node's test runner; make web builds what they
-# use first (build/web-demo, build/dos/QTV.COM, the engine in web/node_modules).
-find_program(QTV_NODE node)
+# The demo as the web page bundles it (build/web-demo): QTV.DAT, the DOS
+# KLEP1.COM and the closing screen. The page's tests build their own pages
+# from it, so they need nothing that make web alone makes.
+set(qtv_web_demo_dir ${CMAKE_BINARY_DIR}/web-demo)
+set(qtv_web_demo_files ${qtv_web_demo_dir}/QTV.DAT ${qtv_web_demo_dir}/KLEP1.COM ${qtv_web_demo_dir}/QTV.SCR)
+add_custom_command(OUTPUT ${qtv_web_demo_files}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${qtv_web_demo_dir}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${qtv_web_demo_dir}
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/demo/QTV.DAT ${CMAKE_BINARY_DIR}/demo-dos/KLEP1.COM
+          ${qtv_web_demo_dir}
+  COMMAND $<TARGET_FILE:qtv-screen> make ${CMAKE_SOURCE_DIR}/demo/closing-screen.txt ${qtv_web_demo_dir}/QTV.SCR
+          --attr 1F
+  DEPENDS ${CMAKE_SOURCE_DIR}/demo/QTV.DAT ${CMAKE_SOURCE_DIR}/demo/closing-screen.txt
+          ${CMAKE_BINARY_DIR}/demo-dos/KLEP1.COM qtv_demo_dos qtv-screen
+  VERBATIM)
+add_custom_target(qtv_web_demo ALL DEPENDS ${qtv_web_demo_files})
+
+# The page's tests, run by node's test runner.
 if(QTV_NODE)
   add_test(NAME WebPage.Build COMMAND ${QTV_NODE} --test ${CMAKE_SOURCE_DIR}/web/test/build_test.mjs)
   add_test(NAME WebPage.Serve COMMAND ${QTV_NODE} --test ${CMAKE_SOURCE_DIR}/web/test/serve_test.mjs)
   add_test(NAME WebPage.RunInChromium COMMAND ${QTV_NODE} --test ${CMAKE_SOURCE_DIR}/web/test/page_test.mjs)
   set_tests_properties(WebPage.Build WebPage.Serve WebPage.RunInChromium PROPERTIES
-    ENVIRONMENT QTV_BINARY_DIR=${CMAKE_BINARY_DIR} TIMEOUT 120)
+    ENVIRONMENT "QTV_BINARY_DIR=${CMAKE_BINARY_DIR};QTV_NODE_MODULES=${QTV_NODE_MODULES}" TIMEOUT 120)
 else()
   # A missing Node.js fails the tests instead of leaving them out unseen.
   add_test(NAME WebPage.NodeInstalled

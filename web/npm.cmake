@@ -1,0 +1,22 @@
+# The project's npm packages, pinned by web/package-lock.json: npm ci puts them
+# in the build tree (build/npm/node_modules) when it is built, running none of
+# their install scripts. Nothing is fetched when the tests run.
+find_program(QTV_NODE node)
+find_program(QTV_NPM npm)
+set(QTV_NPM_DIR ${CMAKE_BINARY_DIR}/npm)
+set(QTV_NODE_MODULES ${QTV_NPM_DIR}/node_modules)
+
+if(QTV_NODE AND QTV_NPM)
+  set(qtv_npm_installed ${QTV_NPM_DIR}/installed.stamp)
+  add_custom_command(OUTPUT ${qtv_npm_installed}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${QTV_NPM_DIR}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/package.json ${CMAKE_SOURCE_DIR}/web/package-lock.json
+            ${QTV_NPM_DIR}
+    COMMAND ${QTV_NPM} ci --ignore-scripts --no-audit --no-fund --loglevel=error
+    COMMAND ${CMAKE_COMMAND} -E touch ${qtv_npm_installed}
+    WORKING_DIRECTORY ${QTV_NPM_DIR}
+    DEPENDS ${CMAKE_SOURCE_DIR}/web/package.json ${CMAKE_SOURCE_DIR}/web/package-lock.json
+    COMMENT "npm ci: the project's npm packages, into the build tree"
+    VERBATIM)
+  add_custom_target(qtv_npm_modules ALL DEPENDS ${qtv_npm_installed})
+endif()
