@@ -13,7 +13,6 @@ constexpr uint8_t comma = ',';
 constexpr uint8_t space = ' ';
 constexpr uint8_t longest_text = 255;
 constexpr uint8_t longest_integer_text = 254;
-constexpr uint8_t longest_written_integer = 7;  // a sign, five digits, a space
 constexpr uint8_t lower_case_bit = 0x20;
 
 // The first byte of an item: the LF of the previous line end is passed over.
@@ -108,23 +107,42 @@ void read_item(uint16_t number, int16_t& integer_variable) {
     integer_variable = integer_value(text);
 }
 
-uint8_t integer_text(int16_t integer, uint8_t* out) {
-    uint16_t magnitude = static_cast<uint16_t>(integer);
-    if (integer < 0) magnitude = static_cast<uint16_t>(0 - magnitude);
-    uint8_t length = 0;
-    out[length++] = integer < 0 ? '-' : space;
-    uint16_t divisor = 10000;
-    while (divisor > 1 && magnitude < divisor) divisor /= 10;
-    for (; divisor != 0; divisor /= 10) out[length++] = static_cast<uint8_t>('0' + magnitude / divisor % 10);
-    out[length++] = space;
-    return length;
-}
-
 namespace {
 
-// Characters go through the console's one output path, which hands them to
-// the file while output_destination names it.
-void write_line(uint16_t number, Text text, int16_t integer, bool is_integer) {
+// The one item encoder, into memory or, through the console's one output
+// path, into the file that output_destination names.
+struct MemorySink {
+    uint8_t* at;
+    void put(uint8_t byte) { *at++ = byte; }
+};
+struct ConsoleSink {
+    void put(uint8_t byte) { output_character(byte); }
+};
+
+// An integer's item: a sign character (a space for 0 and up), the digits, a space.
+template <typename Sink>
+void put_integer(Sink& sink, int16_t integer) {
+    uint16_t magnitude = static_cast<uint16_t>(integer);
+    if (integer < 0) magnitude = static_cast<uint16_t>(0 - magnitude);
+    sink.put(integer < 0 ? '-' : space);
+    uint16_t divisor = 10000;
+    while (divisor > 1 && magnitude < divisor) divisor /= 10;
+    for (; divisor != 0; divisor /= 10) sink.put(static_cast<uint8_t>('0' + magnitude / divisor % 10));
+    sink.put(space);
+}
+
+template <typename Sink>
+void put_line(Sink& sink, Text text, int16_t integer) {
+    if (text) {
+        for (unsigned i = 1; i <= text[0]; ++i) sink.put(text[i]);
+    } else {
+        put_integer(sink, integer);
+    }
+    sink.put(carriage_return);
+    sink.put(line_feed);
+}
+
+void write_line(uint16_t number, Text text, int16_t integer) {
     FileTable& files = data_area().files;
     if (error_pending()) return;
     if (number == 0 || number > file_count) {
@@ -133,20 +151,30 @@ void write_line(uint16_t number, Text text, int16_t integer, bool is_integer) {
     }
     uint8_t destination = files.output_destination;
     files.output_destination = static_cast<uint8_t>(number);
-    if (is_integer) {
-        uint8_t digits[longest_written_integer];
-        uint8_t length = integer_text(integer, digits);
-        for (uint8_t i = 0; i < length; ++i) output_character(digits[i]);
-    } else {
-        for (unsigned i = 1; i <= text[0]; ++i) output_character(text[i]);
-    }
-    output_character(carriage_return);
-    output_character(line_feed);
+    ConsoleSink console;
+    put_line(console, text, integer);
     files.output_destination = destination;
 }
 
 }  // namespace
 
-void write_item(uint16_t number, Text text) { write_line(number, text, 0, false); }
+void write_item(uint16_t number, Text text) { write_line(number, text, 0); }
 
-void write_item(uint16_t number, int16_t integer) { write_line(number, nullptr, integer, true); }
+void write_item(uint16_t number, int16_t integer) { write_line(number, nullptr, integer); }
+
+uint8_t* put_item(uint8_t* at, Text text) {
+    MemorySink memory{at};
+    put_line(memory, text, 0);
+    return memory.at;
+}
+
+uint8_t* put_item(uint8_t* at, int16_t integer) {
+    MemorySink memory{at};
+    put_line(memory, nullptr, integer);
+    return memory.at;
+}
+
+uint16_t end_item_lines(const uint8_t* start, uint8_t* end) {
+    while ((end - start) % block_size != 0) *end++ = end_of_file_byte;
+    return static_cast<uint16_t>(end - start);
+}

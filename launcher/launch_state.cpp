@@ -20,24 +20,14 @@ constexpr char temporary_dos_name[] = "QTV.$$$";
 
 constexpr uint16_t no_handle = 0;
 
-uint16_t end_line(uint8_t* out, uint16_t at) {
-    out[at++] = carriage_return;
-    out[at++] = line_feed;
-    return at;
-}
-
-// The new contents, byte for byte as write_item and the close of a file
-// opened for output give them, in one piece for one write.
+// The new contents in one piece for one write, through the file layer's
+// own item formatting.
 uint16_t compose_contents(uint8_t* out) {
     const LauncherVariables& v = launcher_variables();
-    const uint8_t* line = string_area().first_line;
-    uint16_t length = 0;
-    for (uint16_t i = 1; i <= line[0]; ++i) out[length++] = line[i];
-    length = end_line(out, length);
-    length = end_line(out, length + integer_text(v.launched_flag, out + length));
-    length = end_line(out, length + integer_text(v.machine_model, out + length));
-    while (length % block_size != 0) out[length++] = end_of_file_byte;
-    return length;
+    uint8_t* end = put_item(out, string_area().first_line);
+    end = put_item(end, v.launched_flag);
+    end = put_item(end, v.machine_model);
+    return end_item_lines(out, end);
 }
 
 // True when every byte went to the file; else the failure is recorded.

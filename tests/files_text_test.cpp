@@ -103,6 +103,31 @@ TEST_P(WrittenItems, HaveTheirBytesInTheFile) {
     EXPECT_EQ(data_area().files.output_destination, 0) << "the console gets its output back";
 }
 
+// The contents the launcher writes in one piece: the same bytes, built in memory.
+TEST_P(WrittenItems, AreTheSameBytesBuiltInMemory) {
+    uint8_t memory[2 * block_size];
+    std::memset(memory, 0, sizeof memory);
+    TextValue text(GetParam().text);
+    uint8_t* end = GetParam().is_integer ? put_item(memory, GetParam().integer) : put_item(memory, text.bytes);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(memory), size_t(end - memory)), GetParam().bytes);
+    uint16_t length = end_item_lines(memory, end);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(memory), length),
+              GetParam().bytes + eof_bytes(128 - GetParam().bytes.size()));
+    EXPECT_EQ(memory[length], 0) << "nothing past the record";
+}
+
+TEST_F(TextFiles, ItemLinesInMemoryFillOnlyTheLastRecord) {
+    uint8_t memory[3 * block_size];
+    std::memset(memory, 0, sizeof memory);
+    TextValue line(std::string(126, 'x'));  // with CR LF, one whole record
+    uint8_t* end = put_item(memory, line.bytes);
+    EXPECT_EQ(end_item_lines(memory, end), 128) << "a whole record gets no padding";
+    end = put_item(end, int16_t(-7));
+    EXPECT_EQ(end_item_lines(memory, end), 256);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(memory) + 128, 5), "-7 \r\n");
+    EXPECT_EQ(memory[256], 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Items, WrittenItems,
                          ::testing::Values(WrittenItem{false, "ABC", 0, "ABC\r\n"},
                                            WrittenItem{false, "", 0, "\r\n"},
