@@ -10,6 +10,7 @@
 #include "memory/memory_areas.h"
 #include "platform/dos_errors.h"
 #include "platform/dos_files.h"
+#include "platform/file_replace.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ void save_launch_state() {
     bool written = write_whole(made.ax, contents, length);
     if (dos_close_file(made.ax).carry && written) set_error(error_file_not_found);
     if (!error_pending()) {
-        DosResult replaced = dos_replace_file(temporary_dos_name, state_dos_name, held);
+        DosResult replaced = replace_file(temporary_dos_name, state_dos_name, held);
         held = no_handle;
         if (replaced.carry) record_refusal(replaced.ax);
     }

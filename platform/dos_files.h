@@ -79,13 +79,3 @@ DosResult dos_close_file(uint16_t handle);
 // AH=41h. On failure: 02h missing, 03h path, 05h read-only, a directory or
 // (where there are any) a link.
 DosResult dos_delete_file(const char* name);
-
-// Puts `from` in place of `to` and closes `held`, the caller's handle on
-// `to` (0: none), whatever the outcome. Where the system has an atomic
-// rename, `held` keeps other writers out until the rename is done and on the
-// disk; else `held` is closed first (an open file must not be deleted), then
-// `to` deleted (AH=41h; already missing is fine) and `from` renamed (AH=56h).
-// On success `from` is gone and `to` holds its bytes. On failure `from` is
-// still there, and `to` is either as it was or, on DOS, already deleted:
-// the core then keeps `from`, so the contents are never lost.
-DosResult dos_replace_file(const char* from, const char* to, uint16_t held);

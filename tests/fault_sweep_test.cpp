@@ -169,10 +169,9 @@ Result launch(const Fault* fault, bool game_fails = false) {
     if (fault && fault->dos_error == 0) {
         pc.m.test.limit_space(fault->space);
     } else if (fault) {
-        // From then on: every later use fails too, as far as a run can reach.
-        unsigned last = fault->persistent ? fault->nth + 64 : fault->nth;
-        for (unsigned n = fault->nth; n <= last; ++n)
-            pc.m.test.fail(clean_uses()[fault->at].call, n, fault->dos_error);
+        Call call = clean_uses()[fault->at].call;
+        if (fault->persistent) pc.m.test.fail_from(call, fault->nth, fault->dos_error);
+        else pc.m.test.fail(call, fault->nth, fault->dos_error);
     }
     r.exit_code = pc.run();
     r.screen = screen_of(pc.m);

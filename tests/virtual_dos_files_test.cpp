@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/dos_files.h"
+#include "platform/file_replace.h"
 #include "virtual_pc_fixture.h"
 
 namespace {
@@ -89,7 +90,7 @@ TEST_F(VirtualDosFiles, BadNamesAreRefusedAndNeverReachOutsideTheDirectory) {
         EXPECT_EQ(create_result.ax, dos_error_path_not_found) << name;
         EXPECT_EQ(dos_delete_file(name).ax, dos_error_path_not_found) << name;
     }
-    EXPECT_EQ(dos_replace_file("A.TMP", "../X", 0).ax, dos_error_path_not_found);
+    EXPECT_EQ(replace_file("A.TMP", "../X", 0).ax, dos_error_path_not_found);
     EXPECT_EQ(read_file("../X"), "outside");
     EXPECT_EQ(read_file("../B"), "outside");
     size_t entries = 0;
@@ -109,7 +110,7 @@ TEST_F(VirtualDosFiles, AReadOnlyFileIsOnlyOpenedForReadingEvenForRoot) {
     EXPECT_EQ(dos_create_file("ro.dat", archive).ax, dos_error_access_denied);
     EXPECT_EQ(dos_delete_file("RO.DAT").ax, dos_error_access_denied);
     write_file("NEW.TMP", "replacement");
-    DosResult replaced = dos_replace_file("NEW.TMP", "RO.DAT", 0);
+    DosResult replaced = replace_file("NEW.TMP", "RO.DAT", 0);
     EXPECT_TRUE(replaced.carry);
     EXPECT_EQ(replaced.ax, dos_error_access_denied);
     EXPECT_EQ(read_file("RO.DAT"), "kept");
@@ -153,7 +154,7 @@ TEST_F(VirtualDosFiles, MissingFilesAreNotFound) {
     EXPECT_EQ(dos_open_file("NONE.DAT", 0x00).ax, dos_error_file_not_found);
     EXPECT_TRUE(dos_open_file("NONE.DAT", 0x00).carry);
     EXPECT_EQ(dos_delete_file("NONE.DAT").ax, dos_error_file_not_found);
-    EXPECT_EQ(dos_replace_file("NONE.DAT", "B.DAT", 0).ax, dos_error_file_not_found);
+    EXPECT_EQ(replace_file("NONE.DAT", "B.DAT", 0).ax, dos_error_file_not_found);
     EXPECT_FALSE(file_exists("B.DAT"));
 }
 
@@ -246,7 +247,7 @@ TEST_F(VirtualDosFiles, InjectedFaultsStrikeTheirUseOnly) {
     EXPECT_TRUE(dos_delete_file("OUT.DAT").carry);
     EXPECT_TRUE(file_exists("OUT.DAT"));
     pc.m.test.fail(Call::replace_file, 1, dos_error_access_denied);
-    EXPECT_TRUE(dos_replace_file("OUT.DAT", "NEW.DAT", 0).carry);
+    EXPECT_TRUE(replace_file("OUT.DAT", "NEW.DAT", 0).carry);
     EXPECT_FALSE(file_exists("NEW.DAT"));
 }
 
@@ -267,13 +268,13 @@ TEST_F(VirtualDosFiles, AFullDiskGivesShortWrites) {
 TEST_F(VirtualDosFiles, ReplaceRenamesOverTheTargetKeepingItsSpelling) {
     write_file("qtv.dat", "old");
     write_file("QTV.$$$", "new");
-    EXPECT_FALSE(dos_replace_file("QTV.$$$", "QTV.DAT", 0).carry);
+    EXPECT_FALSE(replace_file("QTV.$$$", "QTV.DAT", 0).carry);
     EXPECT_EQ(read_file("qtv.dat"), "new");
     EXPECT_FALSE(file_exists("QTV.$$$"));
     EXPECT_FALSE(file_exists("QTV.DAT"));
 
     write_file("A.TMP", "fresh");
-    EXPECT_FALSE(dos_replace_file("a.tmp", "B.DAT", 0).carry);
+    EXPECT_FALSE(replace_file("a.tmp", "B.DAT", 0).carry);
     EXPECT_EQ(read_file("B.DAT"), "fresh");
 }
 
@@ -301,7 +302,7 @@ TEST_F(VirtualDosFiles, CallsAreRecordedWithWhatTheyGaveBack) {
     dos_read_file_far(handle, FarAddress{0x0010, 0x2000}, 4);
     dos_close_file(handle);
     pc.m.test.fail(Call::replace_file, 1, dos_error_access_denied);
-    dos_replace_file("QTV.DAT", "QTV.$$$", 0);
+    replace_file("QTV.DAT", "QTV.$$$", 0);
     EXPECT_EQ(pc.m.test.calls(), (std::vector<PlatformCall>{
                                      {Call::open_file, {0x40}, {"QTV.DAT"}, false, 0x0005},
                                      {Call::seek_from_start, {0x0005, 0x80}, {}, false, 0x80},

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/dos_files.h"
+#include "platform/file_replace.h"
 #include "virtual_pc_fixture.h"
 
 namespace fs = std::filesystem;
@@ -87,7 +88,7 @@ TEST_F(VirtualDosRewrite, ALinkToAFileInsideLeadsToThatFile) {
     ASSERT_FALSE(made.carry);
     dos_write_file(made.ax, "renamed", 7);
     dos_close_file(made.ax);
-    EXPECT_FALSE(dos_replace_file("LINK.$$$", "LINK.DAT", held).carry);
+    EXPECT_FALSE(replace_file("LINK.$$$", "LINK.DAT", held).carry);
     EXPECT_EQ(read_file("REAL.DAT"), "renamed");
     EXPECT_TRUE(fs::is_symlink("LINK.DAT"));
     EXPECT_EQ(pc.m.files.file(held), nullptr) << "the held handle was closed";

@@ -1,6 +1,7 @@
 // Tests of the virtual PC's test interface: its call record and its faults.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -9,6 +10,7 @@
 #include "platform/bios_video.h"
 #include "platform/dos_files.h"
 #include "platform/dos_process.h"
+#include "platform/file_replace.h"
 #include "platform/machine.h"
 #include "virtual_pc_fixture.h"
 
@@ -74,6 +76,70 @@ TEST_F(TestInterfaceOfTheVirtualPc, OnlyTheFileServicesCanBeMadeToFail) {
     unsigned failing = 0;
     for (unsigned c = 0; c < call_kinds; ++c) failing += can_fail(Call(c));
     EXPECT_EQ(failing, 9u) << "the nine file services alone";
+}
+
+// Every file service, each called on a file that lets it succeed.
+struct FileService {
+    Call call;
+    DosResult (*use)();
+};
+const FileService file_services[] = {
+    {Call::open_file, [] { return dos_open_file("A.DAT", dos_access_read); }},
+    {Call::create_file, [] { return dos_create_file("B.DAT", dos_attribute_archive); }},
+    {Call::create_new_file, [] { return dos_create_new_file("C.DAT", dos_attribute_archive, 0); }},
+    {Call::seek_from_start, [] { return dos_seek_from_start(5, 0); }},
+    {Call::read_file, [] { return dos_read_file(5, nullptr, 0); }},
+    {Call::write_file, [] { return dos_write_file(6, "", 0); }},
+    {Call::close_file, [] { return dos_close_file(5); }},
+    {Call::delete_file, [] { return dos_delete_file("D.DAT"); }},
+    {Call::replace_file, [] { return replace_file("E.DAT", "F.DAT", 0); }},
+};
+
+TEST_F(TestInterfaceOfTheVirtualPc, EveryFileServiceRunsTheHookThenTakesAFaultThatStays) {
+    ASSERT_EQ(std::size(file_services), 9u);
+    for (const FileService& service : file_services) {
+        SCOPED_TRACE(call_name(service.call));
+        write_file("A.DAT", "a");
+        write_file("D.DAT", "d");
+        write_file("E.DAT", "e");
+        std::vector<Call> hooked;
+        pc.m.test.before_call = [&](Call c) {
+            hooked.push_back(c);
+            write_file("HOOK.TXT", "ran");  // the hook comes first: the service sees what it did
+        };
+        pc.m.test.fail_from(service.call, 2, dos_error_general_failure);
+        std::filesystem::remove("HOOK.TXT");
+        DosResult first = service.use();
+        EXPECT_TRUE(file_exists("HOOK.TXT"));
+        EXPECT_FALSE(first.carry && first.ax == dos_error_general_failure) << "the first use is not the faulty one";
+        for (int use = 2; use <= 4; ++use) {
+            DosResult r = service.use();
+            EXPECT_TRUE(r.carry) << "use " << use;
+            EXPECT_EQ(r.ax, dos_error_general_failure) << "use " << use;
+        }
+        EXPECT_EQ(hooked, std::vector<Call>(4, service.call));
+        auto made = pc.m.test.calls_of(service.call);
+        ASSERT_EQ(made.size(), 4u) << "each use recorded";
+        EXPECT_TRUE(made.back().carry);
+        EXPECT_EQ(made.back().result, dos_error_general_failure);
+        // A fresh machine for the next service: its faults and handles gone.
+        pc.m.test = TestInterface();
+        for (uint16_t handle = 5; handle < 20; ++handle) dos_close_file(handle);
+        pc.m.test = TestInterface();
+    }
+}
+
+TEST_F(TestInterfaceOfTheVirtualPc, AFaultOnceStrikesOneUseOnly) {
+    write_file("A.DAT", "a");
+    pc.m.test.fail(Call::open_file, 2, dos_error_access_denied);
+    std::vector<bool> carries;
+    for (int use = 0; use < 4; ++use) {
+        DosResult r = dos_open_file("A.DAT", dos_access_read);
+        carries.push_back(r.carry);
+        if (!r.carry) dos_close_file(r.ax);
+    }
+    EXPECT_EQ(carries, (std::vector<bool>{false, true, false, false}));
+    EXPECT_THROW(pc.m.test.fail(Call::open_file, 0, dos_error_access_denied), std::invalid_argument);
 }
 
 TEST_F(TestInterfaceOfTheVirtualPc, RequestsLeaveOutWhatTheCallsGaveBack) {

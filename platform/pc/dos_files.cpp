@@ -1,7 +1,6 @@
 // INT 21h file services.
 #include "platform/dos_files.h"
 
-#include "platform/dos_errors.h"
 #include "platform/pc/registers.h"
 
 namespace {
@@ -13,7 +12,6 @@ constexpr uint8_t read = 0x3F;
 constexpr uint8_t write = 0x40;
 constexpr uint8_t remove = 0x41;
 constexpr uint16_t seek_from_start = 0x4200;
-constexpr uint8_t rename = 0x56;
 constexpr uint8_t create_new = 0x5B;
 
 DosResult result(const Registers& r) { return {carry(r), r.ax}; }
@@ -62,13 +60,3 @@ DosResult dos_write_file(uint16_t handle, const void* buffer, uint16_t count) {
 DosResult dos_close_file(uint16_t handle) { return dos(high(close), handle); }
 
 DosResult dos_delete_file(const char* name) { return dos(high(remove), 0, 0, near_offset(name)); }
-
-// DOS has no atomic replace: the held handle is closed, since a file that is
-// open must not be deleted; the target goes (already gone is fine), then the rename.
-DosResult dos_replace_file(const char* from, const char* to, uint16_t held) {
-    if (held) dos_close_file(held);
-    DosResult removed = dos_delete_file(to);
-    if (removed.carry && removed.ax != dos_error_file_not_found) return removed;
-    prepare(high(rename), 0, 0, near_offset(from)).di = near_offset(to);  // ES:DI, ES = DS
-    return result(issue(interrupt::dos));
-}

@@ -10,20 +10,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/virtual/machine.h"
+#include "platform/virtual/dos_service.h"
 
 using namespace virtual_pc;
 
-namespace {
-
-constexpr uint8_t access_mask = 0x07;
-constexpr uint8_t access_reserved_bit = 0x08;
-constexpr unsigned sharing_shift = 4;
-constexpr uint8_t sharing_mask = 0x07;
-constexpr uint8_t sharing_deny_none = 4;  // the highest sharing mode DOS knows
-constexpr uint16_t attribute_read_only = 0x01;
-constexpr uint16_t attribute_volume_label = 0x08;
-constexpr uint16_t attribute_directory = 0x10;
+namespace virtual_pc {
 
 DosResult refused(uint16_t dos_error) {
     Machine& m = machine();
@@ -32,18 +23,10 @@ DosResult refused(uint16_t dos_error) {
     return {true, dos_error};
 }
 
-// Notes the file a call concerns; an open, create, seek, read or write is
-// the launcher's last work on a file.
-void note_call(Machine& m, const std::string& name, bool transfer) {
-    m.call_file_name = name;
-    if (transfer) m.last_file_name = name;
-}
-
 std::string name_of_handle(Machine& m, uint16_t handle) {
     DosFileSystem::OpenFile* f = m.files.file(handle);
     return f ? f->dos_name : std::string();
 }
-DosResult done(uint16_t ax) { return {false, ax}; }
 
 uint16_t dos_error_of(int host_errno) {
     switch (host_errno) {
@@ -56,6 +39,37 @@ uint16_t dos_error_of(int host_errno) {
     }
 }
 
+// A written file is flushed to the disk before its handle goes, as DOS
+// commits a file at its close.
+DosResult close_handle(Machine& m, uint16_t handle) {
+    DosFileSystem::OpenFile* f = m.files.file(handle);
+    if (!f) return refused(dos_error_invalid_handle);
+    int flushed = f->written ? ::fsync(f->descriptor) : 0;
+    int error = errno;
+    ::close(f->descriptor);
+    m.files.remove_handle(handle);
+    return flushed == 0 ? done(0) : refused(dos_error_of(error));
+}
+
+void sync_directory() {
+    int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace virtual_pc
+
+namespace {
+
+constexpr uint8_t access_mask = 0x07;
+constexpr uint8_t access_reserved_bit = 0x08;
+constexpr unsigned sharing_shift = 4;
+constexpr uint8_t sharing_mask = 0x07;
+constexpr uint8_t sharing_deny_none = 4;  // the highest sharing mode DOS knows
+constexpr uint16_t attribute_read_only = 0x01;
+constexpr uint16_t attribute_volume_label = 0x08;
+constexpr uint16_t attribute_directory = 0x10;
 
 DosResult add_descriptor(Machine& m, int fd, uint8_t access, const HostName& target, const char* name) {
     uint16_t handle = m.files.add_handle(fd, access, target.file, target.in_directory);
@@ -108,25 +122,6 @@ DosResult open_excluding_writers(Machine& m, const char* name, int flags, uint8_
     }
 }
 
-// A written file is flushed to the disk before its handle goes, as DOS
-// commits a file at its close.
-DosResult close_handle(Machine& m, uint16_t handle) {
-    DosFileSystem::OpenFile* f = m.files.file(handle);
-    if (!f) return refused(dos_error_invalid_handle);
-    int flushed = f->written ? ::fsync(f->descriptor) : 0;
-    int error = errno;
-    ::close(f->descriptor);
-    m.files.remove_handle(handle);
-    return flushed == 0 ? done(0) : refused(dos_error_of(error));
-}
-
-void sync_directory() {
-    int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 // Host open flags for a DOS access code; false for one DOS does not know.
 bool host_flags(uint8_t code, int& flags) {
     uint8_t access = code & access_mask;
@@ -143,8 +138,6 @@ bool host_flags(uint8_t code, int& flags) {
 // Each service as the platform function gives it, apart from its record.
 
 DosResult open_file(Machine& m, const char* name, uint8_t access) {
-    note_call(m, name, true);
-    if (uint16_t e = m.test.injected_error(Call::open_file)) return refused(e);
     int flags;
     if (!host_flags(access, flags)) return refused(dos_error_invalid_access_code);
     HostName target = resolve_dos_name(name);
@@ -160,8 +153,6 @@ DosResult open_file(Machine& m, const char* name, uint8_t access) {
 }
 
 DosResult create_file(Machine& m, const char* name, uint16_t attributes) {
-    note_call(m, name, true);
-    if (uint16_t e = m.test.injected_error(Call::create_file)) return refused(e);
     HostName target = resolve_dos_name(name);
     if (target.dos_error) return refused(target.dos_error);
     if (attributes & (attribute_volume_label | attribute_directory)) return refused(dos_error_access_denied);
@@ -176,8 +167,6 @@ DosResult create_file(Machine& m, const char* name, uint16_t attributes) {
 }
 
 DosResult create_new_file(Machine& m, const char* name, uint16_t attributes, uint16_t replacing) {
-    note_call(m, name, true);
-    if (uint16_t e = m.test.injected_error(Call::create_new_file)) return refused(e);
     HostName target = resolve_dos_name(name);
     if (target.dos_error) return refused(target.dos_error);
     if (attributes & (attribute_volume_label | attribute_directory)) return refused(dos_error_access_denied);
@@ -211,8 +200,6 @@ DosResult create_new_file(Machine& m, const char* name, uint16_t attributes, uin
 }
 
 DosResult seek_from_start(Machine& m, uint16_t handle, uint32_t offset) {
-    note_call(m, name_of_handle(m, handle), true);
-    if (uint16_t e = m.test.injected_error(Call::seek_from_start)) return refused(e);
     DosFileSystem::OpenFile* f = m.files.file(handle);
     if (!f) return refused(dos_error_invalid_handle);
     off_t at = ::lseek(f->descriptor, off_t(offset), SEEK_SET);
@@ -222,8 +209,6 @@ DosResult seek_from_start(Machine& m, uint16_t handle, uint32_t offset) {
 
 // Reads up to count bytes, as many as the file holds.
 DosResult read_into(Machine& m, uint16_t handle, uint8_t* buffer, uint16_t count) {
-    note_call(m, name_of_handle(m, handle), true);
-    if (uint16_t e = m.test.injected_error(Call::read_file)) return refused(e);
     DosFileSystem::OpenFile* f = m.files.file(handle);
     if (!f) return refused(dos_error_invalid_handle);
     if (f->access == dos_access_write) return refused(dos_error_access_denied);
@@ -248,8 +233,6 @@ DosResult read_file_far(Machine& m, uint16_t handle, FarAddress buffer, uint16_t
 }
 
 DosResult write_file(Machine& m, uint16_t handle, const void* buffer, uint16_t count) {
-    note_call(m, name_of_handle(m, handle), true);
-    if (uint16_t e = m.test.injected_error(Call::write_file)) return refused(e);
     DosFileSystem::OpenFile* f = m.files.file(handle);
     if (!f) return refused(dos_error_invalid_handle);
     if (f->access == dos_access_read) return refused(dos_error_access_denied);
@@ -275,16 +258,8 @@ DosResult write_file(Machine& m, uint16_t handle, const void* buffer, uint16_t c
     return done(put);
 }
 
-DosResult close_file(Machine& m, uint16_t handle) {
-    note_call(m, name_of_handle(m, handle), false);
-    if (uint16_t e = m.test.injected_error(Call::close_file)) return refused(e);
-    return close_handle(m, handle);
-}
-
 // Only a file is removed: a link or a directory is refused, whatever it leads to.
-DosResult delete_file(Machine& m, const char* name) {
-    note_call(m, name, false);
-    if (uint16_t e = m.test.injected_error(Call::delete_file)) return refused(e);
+DosResult delete_file(const char* name) {
     HostName target = resolve_dos_name(name);
     if (target.dos_error) return refused(target.dos_error);
     if (!target.exists && !target.link) return refused(dos_error_file_not_found);
@@ -293,46 +268,9 @@ DosResult delete_file(Machine& m, const char* name) {
     return done(0);
 }
 
-// The rename, without the closing of the held handle.
-DosResult rename_over(Machine& m, const char* from, const char* to, uint16_t held) {
-    HostName source = resolve_dos_name(from);
-    if (source.dos_error) return refused(source.dos_error);
-    HostName target = resolve_dos_name(to);
-    if (target.dos_error) return refused(target.dos_error);
-    if (!source.exists) return refused(dos_error_file_not_found);
-    if (source.link || source.not_a_file) return refused(dos_error_access_denied);
-    std::string destination = target.host_name;
-    if (DosFileSystem::OpenFile* f = m.files.file(held)) {
-        // The file the caller holds, where the name leads (a link in the directory stays one).
-        if (!f->in_directory) return refused(dos_error_access_denied);
-        destination = f->path;
-    } else if (target.exists) {
-        if (target.not_a_file || target.read_only || !target.in_directory) return refused(dos_error_access_denied);
-        destination = target.file;
-    }
-    // One rename(2): the target is either the old file or the new one, never missing.
-    if (::rename(source.host_name.c_str(), destination.c_str()) != 0) return refused(dos_error_of(errno));
-    sync_directory();
-    return done(0);
-}
-
-DosResult replace_file(Machine& m, const char* from, const char* to, uint16_t held) {
-    note_call(m, to, false);
-    uint16_t e = m.test.injected_error(Call::replace_file);
-    DosResult r = e ? refused(e) : rename_over(m, from, to, held);
-    // Closed after the rename, so that no other writer comes between.
-    if (held) close_handle(m, held);
-    return r;
-}
-
 }  // namespace
 
-// The platform functions: each call recorded with what it gave back.
-
-static DosResult recorded(Machine& m, size_t call, DosResult r) {
-    m.test.returned(call, r.ax, r.carry);
-    return r;
-}
+// The platform functions, each through the one wrapper.
 
 uint8_t dos_get_version_major() {
     Machine& m = machine();
@@ -341,61 +279,44 @@ uint8_t dos_get_version_major() {
 }
 
 DosResult dos_open_file(const char* name, uint8_t access) {
-    Machine& m = machine();
-    size_t call = m.test.record(Call::open_file, {access}, {name});
-    return recorded(m, call, open_file(m, name, access));
+    return serve(Call::open_file, {access}, {name}, name, [&](Machine& m) { return open_file(m, name, access); });
 }
 
 DosResult dos_create_file(const char* name, uint16_t attributes) {
-    Machine& m = machine();
-    size_t call = m.test.record(Call::create_file, {attributes}, {name});
-    return recorded(m, call, create_file(m, name, attributes));
+    return serve(Call::create_file, {attributes}, {name}, name,
+                 [&](Machine& m) { return create_file(m, name, attributes); });
 }
 
 DosResult dos_create_new_file(const char* name, uint16_t attributes, uint16_t replacing) {
-    Machine& m = machine();
-    size_t call = m.test.record(Call::create_new_file, {attributes, replacing}, {name});
-    return recorded(m, call, create_new_file(m, name, attributes, replacing));
+    return serve(Call::create_new_file, {attributes, replacing}, {name}, name,
+                 [&](Machine& m) { return create_new_file(m, name, attributes, replacing); });
 }
 
 DosResult dos_seek_from_start(uint16_t handle, uint32_t offset) {
-    Machine& m = machine();
-    size_t call = m.test.record(Call::seek_from_start, {handle, offset});
-    return recorded(m, call, seek_from_start(m, handle, offset));
+    return serve(Call::seek_from_start, {handle, offset}, {}, name_of_handle(machine(), handle),
+                 [&](Machine& m) { return seek_from_start(m, handle, offset); });
 }
 
 DosResult dos_read_file(uint16_t handle, void* buffer, uint16_t count) {
-    Machine& m = machine();
-    size_t call = m.test.record(Call::read_file, {handle, count});
-    return recorded(m, call, read_into(m, handle, static_cast<uint8_t*>(buffer), count));
+    return serve(Call::read_file, {handle, count}, {}, name_of_handle(machine(), handle),
+                 [&](Machine& m) { return read_into(m, handle, static_cast<uint8_t*>(buffer), count); });
 }
 
 DosResult dos_read_file_far(uint16_t handle, FarAddress buffer, uint16_t count) {
-    Machine& m = machine();
-    size_t call = m.test.record(Call::read_file, {handle, buffer.segment, buffer.offset, count});
-    return recorded(m, call, read_file_far(m, handle, buffer, count));
+    return serve(Call::read_file, {handle, buffer.segment, buffer.offset, count}, {}, name_of_handle(machine(), handle),
+                 [&](Machine& m) { return read_file_far(m, handle, buffer, count); });
 }
 
 DosResult dos_write_file(uint16_t handle, const void* buffer, uint16_t count) {
-    Machine& m = machine();
-    size_t call = m.test.record(Call::write_file, {handle, count});
-    return recorded(m, call, write_file(m, handle, buffer, count));
+    return serve(Call::write_file, {handle, count}, {}, name_of_handle(machine(), handle),
+                 [&](Machine& m) { return write_file(m, handle, buffer, count); });
 }
 
 DosResult dos_close_file(uint16_t handle) {
-    Machine& m = machine();
-    size_t call = m.test.record(Call::close_file, {handle});
-    return recorded(m, call, close_file(m, handle));
+    return serve(Call::close_file, {handle}, {}, name_of_handle(machine(), handle),
+                 [&](Machine& m) { return close_handle(m, handle); });
 }
 
 DosResult dos_delete_file(const char* name) {
-    Machine& m = machine();
-    size_t call = m.test.record(Call::delete_file, {}, {name});
-    return recorded(m, call, delete_file(m, name));
-}
-
-DosResult dos_replace_file(const char* from, const char* to, uint16_t held) {
-    Machine& m = machine();
-    size_t call = m.test.record(Call::replace_file, {held}, {from, to});
-    return recorded(m, call, replace_file(m, from, to, held));
+    return serve(Call::delete_file, {}, {name}, name, [&](Machine&) { return delete_file(name); });
 }

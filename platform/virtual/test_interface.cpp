@@ -58,10 +58,15 @@ std::vector<PlatformCall> TestInterface::requests(std::initializer_list<Call> ki
     return found;
 }
 
-void TestInterface::fail(Call call, unsigned nth, uint16_t dos_error) {
+void TestInterface::add_fault(Call call, unsigned nth, uint16_t dos_error, bool stays) {
     if (!can_fail(call)) throw std::invalid_argument(std::string(call_name(call)) + " cannot be made to fail");
-    faults_.push_back({call, uses_[unsigned(call)] + nth, dos_error});
+    if (nth == 0) throw std::invalid_argument("the uses of a call count from 1");
+    faults_.push_back({call, uses_[unsigned(call)] + nth, dos_error, stays});
 }
+
+void TestInterface::fail(Call call, unsigned nth, uint16_t dos_error) { add_fault(call, nth, dos_error, false); }
+
+void TestInterface::fail_from(Call call, unsigned nth, uint16_t dos_error) { add_fault(call, nth, dos_error, true); }
 
 void TestInterface::limit_space(uint32_t bytes) {
     space_limited_ = true;
@@ -89,12 +94,12 @@ void TestInterface::returned(size_t call, uint32_t result, bool carry) {
 
 uint16_t TestInterface::injected_error(Call call) {
     unsigned use = ++uses_[unsigned(call)];
+    if (before_call) before_call(call);
     for (auto f = faults_.begin(); f != faults_.end(); ++f) {
-        if (f->call == call && f->at_use == use) {
-            uint16_t error = f->dos_error;
-            faults_.erase(f);
-            return error;
-        }
+        if (f->call != call || use < f->at_use || (!f->stays && use != f->at_use)) continue;
+        uint16_t error = f->dos_error;
+        if (!f->stays) faults_.erase(f);
+        return error;
     }
     return 0;
 }

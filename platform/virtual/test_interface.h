@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <iosfwd>
 #include <string>
@@ -11,7 +12,8 @@
 namespace virtual_pc {
 
 // The services the core reaches through the seam, one per platform function
-// (both reads of a file are read_file; the far one has the buffer's address).
+// (both reads of a file are read_file; the far one has the buffer's address;
+// replace_file, a composite of DOS services, counts as one).
 enum class Call : uint8_t {
     // INT 10h
     set_video_mode, video_request_5100, set_cursor_shape, set_cursor_position, read_cursor,
@@ -71,18 +73,25 @@ public:
     // the next one) fails with carry set and `dos_error` in AX, and does
     // nothing else. Only calls that can_fail can be made to fail.
     void fail(Call call, unsigned nth, uint16_t dos_error);
+    // The same for the nth use and every one after it: a fault that stays.
+    void fail_from(Call call, unsigned nth, uint16_t dos_error);
+    // Run as each file service begins, before its fault or its work: a test
+    // changes the world at that moment (a swapped directory, a new file).
+    std::function<void(Call call)> before_call;
     // Disk full: only `bytes` more bytes can be written; the write that
     // reaches the limit is short, every later one writes 0 bytes.
     void limit_space(uint32_t bytes);
 
     // For the backend. record notes a call as it is made and gives its place
-    // in the record for returned; returned notes what it gave back.
+    // in the record for returned; returned notes what it gave back. The file
+    // services reach these through one wrapper (platform/virtual/dos_service.h).
     static constexpr size_t not_recorded = size_t(-1);
     size_t record(Call call, std::initializer_list<uint32_t> arguments,
                   std::initializer_list<const char*> names = {});
     size_t record(Call call, std::initializer_list<uint32_t> arguments, std::vector<std::string> names);
     void returned(size_t call, uint32_t result, bool carry = false);
-    // Counts this use of the file service and gives the error injected for it, or 0.
+    // Counts this use of the file service, runs before_call, and gives the
+    // error injected for it, or 0.
     uint16_t injected_error(Call call);
     // How many of `wanted` bytes the disk takes now.
     uint32_t take_space(uint32_t wanted);
@@ -92,7 +101,9 @@ private:
         Call call;
         unsigned at_use;
         uint16_t dos_error;
+        bool stays;  // every use from at_use on
     };
+    void add_fault(Call call, unsigned nth, uint16_t dos_error, bool stays);
     std::vector<PlatformCall> calls_;
     std::array<unsigned, call_kinds> uses_{};
     std::vector<Fault> faults_;

@@ -1,0 +1,41 @@
+// One virtual DOS file service as the test interface sees it: every service
+// goes through `serve`, so none is left out of the record or the faults.
+#pragma once
+#include <initializer_list>
+#include <string>
+
+#include "platform/dos_files.h"
+#include "platform/virtual/machine.h"
+
+namespace virtual_pc {
+
+// A refusal with a DOS error, noted for the host's account of a failure.
+DosResult refused(uint16_t dos_error);
+inline DosResult done(uint16_t ax) { return {false, ax}; }
+// The DOS error for a host errno.
+uint16_t dos_error_of(int host_errno);
+// Closes the handle; a written file is on the disk first.
+DosResult close_handle(Machine& m, uint16_t handle);
+// Puts the directory's entries on the disk, after a rename.
+void sync_directory();
+// The DOS name a handle was opened by; empty for a free handle.
+std::string name_of_handle(Machine& m, uint16_t handle);
+
+// Records the call, notes the file it concerns (`file`), runs the test's
+// hook and its fault, then `body(m)` unless a fault struck; records what
+// came back.
+template <class Body>
+DosResult serve(Call call, std::initializer_list<uint32_t> arguments, std::initializer_list<const char*> names,
+                const std::string& file, Body&& body) {
+    Machine& m = machine();
+    size_t at = m.test.record(call, arguments, names);
+    m.call_file_name = file;
+    // An open, create, seek, read or write is the launcher's last work on a file.
+    if (call != Call::close_file && call != Call::delete_file && call != Call::replace_file) m.last_file_name = file;
+    uint16_t error = m.test.injected_error(call);
+    DosResult r = error ? refused(error) : body(m);
+    m.test.returned(at, r.ax, r.carry);
+    return r;
+}
+
+}  // namespace virtual_pc
