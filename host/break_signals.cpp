@@ -127,4 +127,10 @@ void stop_now() {
     set_stop_action();
 }
 
+void stop_job() {
+    set(SIGTSTP, SIG_DFL);
+    kill(0, SIGTSTP);  // this process too: stops here until SIGCONT
+    set_stop_action();
+}
+
 }  // namespace break_signals

@@ -29,5 +29,8 @@ bool resize_came();
 bool stop_came();
 // Stops the process as SIGTSTP's default action would; returns when it is continued.
 void stop_now();
+// Stops qtv's whole job (its process group), as the terminal's suspend key
+// does; returns when it is continued.
+void stop_job();
 
 }  // namespace break_signals

@@ -116,11 +116,6 @@ uint8_t function_key_scan(int number, uint8_t first, uint8_t eleventh, uint8_t t
 
 }  // namespace
 
-bool is_break_key(char32_t c, bool alt) {
-    constexpr char32_t ctrl_c = 0x03;
-    return alt && c == ctrl_c;
-}
-
 DosKey translate_character(char32_t c, bool alt) {
     if (alt) return alt_character(c);
     if (c == ctrl_at) return extended(scan::ctrl_2);

@@ -15,10 +15,6 @@ struct DosKey {
 // with an Escape prefix, as terminals send Alt+key.
 DosKey translate_character(char32_t character, bool alt);
 
-// The terminal's Ctrl-Break: Ctrl+Alt+C (Ctrl+C with an Escape prefix), a
-// combination for which a PC keyboard's BIOS gives a program no key at all.
-bool is_break_key(char32_t character, bool alt);
-
 // A key the terminal library decoded from an escape sequence (a curses KEY_ code).
 DosKey translate_key_code(int key_code);
 

@@ -6,12 +6,9 @@
 #include <unistd.h>
 
 #include "host/break_signals.h"
-#include "host/key_translation.h"
+#include "host/key_reader.h"
 
-namespace {
-constexpr unsigned char escape = 0x1B;
-constexpr unsigned char last_ascii = 0x7F;
-}  // namespace
+using terminal_keys::Typed;
 
 bool RawKeys::start() {
     if (tcgetattr(STDIN_FILENO, &found_) != 0) return false;
@@ -35,36 +32,31 @@ void RawKeys::set_raw(bool raw) {
 }
 
 void RawKeys::take_stop() {
-    if (!break_signals::stop_came()) return;
+    if (break_signals::stop_came()) stop_here(false);
+}
+
+void RawKeys::stop_here(bool whole_job) {
     set_raw(false);
-    break_signals::stop_now();
+    whole_job ? break_signals::stop_job() : break_signals::stop_now();
     set_raw(true);
 }
 
-void RawKeys::read_keys() {
-    unsigned char bytes[256];
-    ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
-    if (n < 0) {
-        if (errno != EINTR && errno != EAGAIN) m_.input_ended = true;
-        return;
-    }
-    if (n == 0) {
-        m_.input_ended = true;
-        return;
-    }
-    for (ssize_t i = 0; i < n; ++i) {
-        // Ctrl+Alt+C arrives as Escape and Ctrl+C in one piece: the terminal's Ctrl-Break.
-        if (bytes[i] == escape && i + 1 < n && terminal_keys::is_break_key(bytes[i + 1], true)) {
+void RawKeys::take(const std::vector<Typed>& typed) {
+    for (const Typed& t : typed) {
+        if (t.kind == Typed::pc_break) {
             m_.break_requested = 1;
             return;
         }
-        if (bytes[i] > last_ascii) {
-            m_.keys.push_back(bytes[i]);
-            continue;
-        }
-        terminal_keys::DosKey key = terminal_keys::translate_character(bytes[i], false);
-        m_.keys.insert(m_.keys.end(), key.bytes, key.bytes + key.length);
+        if (t.kind == Typed::stop) stop_here(true);
+        else m_.keys.insert(m_.keys.end(), t.dos.bytes, t.dos.bytes + t.dos.length);
     }
+}
+
+void RawKeys::read_keys() {
+    std::vector<Typed> typed;
+    bool more = terminal_keys::read_typed(STDIN_FILENO, decoder_, typed);
+    take(typed);
+    if (!more) m_.input_ended = true;
 }
 
 void RawKeys::refill_keys(bool wait) {

@@ -2,9 +2,12 @@
 #pragma once
 // Keys from a terminal while the page goes elsewhere (qtv > page.txt): the
 // terminal in raw mode as the front-end has it (no echo, no Enter needed,
-// Ctrl+C an ordinary key), its modes given back to the game and at the end.
+// the keys decoded as the front-end decodes them), its modes given back to
+// the game and at the end.
 #include <termios.h>
+#include <vector>
 
+#include "host/key_decoder.h"
 #include "platform/virtual/machine.h"
 
 class RawKeys {
@@ -25,9 +28,13 @@ public:
 private:
     void set_raw(bool raw);
     void take_stop();
+    // whole_job: the suspend key, which stops the job as the terminal would; else a SIGTSTP that came.
+    void stop_here(bool whole_job);
     void read_keys();
+    void take(const std::vector<terminal_keys::Typed>& typed);
 
     virtual_pc::Machine& m_;
     bool active_ = false;
     termios found_{};
+    terminal_keys::ByteDecoder decoder_;
 };

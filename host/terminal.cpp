@@ -17,9 +17,11 @@
 
 #include "host/break_signals.h"
 #include "host/cell_style.h"
-#include "host/key_translation.h"
 #include "host/host_run.h"
+#include "host/key_decoder.h"
+#include "host/key_reader.h"
 #include "host/terminal_page.h"
+#include "host/terminal_title.h"
 
 using virtual_pc::Machine;
 
@@ -38,9 +40,7 @@ namespace {
 
 using namespace terminal_display;
 
-// Long enough for an escape sequence to arrive whole, short enough that Esc feels immediate.
-constexpr int escape_delay_ms = 50;
-constexpr wchar_t escape_character = 0x1B;
+using terminal_keys::Typed;
 constexpr int no_timeout = -1;
 constexpr int cursor_invisible = 0, cursor_normal = 1;
 constexpr int base_colours = 8;
@@ -85,8 +85,11 @@ private:
     void draw(bool everything);
     void take_resize();
     void take_stop();
+    // whole_job: the suspend key, which stops the job as the terminal would; else a SIGTSTP that came.
+    void stop_here(bool whole_job);
+    void show_title(bool shown);
     void read_available_keys();
-    void push(const terminal_keys::DosKey& key);
+    bool take(const Typed& typed);
     attr_t attributes_of(const CellStyle& style, short& pair) const;
 
     Machine& m_;
@@ -97,6 +100,9 @@ private:
     bool resize_due_ = false;
     bool have_terminal_modes_ = false;
     termios terminal_modes_{};
+    terminal_keys::ByteDecoder decoder_;
+    TitleSequences title_;
+    bool title_shown_ = false;
     bool sixteen_colours_ = false;
     bool colours_ = false;
     // The page rows the terminal shows: all 25, or a window of 24 that holds the cursor.
@@ -142,16 +148,16 @@ bool TerminalSession::FrontEnd::start(std::string& message) {
     }
     shown_rows_ = std::min(LINES, page_rows);
     break_signals::take_stops(true);
-    raw();  // Ctrl+C and Ctrl+Z are keys for the launcher
+    raw();  // Ctrl+C, Ctrl+\ and Ctrl+Z are the front-end's keys
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
-    keypad(stdscr, TRUE);
+    keypad(stdscr, FALSE);
     // Alt as an Escape prefix (xterm's 8-bit meta would make Alt+x a Latin-1 character).
     meta(stdscr, FALSE);
-    nodelay(stdscr, TRUE);
-    set_escdelay(escape_delay_ms);
     set_up_colours();
+    title_ = title_sequences(title_abilities_from_terminfo(), title_text());
+    show_title(true);
     return true;
 }
 
@@ -239,52 +245,51 @@ void TerminalSession::FrontEnd::take_resize() {
     draw(true);
 }
 
+// The title goes out at once: curses sends nothing of its own before a refresh.
+void TerminalSession::FrontEnd::show_title(bool shown) {
+    if (shown == title_shown_) return;
+    const std::string& sequence = shown ? title_.show : title_.hide;
+    std::fwrite(sequence.data(), 1, sequence.size(), stdout);
+    std::fflush(stdout);
+    title_shown_ = shown;
+}
+
+void TerminalSession::FrontEnd::take_stop() {
+    if (break_signals::stop_came() && !in_child_) stop_here(false);
+}
+
 // Stopped while it owns the terminal: the terminal goes back as it was
 // found, and when qtv is continued it is taken again and drawn whole.
-void TerminalSession::FrontEnd::take_stop() {
-    if (!break_signals::stop_came() || in_child_) return;
+void TerminalSession::FrontEnd::stop_here(bool whole_job) {
     endwin();
+    show_title(false);
     if (have_terminal_modes_) tcsetattr(STDIN_FILENO, TCSADRAIN, &terminal_modes_);
     std::fflush(stdout);
-    break_signals::stop_now();
+    whole_job ? break_signals::stop_job() : break_signals::stop_now();
     reset_prog_mode();
+    show_title(true);
     resize_due_ = true;
     take_resize();
 }
 
-void TerminalSession::FrontEnd::push(const terminal_keys::DosKey& key) {
-    m_.keys.insert(m_.keys.end(), key.bytes, key.bytes + key.length);
+// False once the run is to end: what was typed after the break does not matter.
+bool TerminalSession::FrontEnd::take(const Typed& typed) {
+    switch (typed.kind) {
+    case Typed::pc_break: m_.break_requested = 1; return false;
+    case Typed::stop: stop_here(true); return true;
+    case Typed::key: break;
+    }
+    m_.keys.insert(m_.keys.end(), typed.dos.bytes, typed.dos.bytes + typed.dos.length);
+    return true;
 }
 
+// The bytes as typed, not curses' keys, so they mean what they mean with
+// the page going to a file (keypad mode is left off for the same reason).
 void TerminalSession::FrontEnd::read_available_keys() {
-    for (;;) {
-        wint_t c = 0;
-        int kind = wget_wch(stdscr, &c);
-        if (kind == ERR) return;
-        if (kind == KEY_CODE_YES) {
-            if (c == KEY_RESIZE) resize_due_ = true;
-            else push(terminal_keys::translate_key_code(int(c)));
-            continue;
-        }
-        if (wchar_t(c) != escape_character) {
-            push(terminal_keys::translate_character(char32_t(c), false));
-            continue;
-        }
-        // Curses has waited out the escape delay: what follows at once came with Alt.
-        wint_t next = 0;
-        int next_kind = wget_wch(stdscr, &next);
-        if (next_kind == OK && terminal_keys::is_break_key(char32_t(next), true)) {
-            m_.break_requested = 1;
-            return;
-        }
-        if (next_kind == OK) {
-            push(terminal_keys::translate_character(char32_t(next), true));
-        } else {
-            push(terminal_keys::translate_character(char32_t(escape_character), false));
-            if (next_kind == KEY_CODE_YES && next != KEY_RESIZE)
-                push(terminal_keys::translate_key_code(int(next)));
-        }
-    }
+    std::vector<Typed> typed;
+    if (!terminal_keys::read_typed(STDIN_FILENO, decoder_, typed)) m_.input_ended = true;
+    for (const Typed& t : typed)
+        if (!take(t)) return;
 }
 
 void TerminalSession::FrontEnd::refill_keys(bool wait) {
@@ -324,6 +329,7 @@ void TerminalSession::FrontEnd::child_hook(bool child_running) {
         draw(false);
         in_child_ = true;
         endwin();  // the terminal's own modes, cursor shown, colours reset
+        show_title(false);
         std::fflush(stdout);
         break_signals::set_game_running(true);
         return;
@@ -334,6 +340,7 @@ void TerminalSession::FrontEnd::child_hook(bool child_running) {
     // The game may have drawn anything and changed the size: redraw the whole page.
     resize_due_ = true;
     reset_prog_mode();
+    show_title(true);
     take_resize();
 }
 
@@ -341,6 +348,7 @@ void TerminalSession::FrontEnd::finish() {
     if (curses_active_) {
         in_child_ = false;
         endwin();
+        show_title(false);
         if (leave_page_) {
             ScreenSequences screen = screen_sequences_from_terminfo();
             std::string page = page_left_behind(m_, style_sequences_from_terminfo(), screen, top_row_, shown_rows_);

@@ -7,6 +7,7 @@
 #include "host/cell_style.h"
 #include "host/cp437.h"
 #include "host/terminal.h"
+#include "host/terminfo_text.h"
 
 namespace terminal_display {
 
@@ -14,12 +15,12 @@ namespace {
 
 constexpr int base_colours = 8;
 
-std::string capability(const char* name) { return terminfo_string(name); }
+std::string capability(const char* name) { return padded_capability(name); }
 
-std::string with_parameter(const std::string& format, int value) {
+std::string with_parameters(const std::string& format, int first, int second = 0) {
     if (format.empty()) return {};
-    const char* s = tiparm(format.c_str(), value);
-    return s ? s : "";
+    const char* s = tiparm(format.c_str(), first, second);
+    return s ? padded(s) : "";
 }
 
 bool same_style(const CellStyle& a, const CellStyle& b) {
@@ -86,8 +87,8 @@ StyleSequences style_sequences_from_terminfo() {
     s.blink = capability("blink");
     s.underline = capability("smul");
     s.reverse = capability("rev");
-    std::string set_foreground = capability("setaf");
-    std::string set_background = capability("setab");
+    std::string set_foreground = terminfo_string("setaf");
+    std::string set_background = terminfo_string("setab");
     int colours = tigetnum("colors");
     std::string bold = capability("bold");
     if (colours < base_colours || set_foreground.empty() || set_background.empty()) {
@@ -96,10 +97,10 @@ StyleSequences style_sequences_from_terminfo() {
         return s;
     }
     for (int c = 0; c < pc_colours; ++c)
-        s.foreground[c] = colours >= pc_colours ? with_parameter(set_foreground, c)
-                          : c >= base_colours   ? bold + with_parameter(set_foreground, c - base_colours)
-                                                : with_parameter(set_foreground, c);
-    for (int c = 0; c < pc_background_colours; ++c) s.background[c] = with_parameter(set_background, c);
+        s.foreground[c] = colours >= pc_colours ? with_parameters(set_foreground, c)
+                          : c >= base_colours   ? bold + with_parameters(set_foreground, c - base_colours)
+                                                : with_parameters(set_foreground, c);
+    for (int c = 0; c < pc_background_colours; ++c) s.background[c] = with_parameters(set_background, c);
     return s;
 }
 
@@ -110,20 +111,12 @@ std::string styled_page(const virtual_pc::Machine& m, const StyleSequences& sequ
     return out;
 }
 
-std::string terminfo_string(const char* name) {
-    const char* s = tigetstr(name);
-    if (!s || s == reinterpret_cast<const char*>(-1)) return {};
-    return s;
-}
-
 ScreenSequences screen_sequences_from_terminfo() {
     ScreenSequences s;
-    s.cursor_address = terminfo_string("cup");
-    s.clear = terminfo_string("clear");
-    if (s.clear.empty() && !s.cursor_address.empty()) {
-        const char* home = tiparm(s.cursor_address.c_str(), 0, 0);
-        s.clear = std::string(home ? home : "") + terminfo_string("ed");
-    }
+    std::string cursor_address = terminfo_string("cup");
+    for (int row = 0; row < page_rows; ++row) s.row_start[size_t(row)] = with_parameters(cursor_address, row, 0);
+    s.clear = capability("clear");
+    if (s.clear.empty()) s.clear = s.row_start[0] + capability("ed");
     return s;
 }
 
@@ -145,12 +138,10 @@ std::string page_left_behind(const virtual_pc::Machine& m, const StyleSequences&
         out += styled_row(m, styles, row);
         if (row < last) out += '\n';
     }
-    if (last == cursor || screen.cursor_address.empty()) {
-        out += '\n';
-    } else {
-        const char* move = tiparm(screen.cursor_address.c_str(), cursor + 1 - top_row, 0);
-        if (move) out += move;
-    }
+    // Past the cursor's row something is drawn, so the row below it is on the page.
+    int below = cursor + 1 - top_row;
+    if (last == cursor || below >= page_rows || screen.row_start[size_t(below)].empty()) out += '\n';
+    else out += screen.row_start[size_t(below)];
     return out;
 }
 

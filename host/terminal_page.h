@@ -1,8 +1,10 @@
 // The text page as terminal text with its colours, for what stays on the
 // terminal after the launcher has ended.
 #pragma once
+#include <array>
 #include <string>
 
+#include "host/terminal.h"
 #include "platform/virtual/machine.h"
 
 namespace terminal_display {
@@ -17,16 +19,14 @@ struct StyleSequences {
     std::string reverse;  // stands in for a background on a terminal without colours
 };
 
-// From the terminal's terminfo entry; curses must have set the terminal up.
+// From the terminal's terminfo entry, padded as tputs sends them; the
+// terminal must have been set up (curses or setupterm).
 StyleSequences style_sequences_from_terminfo();
 
-// A terminfo string capability, empty when the terminal has none.
-std::string terminfo_string(const char* name);
-
-// The sequences that place the page left behind.
+// The sequences that place the page left behind, as sent.
 struct ScreenSequences {
-    std::string clear;           // the screen cleared, the cursor at the top left
-    std::string cursor_address;  // terminfo cup, with row and column parameters
+    std::string clear;                  // the screen cleared, the cursor at the top left
+    std::array<std::string, page_rows> row_start;  // the cursor to the start of a terminal row; empty when it cannot move
 };
 ScreenSequences screen_sequences_from_terminfo();
 

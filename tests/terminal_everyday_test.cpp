@@ -1,7 +1,7 @@
 // qtv in a real shell in tmux, as a person uses it: the demo in terminals of
 // 80x24 and 80x25 with the shell's prompt after the last page, Ctrl-Z and fg
-// while the game reads a line, qtv stopped and continued at the title screen,
-// and the terminal's Ctrl-Break key.
+// while the game reads a line and at the title screen, qtv stopped and
+// continued, and the terminal's break keys at the title and in the game.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -203,23 +203,76 @@ TEST(TerminalEveryday, StoppedAtTheTitleScreenItHandsTheTerminalBack) {
     EXPECT_EQ(shell.file("rc"), "rc=0\n");
 }
 
-// Ctrl+Alt+C is Ctrl-Break: the break handler ends the run at the title
-// screen, the game is not run, exit code 0.
-TEST(TerminalEveryday, CtrlAltCIsCtrlBreak) {
+// The terminal's break keys: Ctrl+C, Ctrl+\ and Ctrl+Alt+C are Ctrl-Break.
+// At the title screen the break handler ends the run: the game is not run,
+// exit code 0, the terminal's modes as before. While qtv owns the terminal
+// its title names qtv and its quit key; afterwards it does not.
+TEST(TerminalEveryday, CtrlCCtrlBackslashAndCtrlAltCAreCtrlBreak) {
+    const std::string title = "qtv: Ctrl+C quits";
+    for (const char* key : {"C-c", "C-\\\\", "C-M-c"}) {
+        SCOPED_TRACE(key);
+        ShellInTmux shell(80, 25);
+        ASSERT_TRUE(shell.ready()) << shell.plain();
+        shell.write_script("KLEP1", "touch ran\n");
+        // "finished" comes after stty has written after_modes: the file itself
+        // exists, empty, from the moment the shell opens it for stty.
+        shell.type_line("stty -g > shell_modes; '" + qtv + "'; echo \"rc=$?\" > rc; stty -g > after_modes; touch finished");
+        ASSERT_TRUE(shell.shows(prompt)) << shell.plain();
+        EXPECT_EQ(shell.tmux("display-message -p '#{pane_title}'"), title + "\n");
+        shell.keys(key);
+        ASSERT_TRUE(shell.has("finished")) << shell.plain();
+        EXPECT_EQ(shell.file("rc"), "rc=0\n");
+        EXPECT_FALSE(shell.exists("ran"));
+        EXPECT_EQ(shell.file("after_modes"), shell.file("shell_modes"));
+        // Broken at the title screen: QTV.DAT keeps the mark of a started game.
+        EXPECT_EQ(shell.file("QTV.DAT").substr(0, 29), "Quobix demo installation\r\n 1 ");
+        EXPECT_NE(shell.tmux("display-message -p '#{pane_title}'"), title + "\n");
+    }
+}
+
+// Ctrl+Z at the title screen stops qtv with the terminal handed back; fg
+// draws the title screen again, and a key goes on with the run.
+TEST(TerminalEveryday, CtrlZAndFgAtTheTitleScreen) {
     ShellInTmux shell(80, 25);
     ASSERT_TRUE(shell.ready()) << shell.plain();
-    shell.write_script("KLEP1", "touch ran\n");
-    // "finished" comes after stty has written after_modes: the file itself
-    // exists, empty, from the moment the shell opens it for stty.
-    shell.type_line("stty -g > shell_modes; '" + qtv + "'; echo \"rc=$?\" > rc; stty -g > after_modes; touch finished");
+    // One job: the shell stops and continues it whole.
+    shell.write_script("go.sh", "'" + qtv + "'\necho \"rc=$?\" > rc\n");
+    shell.type_line("stty -g > shell_modes; ./go.sh");
     ASSERT_TRUE(shell.shows(prompt)) << shell.plain();
-    shell.keys("C-M-c");
-    ASSERT_TRUE(shell.has("finished")) << shell.plain();
+    shell.keys("C-z");
+    ASSERT_TRUE(shell.shows("Stopped")) << shell.plain();
+    EXPECT_EQ(shell.plain().find(prompt), std::string::npos) << "the page still stands in the terminal";
+    shell.type_line("stty -g > stopped_modes");
+    ASSERT_TRUE(shell.has("stopped_modes"));
+    shell.type_line("fg");
+    ASSERT_TRUE(shell.shows(prompt)) << "not drawn again:\n" << shell.plain();
+    EXPECT_EQ(row_text(shell.screen(), 15), "          Check out the previews of Vortamex III: The Ulmar Passage");
+    shell.keys("x");
+    ASSERT_TRUE(shell.shows("Press Enter to return to the launcher.")) << shell.plain();
+    shell.keys("Enter");
+    ASSERT_TRUE(shell.has("rc"));
     EXPECT_EQ(shell.file("rc"), "rc=0\n");
-    EXPECT_FALSE(shell.exists("ran"));
-    EXPECT_EQ(shell.file("after_modes"), shell.file("shell_modes"));
-    // Broken at the title screen: QTV.DAT keeps the mark of a started game.
-    EXPECT_EQ(shell.file("QTV.DAT").substr(0, 29), "Quobix demo installation\r\n 1 ");
+    EXPECT_EQ(shell.file("stopped_modes"), shell.file("shell_modes"));
+    EXPECT_FALSE(shell.file("shell_modes").empty());
+}
+
+// While the game runs it has the terminal in its own modes: Ctrl+C is the
+// game's (its SIGINT) and ends only the game; the launcher goes on to its
+// closing screen and QTV.DAT is unmarked.
+TEST(TerminalEveryday, CtrlCDuringTheGameEndsOnlyTheGame) {
+    ShellInTmux shell(80, 25);
+    ASSERT_TRUE(shell.ready()) << shell.plain();
+    shell.write_script("KLEP1", "echo 'game: running'\nsleep 30\ntouch not_interrupted\n");
+    shell.type_line("'" + qtv + "'; echo \"rc=$?\" > rc");
+    ASSERT_TRUE(shell.shows(prompt)) << shell.plain();
+    shell.keys("x");
+    ASSERT_TRUE(shell.shows("game: running")) << shell.plain();
+    shell.keys("C-c");
+    ASSERT_TRUE(shell.has("rc")) << shell.plain();
+    EXPECT_EQ(shell.file("rc"), "rc=0\n");
+    EXPECT_FALSE(shell.exists("not_interrupted"));
+    EXPECT_TRUE(shell.shows("Thank you for playing this Quobix demo.")) << shell.plain();
+    EXPECT_EQ(shell.file("QTV.DAT").substr(0, 29), "Quobix demo installation\r\n 0 ");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/key_decoder.h"
 #include "host/key_translation.h"
 
 using terminal_keys::DosKey;
@@ -104,4 +105,96 @@ TEST(TerminalKeys, FunctionKeysPlainShiftCtrlAlt) {
 TEST(TerminalKeys, EveryPlainFunctionKeyIsExtended) {
     for (int f = 1; f <= 10; ++f)
         EXPECT_EQ(bytes_of(translate_key_code(KEY_F(f))), (std::vector<int>{0x00, 0x3B + f - 1})) << "F" << f;
+}
+
+// The one decoder, fed bytes as a terminal in raw mode sends them.
+namespace {
+
+using terminal_keys::ByteDecoder;
+using terminal_keys::Typed;
+
+// What the bytes mean, in pieces fed one after the other and then flushed:
+// each key's bytes, "break" or "stop".
+std::vector<std::string> decoded(const std::vector<std::string>& pieces, bool flush = true) {
+    ByteDecoder decoder;
+    std::vector<Typed> typed;
+    for (const auto& piece : pieces)
+        decoder.feed(reinterpret_cast<const uint8_t*>(piece.data()), piece.size(), typed);
+    if (flush) decoder.flush(typed);
+    std::vector<std::string> out;
+    for (const Typed& t : typed)
+        out.push_back(t.kind == Typed::pc_break ? "break"
+                      : t.kind == Typed::stop   ? "stop"
+                                                : std::string(t.dos.bytes, t.dos.bytes + t.dos.length));
+    return out;
+}
+
+std::string extended(int scan) { return std::string("\0", 1) + char(scan); }
+
+}  // namespace
+
+TEST(TerminalKeys, TheTerminalsOwnKeysBreakAndStop) {
+    const struct {
+        std::string sent;
+        std::vector<std::string> meaning;
+    } cases[] = {
+        {"\x03", {"break"}},       // Ctrl+C
+        {"\x1c", {"break"}},       // Ctrl+backslash
+        {"\x1b\x03", {"break"}},   // Ctrl+Alt+C
+        {"\x1a", {"stop"}},        // Ctrl+Z
+        {"\x1b\x1a", {"\x1b\x1a"}},  // Alt+Ctrl+Z: Esc and the key, as typed
+        {"x\x03y", {"x", "break", "y"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(decoded({c.sent}), c.meaning) << c.sent;
+}
+
+TEST(TerminalKeys, EscapeSequencesOfXtermVt220AndTheLinuxConsole) {
+    const struct {
+        const char* name;
+        std::string sent;
+        std::string dos;
+    } cases[] = {
+        {"Up", "\x1b[A", extended(0x48)},           {"Up, application mode", "\x1bOA", extended(0x48)},
+        {"Shift+Up", "\x1b[1;2A", extended(0x48)},  {"End", "\x1b[F", extended(0x4F)},
+        {"Home, VT220", "\x1b[1~", extended(0x47)}, {"End, rxvt", "\x1b[8~", extended(0x4F)},
+        {"Ins", "\x1b[2~", extended(0x52)},         {"PgUp", "\x1b[5~", extended(0x49)},
+        {"F1, Linux", "\x1b[[A", extended(0x3B)},   {"F5, Linux", "\x1b[[E", extended(0x3F)},
+        {"F1, VT220", "\x1b[11~", extended(0x3B)},  {"F6", "\x1b[17~", extended(0x40)},
+        {"F10", "\x1b[21~", extended(0x44)},        {"F11", "\x1b[23~", extended(0x85)},
+        {"Shift+F12", "\x1b[24;2~", extended(0x88)}, {"Ctrl+F1", "\x1b[1;5P", extended(0x5E)},
+        {"Alt+F4", "\x1b[1;3S", extended(0x6B)},    {"keypad Enter", "\x1bOM", "\r"},
+        {"Alt+a", "\x1b" "a", extended(0x1E)},      {"Alt+e acute", "\x1b\xc3\xa9", "\x1b\x82"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(decoded({c.sent}), std::vector<std::string>{c.dos}) << c.name;
+    // Sequences of no PC key are dropped whole, with nothing of them typed.
+    EXPECT_EQ(decoded({"\x1b[200~", "\x1b[?1;2c", "\x1bOX", "z"}), std::vector<std::string>{"z"});
+}
+
+TEST(TerminalKeys, PiecesSplitAnywhereMeanTheSame) {
+    const std::string keys = "\x1b[24;2~\xc3\xa9\x1bOP\x1b[[Bq\xe2\x96\x91";
+    const std::vector<std::string> whole = decoded({keys});
+    ASSERT_EQ(whole, (std::vector<std::string>{extended(0x88), "\x82", extended(0x3B), extended(0x3C), "q", "\xb0"}));
+    for (size_t cut = 1; cut < keys.size(); ++cut)
+        EXPECT_EQ(decoded({keys.substr(0, cut), keys.substr(cut)}), whole) << "cut at " << cut;
+    // Unfinished, it is held until the flush.
+    EXPECT_TRUE(decoded({"\x1b[2"}, false).empty());
+    EXPECT_TRUE(decoded({"\xc3"}, false).empty());
+}
+
+TEST(TerminalKeys, WhatNoMoreFollowsIsTakenAsItStands) {
+    const struct {
+        const char* name;
+        std::string sent;
+        std::vector<std::string> meaning;
+    } cases[] = {
+        {"a lone Esc", "\x1b", {"\x1b"}},
+        {"Esc, Esc", "\x1b\x1b", {"\x1b\x1b"}},
+        {"Alt+[ alone", "\x1b[", {"\x1b["}},
+        {"an unfinished sequence: Alt+[ and the rest", "\x1b[1", {"\x1b[", "1"}},
+        {"a byte that is not UTF-8, as Latin-1", "\xe9", {"\x82"}},
+        // Latin-1 \xc3 and \xc0 (A tilde, A grave) are not in code page 437: no key.
+        {"a broken UTF-8 character", "\xc3z", {"", "z"}},
+        {"an overlong encoding", "\xc0\xe9", {"", "\x82"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(decoded({c.sent}), c.meaning) << c.name;
 }

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/raw_keys.h"
 #include "host/terminal.h"
 #include "platform/virtual/machine.h"
 #include "tests/terminal_pty.h"
@@ -196,7 +197,7 @@ TEST(TerminalSession, KeyEndsTheWaitAndTheTerminalComesBackAsItWas) {
     ASSERT_TRUE(game.start(s));
     ASSERT_TRUE(s.read_until(prompt, wait_ms)) << s.output;
     EXPECT_FALSE(game.exists("ran")) << "the game ran before the key";
-    s.send("\x03");  // Ctrl+C is a key like any other here
+    s.send("x");
     ASSERT_TRUE(s.wait_exit(wait_ms));
     EXPECT_EQ(game.file("rc"), "0\n");
     EXPECT_TRUE(game.exists("ran"));
@@ -296,29 +297,38 @@ TEST(TerminalSession, RefusesATerminalSmallerThanThePage) {
     }
 }
 
-// The front-end alone, in a child on its own terminal: each key sent as the
-// terminal sends it comes out as the bytes DOS returns.
-TEST(TerminalSession, KeysArriveAsDirectConsoleInputBytes) {
+bool start(terminal_display::TerminalSession& session) {
+    std::string message;
+    return session.start(message);
+}
+bool start(RawKeys& raw) { return raw.start(); }
+
+// Each front-end alone, in a child on its own terminal: each key sent as the
+// terminal sends it comes out as the same bytes DOS returns, whether curses
+// reads it or the raw keys do (while the page goes to a file); Ctrl+C then
+// is the break.
+template <class FrontEnd>
+void keys_arrive_as_direct_console_input_bytes(const char* terminal_type) {
+    SCOPED_TRACE(terminal_type);
     int report[2];
     ASSERT_EQ(pipe(report), 0);
     pty_run::Session s;
     ASSERT_TRUE(s.start_function(25, 80, [&]() -> int {
         close(report[0]);
-        setenv("TERM", "xterm-256color", 1);
+        setenv("TERM", terminal_type, 1);
         auto m = std::make_unique<virtual_pc::Machine>();
-        terminal_display::TerminalSession session(*m);
-        std::string message;
-        if (!session.start(message)) return 3;
+        FrontEnd front_end(*m);
+        if (!start(front_end)) return 3;
         const char ready = 'R';
         (void)!write(report[1], &ready, 1);
         for (;;) {
-            session.refill_keys(true);
+            front_end.refill_keys(true);
             if (m->break_requested || m->input_ended) break;
             std::string bytes(m->keys.begin(), m->keys.end());
             m->keys.clear();
             (void)!write(report[1], bytes.data(), bytes.size());
         }
-        session.finish();
+        front_end.finish();
         return m->break_requested ? 0 : 4;
     }));
     close(report[1]);
@@ -343,23 +353,31 @@ TEST(TerminalSession, KeysArriveAsDirectConsoleInputBytes) {
         std::string sent, dos;
     } cases[] = {
         {"Up", "\x1bOA", std::string("\0\x48", 2)},          {"Left", "\x1bOD", std::string("\0\x4B", 2)},
+        {"Up, normal mode", "\x1b[A", std::string("\0\x48", 2)},
         {"F1", "\x1bOP", std::string("\0\x3B", 2)},          {"F5", "\x1b[15~", std::string("\0\x3F", 2)},
         {"F12", "\x1b[24~", std::string("\0\x86", 2)},       {"Shift+F1", "\x1b[1;2P", std::string("\0\x54", 2)},
+        {"Ctrl+F10", "\x1b[21;5~", std::string("\0\x67", 2)}, {"Alt+F12", "\x1b[24;3~", std::string("\0\x8C", 2)},
         {"Del", "\x1b[3~", std::string("\0\x53", 2)},        {"Home", "\x1bOH", std::string("\0\x47", 2)},
         {"PgDn", "\x1b[6~", std::string("\0\x51", 2)},       {"Shift+Tab", "\x1b[Z", std::string("\0\x0F", 2)},
         {"Alt+x", "\x1bx", std::string("\0\x2D", 2)},        {"Esc", "\x1b", "\x1b"},
-        {"Ctrl+C", "\x03", "\x03"},                          {"Ctrl+Z", "\x1a", "\x1a"},
+        {"Ctrl+A", "\x01", "\x01"},                          {"Tab", "\t", "\t"},
         {"Enter", "\r", "\r"},                               {"Backspace", "\x7f", "\x08"},
-        {"e acute", "\xc3\xa9", "\x82"},                     {"a", "a", "a"},
+        {"e acute", "\xc3\xa9", "\x82"},                     {"light shade", "\xe2\x96\x91", "\xb0"},
+        {"a", "a", "a"},
     };
     for (const auto& c : cases) {
         s.send(c.sent);
         EXPECT_EQ(read_report(c.dos.size()), c.dos) << c.name;
     }
-    kill(s.pid, SIGTERM);
-    ASSERT_TRUE(s.wait_exit(wait_ms));
+    s.send("\x03");
+    ASSERT_TRUE(s.wait_exit(wait_ms)) << "Ctrl+C did not break";
     EXPECT_EQ(s.exit_code(), 0);
     close(report[0]);
+}
+
+TEST(TerminalSession, KeysArriveAsDirectConsoleInputBytes) {
+    keys_arrive_as_direct_console_input_bytes<terminal_display::TerminalSession>("xterm-256color");
+    keys_arrive_as_direct_console_input_bytes<RawKeys>("xterm-256color");
 }
 
 TEST(TerminalSession, FailureScreensStayReadableAndTheTerminalComesBack) {
@@ -514,32 +532,53 @@ namespace {
 // Keys from the terminal, the page to a file: the keys are raw as in the
 // front-end (no Enter needed, Ctrl+C a key, nothing echoed), the modes come back.
 TEST(TerminalSession, KeysFromTheTerminalWhileThePageGoesToAFile) {
-    GameDirectory game;
-    ASSERT_TRUE(game.ready());
-    game.write_script("run.sh", "stty -g > before\n"
-                                "sh -c 'echo $$ > pid; exec \"$0\"' '" + qtv + "' > page.txt\n"
-                                "echo $? > rc\n"
-                                "stty -g > after\n");
-    game.write_script("game.sh", "stty -g > game_modes\ntouch ran\n");
-    pty_run::Session s;
-    ASSERT_TRUE(game.start(s));
-    auto deadline = pty_run::Clock::now() + std::chrono::milliseconds(wait_ms);
-    while (game.qtv_pid() <= 0 && pty_run::Clock::now() < deadline) s.read_some(10);
-    // A key typed before qtv takes the terminal would wait for Enter: wait for the raw mode.
-    termios modes{};
-    while (tcgetattr(s.master, &modes) == 0 && (modes.c_lflag & ICANON) && pty_run::Clock::now() < deadline)
-        s.read_some(5);
-    ASSERT_FALSE(modes.c_lflag & ICANON) << "qtv never took the terminal's keys raw";
-    s.send("\x03");  // Ctrl+C: an ordinary key, no Enter after it
-    ASSERT_TRUE(s.wait_exit(wait_ms)) << s.output;
-    EXPECT_EQ(game.file("rc"), "0\n");
-    EXPECT_TRUE(game.exists("ran")) << "the key did not end the wait";
-    EXPECT_EQ(game.file("game_modes"), game.file("before")) << "the game did not get the terminal's own modes";
-    EXPECT_EQ(game.file("after"), game.file("before"));
-    EXPECT_EQ(s.output.find("^C"), std::string::npos) << "the key was echoed: " << s.output;
-    EXPECT_EQ(s.output.find("\x1b["), std::string::npos) << "the terminal was drawn on: " << s.output;
-    EXPECT_EQ(game.file("page.txt").rfind("\n\n     " + closing_words, 0), 0u) << game.file("page.txt");
-    EXPECT_EQ(game.file("QTV.DAT").substr(0, unmarked_state.size()), unmarked_state);
+    const struct {
+        const char* name;
+        std::string sent;
+        bool game_runs;
+    } cases[] = {
+        {"a key ends the wait", "x", true},
+        {"Ctrl+C is the break", "\x03", false},
+        {"Ctrl+\\ is the break", "\x1c", false},
+        {"Ctrl+Alt+C is the break", "\x1b\x03", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameDirectory game;
+        ASSERT_TRUE(game.ready());
+        game.write_script("run.sh", "stty -g > before\n"
+                                    "sh -c 'echo $$ > pid; exec \"$0\"' '" + qtv + "' > page.txt\n"
+                                    "echo $? > rc\n"
+                                    "stty -g > after\n");
+        game.write_script("game.sh", "stty -g > game_modes\ntouch ran\n");
+        pty_run::Session s;
+        ASSERT_TRUE(game.start(s));
+        auto deadline = pty_run::Clock::now() + std::chrono::milliseconds(wait_ms);
+        while (game.qtv_pid() <= 0 && pty_run::Clock::now() < deadline) s.read_some(10);
+        // A key typed before qtv takes the terminal would wait for Enter: wait for the raw mode.
+        termios modes{};
+        while (tcgetattr(s.master, &modes) == 0 && (modes.c_lflag & ICANON) && pty_run::Clock::now() < deadline)
+            s.read_some(5);
+        ASSERT_FALSE(modes.c_lflag & ICANON) << "qtv never took the terminal's keys raw";
+        s.send(c.sent);  // no Enter after it
+        ASSERT_TRUE(s.wait_exit(wait_ms)) << s.output;
+        EXPECT_EQ(game.file("rc"), "0\n");
+        EXPECT_EQ(game.exists("ran"), c.game_runs);
+        if (c.game_runs) {
+            EXPECT_EQ(game.file("game_modes"), game.file("before")) << "the game did not get the terminal's own modes";
+        }
+        EXPECT_EQ(game.file("after"), game.file("before"));
+        EXPECT_EQ(s.output.find("^"), std::string::npos) << "the key was echoed: " << s.output;
+        EXPECT_EQ(s.output.find("\x1b["), std::string::npos) << "the terminal was drawn on: " << s.output;
+        if (c.game_runs) {
+            EXPECT_EQ(game.file("page.txt").rfind("\n\n     " + closing_words, 0), 0u) << game.file("page.txt");
+            EXPECT_EQ(game.file("QTV.DAT").substr(0, unmarked_state.size()), unmarked_state);
+        } else {
+            // Broken at the title screen: the page is the title, QTV.DAT keeps the mark of a started game.
+            EXPECT_NE(game.file("page.txt").find(prompt), std::string::npos) << game.file("page.txt");
+            EXPECT_EQ(game.file("QTV.DAT").substr(0, marked_state.size()), marked_state);
+        }
+    }
 }
 
 // A terminal without cursor addressing cannot show the page: refused before anything is touched.
