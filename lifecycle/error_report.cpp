@@ -70,11 +70,18 @@ void default_error_report() {
         output_character(uint8_t('0' + file % 10));
     }
     new_line();
-    print_text(question.bytes);
-    new_line();
-
     state().code = error_none;
     state().file = 0;
+    files.output_destination = destination;
+    ask_continue_or_stop();
+}
+
+void ask_continue_or_stop() {
+    FileTable& files = data_area().files;
+    uint8_t destination = files.output_destination;
+    files.output_destination = 0;
+    print_text(question.bytes);
+    new_line();
     files.output_destination = destination;
     if (wait_for_continue_or_stop() == stop_key) end_program();
 }
