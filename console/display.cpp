@@ -36,10 +36,6 @@ constexpr uint8_t ega_memory_256k = 3;
 // BIOS data area.
 constexpr uint8_t display_data_mono = 0x04;
 
-// Interrupt vector table: the segment words of vectors 10h and 43h.
-constexpr uint16_t vector_segment = 0x0000;
-constexpr uint16_t vector_10h_segment = 0x0042;
-constexpr uint16_t vector_43h_segment = 0x010E;
 constexpr uint16_t system_rom_segment = 0xE000;
 
 constexpr uint16_t last_rom_text_start = 0x100;
@@ -55,7 +51,6 @@ constexpr uint16_t reads_per_round = 256;
 constexpr uint8_t hercules_full = 0x03;   // both pages, graphics allowed
 constexpr uint8_t hercules_half = 0x01;   // first page only: the colour adapter keeps B800h
 
-constexpr uint16_t mono_memory_segment = 0xB000;
 constexpr uint16_t wrap_low = 0x3FFF;
 constexpr uint16_t wrap_high = 0x7FFF;
 
@@ -110,8 +105,8 @@ uint8_t main_display_class() {
     found = ega_bios_class();
     if (found != no_class) return found;
     if (rom_text_found(text_ibm)) return class_ega;
-    if (in_rom(memory_read_word(vector_segment, vector_43h_segment))) return class_ega;
-    if (in_rom(memory_read_word(vector_segment, vector_10h_segment))) return class_ega;
+    if (in_rom(memory_read_word(vector_table_segment, vector_segment_word(font_vector)))) return class_ega;
+    if (in_rom(memory_read_word(vector_table_segment, vector_segment_word(video_vector)))) return class_ega;
     if (port_answers(colour_status_port)) return class_colour;
     return no_class;
 }
@@ -124,11 +119,11 @@ bool hercules_present() {
         for (uint16_t n = 0; n < reads_per_round && !moved; ++n)
             moved = (port_read(mono_status_port) & hercules_retrace_bit) != first;
     if (!moved) return false;
-    uint8_t high = memory_read_byte(mono_memory_segment, wrap_high);
-    uint8_t low = memory_read_byte(mono_memory_segment, wrap_low);
-    memory_write_byte(mono_memory_segment, wrap_low, uint8_t(low + 1));
-    bool wraps = memory_read_byte(mono_memory_segment, wrap_high) != high;
-    memory_write_byte(mono_memory_segment, wrap_low, low);
+    uint8_t high = memory_read_byte(mono_text_segment, wrap_high);
+    uint8_t low = memory_read_byte(mono_text_segment, wrap_low);
+    memory_write_byte(mono_text_segment, wrap_low, uint8_t(low + 1));
+    bool wraps = memory_read_byte(mono_text_segment, wrap_high) != high;
+    memory_write_byte(mono_text_segment, wrap_low, low);
     return !wraps;
 }
 

@@ -12,20 +12,12 @@ namespace {
 
 constexpr uint8_t last_border_mode = 5;  // modes 0-5 have a border register
 
-constexpr uint8_t colour_screen = 11;
 constexpr uint8_t colour_mode_screen = 3;  // BIOS mode 3 found at start-up
 constexpr uint8_t mono_screen = 2;
 constexpr uint8_t other_mode_screen = 0;   // replaced before anything is written
 
 constexpr uint8_t class_ega_mono = 2;
 
-constexpr uint8_t equipment_video_low = 0x10;
-constexpr uint8_t equipment_colour_80 = 0x20;
-constexpr uint8_t equipment_mono = 0x30;
-
-constexpr uint8_t rows = 25;
-constexpr uint8_t columns = 80;
-constexpr uint16_t page_bytes = 4096;
 
 constexpr uint8_t light_grey = 7;
 constexpr uint8_t black = 0;
@@ -66,9 +58,9 @@ void reset_state(uint8_t mode, uint8_t screen) {
     c.screen_segment = text_segment(mode);
     c.window_top = 0;
     c.window_left = 0;
-    c.window_bottom = rows - 1;
-    c.window_right = columns - 1;
-    c.last_column = columns - 1;
+    c.window_bottom = text_rows - 1;
+    c.window_right = text_columns - 1;
+    c.last_column = text_columns - 1;
     c.continuation_column = 0;
     c.page = 0;
     c.column_counter = 0;
@@ -127,7 +119,7 @@ void print_direct(Text text) {
     uint8_t row = cursor.row;
     uint8_t column = cursor.column;
     for (uint16_t i = 1; i <= text[0]; ++i) {
-        uint16_t offset = uint16_t(c.page * page_bytes + (row * columns + column) * 2);
+        uint16_t offset = uint16_t(c.page * text_page_stride + (row * text_columns + column) * 2);
         memory_write_word(c.screen_segment, offset, uint16_t(text[i] | c.attribute << 8));
         ++c.column_counter;
         if (column == wrap_column(c, row, column)) {
@@ -166,13 +158,13 @@ void set_screen_mode(uint16_t) {
     // Beside a second, monochrome adapter the BIOS must be told which one to drive.
     if ((code & 0xFF) > class_bits) {
         uint8_t equipment = memory_read_byte(bios_data_segment, bda_equipment);
-        equipment = uint8_t((equipment & ~equipment_video_low) | (mono ? equipment_mono : equipment_colour_80));
+        equipment = uint8_t((equipment & ~equipment_video_bits) | (mono ? equipment_mono : equipment_colour_80));
         memory_write_byte(bios_data_segment, bda_equipment, equipment);
     }
     bios_video_request_5100();
     bios_set_video_mode(mode & uint8_t(~video_mode_no_clear));
 
-    reset_state(mode, mono ? mono_screen : colour_screen);
+    reset_state(mode, mono ? mono_screen : colour_text_screen);
     set_foreground(light_grey);
     set_background(black);
     read_cursor_shape();

@@ -6,6 +6,8 @@
 // Start-up: adopt the BIOS mode in force without switching it.
 void adopt_video_mode(uint8_t mode);
 
+// The screen number of 80x25 colour text, the one the launcher selects.
+constexpr uint8_t colour_text_screen = 11;
 void set_screen_mode(uint16_t number);
 void clear_screen();
 void set_foreground(uint16_t colour);

@@ -13,7 +13,6 @@ namespace {
 
 constexpr uint16_t screen_file = 1;
 constexpr Literal screen_name = Literal{"QTV.SCR"};
-constexpr uint16_t text_page_bytes = 4000;
 constexpr uint16_t prompt_row = 23, prompt_column = 1;
 
 // The copy is sound only for an even length that stays inside the text page

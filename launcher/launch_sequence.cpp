@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr uint16_t colour_text_screen = 11;
-
 // EGA (1, 2) and VGA (4, 5) classes, alone or beside a monochrome or Hercules adapter.
 constexpr uint16_t accepted_codes[] = {0x0001, 0x0002, 0x0004, 0x0005, 0x0011, 0x0012,
                                        0x0014, 0x0015, 0x0021, 0x0022, 0x0024, 0x0025};

@@ -5,10 +5,10 @@
 #include "files/file_table.h"
 #include "memory/memory_areas.h"
 #include "platform/dos_process.h"
+#include "platform/pc_addresses.h"
 #include "platform/program.h"
 
 namespace {
-constexpr uint8_t divide_error_vector = 0x00;
 constexpr uint16_t largest_request = 0xFFFF;
 }  // namespace
 

@@ -5,13 +5,12 @@
 #include "console/text.h"
 #include "memory/memory_areas.h"
 #include "platform/dos_process.h"
+#include "platform/pc_addresses.h"
 #include "platform/program.h"
 
 namespace {
 
-constexpr uint16_t psp_environment_segment = 0x2C;
 constexpr uint16_t longest_name = 123;           // DOS takes 126 characters of tail
-constexpr uint16_t environment_limit = 0x8000;   // DOS environments are at most 32 KiB
 
 // The offset of the value of the entry that begins "COMSPEC=", or 0 when there is none.
 uint16_t find_comspec(uint16_t environment) {
@@ -50,7 +49,7 @@ void run_program(Text name) {
     if (name[0] > longest_name) return;  // DOS could not take the tail
     DataArea& data = data_area();
     const uint8_t* tail = build_command_tail(name);
-    uint16_t environment = peek_word(data.program.psp_segment, psp_environment_segment);
+    uint16_t environment = peek_word(data.program.psp_segment, psp_environment);
     uint16_t path = find_comspec(environment);
     if (path == 0) return;
     ExecParameterBlock& block = data.run.parameters;

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr uint8_t break_vector = 0x23;
-constexpr uint8_t divide_error_vector = 0x00;
 constexpr uint32_t paragraphs_per_kb = 64;
 
 struct Segments {

@@ -28,7 +28,6 @@ namespace {
 
 constexpr unsigned header_bytes = 7;
 constexpr uint8_t signature = 0xFD;
-constexpr uint16_t blank_cell = 0x0720;  // a space in 07h
 
 uint16_t word_at(const std::vector<uint8_t>& bytes, size_t at) { return uint16_t(bytes[at] | bytes[at + 1] << 8); }
 

@@ -4,12 +4,14 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/pc_addresses.h"
+
 namespace screen_file {
 
-constexpr int page_rows = 25;
-constexpr int page_columns = 80;
+constexpr int page_rows = text_rows;
+constexpr int page_columns = text_columns;
 constexpr int page_cells = page_rows * page_columns;
-constexpr unsigned page_bytes = page_cells * 2;
+constexpr unsigned page_bytes = text_page_bytes;
 constexpr uint8_t default_attribute = 0x07;
 
 struct ScreenPage {

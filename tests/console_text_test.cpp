@@ -28,8 +28,6 @@ PlatformCall last_request(const Machine& m) {
     return {c.call, c.arguments, c.names};
 }
 
-constexpr uint16_t bda = 0x0040;
-constexpr uint16_t equipment = 0x0010;
 
 MachineConfig display(const std::string& name) {
     MachineConfig c;
@@ -112,7 +110,7 @@ class ModeByCode : public ::testing::TestWithParam<ModeCase> {};
 
 TEST_P(ModeByCode, SelectsTheModeAndTellsTheBiosWhichAdapterToDrive) {
     ConsolePc c("vga+mda", false);
-    c.m().write(bda, equipment, 0x1D);
+    c.m().write(bios_data_segment, bda_equipment, 0x1D);
     data_area().display.display_code = GetParam().code;
     data_area().display.adapter_class = uint8_t(GetParam().code & 0x0F);
     set_screen_mode(11);
@@ -120,7 +118,7 @@ TEST_P(ModeByCode, SelectsTheModeAndTellsTheBiosWhichAdapterToDrive) {
     EXPECT_EQ(c.state().mode_number, GetParam().mode);
     EXPECT_EQ(c.state().screen_number, GetParam().mode == 7 ? 2 : 11);
     EXPECT_EQ(c.state().screen_segment, GetParam().mode == 7 ? 0xB000 : 0xB800);
-    EXPECT_EQ(c.m().read(bda, equipment), GetParam().equipment_after);
+    EXPECT_EQ(c.m().read(bios_data_segment, bda_equipment), GetParam().equipment_after);
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, ModeByCode,
@@ -524,7 +522,7 @@ TEST(WholeRun, WithNoAdapterTheRunEndsInMonochromeText) {
     VirtualPc pc(display("none"));
     EXPECT_EQ(pc.run(), 0);
     EXPECT_EQ(pc.m.video.mode, 7);
-    EXPECT_EQ(pc.m.read(bda, equipment) & 0x30, 0x30);
+    EXPECT_EQ(pc.m.read(bios_data_segment, bda_equipment) & equipment_video_bits, equipment_mono);
 }
 
 }  // namespace

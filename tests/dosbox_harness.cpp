@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/pc_addresses.h"
+
 namespace fs = std::filesystem;
 
 namespace dosbox {
@@ -17,7 +19,6 @@ namespace {
 
 constexpr int timeout_seconds = 120;  // a guard against a hung run, not a measure
 constexpr size_t recording_header = 16;
-constexpr size_t page_bytes = 4000;
 constexpr size_t game_view_bytes = 4 + 128 + 1 + 1 + 2 + 2 + 512 + 2 + 1024;
 
 uint16_t word_at(const std::string& s, size_t at) { return uint16_t(uint8_t(s[at]) | uint8_t(s[at + 1]) << 8); }
@@ -115,7 +116,7 @@ std::string Run::read_file(const std::string& name) const {
 std::vector<Recording> Run::recordings(const std::string& name) const {
     std::string bytes = read_file(name);
     std::vector<Recording> found;
-    const size_t size = recording_header + 2 * page_bytes;
+    const size_t size = recording_header + 2 * text_page_bytes;
     for (size_t at = 0; at + size <= bytes.size() && bytes.compare(at, 4, "RECD") == 0; at += size) {
         Recording r;
         auto byte = [&](size_t i) { return uint8_t(bytes[at + i]); };
@@ -131,8 +132,8 @@ std::vector<Recording> Run::recordings(const std::string& name) const {
         r.shift_state = byte(13);
         r.model = byte(14);
         auto page = bytes.begin() + long(at + recording_header);
-        r.colour_page.assign(page, page + long(page_bytes));
-        r.mono_page.assign(page + long(page_bytes), page + long(2 * page_bytes));
+        r.colour_page.assign(page, page + long(text_page_bytes));
+        r.mono_page.assign(page + long(text_page_bytes), page + long(2 * text_page_bytes));
         found.push_back(std::move(r));
     }
     return found;

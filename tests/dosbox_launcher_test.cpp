@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/pc_addresses.h"
 #include "tests/dosbox_harness.h"
 
 namespace {
 
-constexpr uint8_t numlock = 0x20;
 constexpr uint8_t normal_termination = 0;
 const std::string missing_file_line = "   A file necessary to run the program is missing.";
 const std::string refused_line = "   An EGA or VGA graphics card is required to run";
@@ -149,7 +149,7 @@ TEST_P(DosboxColour, MissingLaunchStateFileEndsOnTheMissingFileScreenWithNumLock
     EXPECT_EQ(trimmed(after.row_text(1)), missing_file_line);
     EXPECT_EQ(trimmed(after.row_text(2)), "   Please reinstall the software.");
     EXPECT_FALSE(run.has_file("KLEP1.OUT")) << "the game must not run";
-    EXPECT_EQ(after.shift_state & numlock, 0) << "the failure comes before the restoration";
+    EXPECT_EQ(after.shift_state & shift_numlock, 0) << "the failure comes before the restoration";
     EXPECT_FALSE(run.has_file("QTV.DAT"));
 }
 
@@ -172,13 +172,13 @@ TEST_P(DosboxColour, GameRunsThroughTheCommandProcessorWithTheFileMarkedAndNumLo
     EXPECT_EQ(line_of(game.dat, 1), " 1 ");
     EXPECT_EQ(line_of(game.dat, 2), " " + std::to_string(after.model) + " ") << "the ROM model byte";
     EXPECT_EQ(game.dat.size() % 128, 0u);
-    EXPECT_EQ(game.shift_state & numlock, 0) << "Num Lock off while the game runs";
+    EXPECT_EQ(game.shift_state & shift_numlock, 0) << "Num Lock off while the game runs";
 
     std::string dat = run.read_file("QTV.DAT");
     EXPECT_EQ(line_of(dat, 0), "Player One");
     EXPECT_EQ(line_of(dat, 1), " 0 ");
     EXPECT_EQ(line_of(dat, 2), " " + std::to_string(after.model) + " ");
-    EXPECT_NE(after.shift_state & numlock, 0) << "Num Lock on again after the game";
+    EXPECT_NE(after.shift_state & shift_numlock, 0) << "Num Lock on again after the game";
     EXPECT_EQ(after.exit_code, 0);
     EXPECT_FALSE(run.has_file("QTV.$$$"));
 
@@ -214,8 +214,8 @@ TEST_P(DosboxColour, NumLockOffAtStartStaysOffForTheGameAndAfter) {
     dosbox::Recording after = run.run_launcher();
     auto views = run.game_views();
     ASSERT_EQ(views.size(), 1u);
-    EXPECT_EQ(views.front().shift_state & numlock, 0);
-    EXPECT_EQ(after.shift_state & numlock, 0);
+    EXPECT_EQ(views.front().shift_state & shift_numlock, 0);
+    EXPECT_EQ(after.shift_state & shift_numlock, 0);
     EXPECT_FALSE(run.has_file("QTV.$$$"));
 }
 
@@ -267,7 +267,7 @@ TEST(Dosbox, HerculesAloneGetsTheDisplayRefusedScreenAndNothingElse) {
     for (int column = 0; column < 80; ++column) row += char(after.mono_page.at(size_t(160 + column * 2)));
     EXPECT_EQ(trimmed(row), refused_line);
     EXPECT_EQ(run.read_file("QTV.DAT"), before);
-    EXPECT_NE(after.shift_state & numlock, 0) << "Num Lock untouched";
+    EXPECT_NE(after.shift_state & shift_numlock, 0) << "Num Lock untouched";
     EXPECT_FALSE(run.has_file("KLEP1.OUT"));
     EXPECT_EQ(after.exit_code, 0);
 }

@@ -3,11 +3,11 @@
 
 #include "console/machine_memory.h"
 #include "launcher/launcher.h"
+#include "platform/pc_addresses.h"
 #include "virtual_pc_fixture.h"
 
 namespace {
 
-constexpr uint16_t bios_data = 0x40, shift_state = 0x17;
 
 struct NumlockCase {
     uint8_t before;
@@ -23,12 +23,12 @@ TEST_P(NumlockSuspension, FlipsBitFiveAloneWhenItIsSet) {
     prepare_core();
     const NumlockCase& c = GetParam();
     pc.m.shift_state_high = c.high_byte;
-    poke_byte(bios_data, shift_state, c.before);
+    poke_byte(bios_data_segment, bda_shift_state, c.before);
     suspend_numlock();
-    EXPECT_EQ(peek_byte(bios_data, shift_state), c.after_suspension);
+    EXPECT_EQ(peek_byte(bios_data_segment, bda_shift_state), c.after_suspension);
     EXPECT_EQ(launcher_variables().numlock_was_on, c.was_on);
     restore_numlock();
-    EXPECT_EQ(peek_byte(bios_data, shift_state), c.before);
+    EXPECT_EQ(peek_byte(bios_data_segment, bda_shift_state), c.before);
 }
 
 INSTANTIATE_TEST_SUITE_P(ShiftStates, NumlockSuspension,
@@ -43,21 +43,21 @@ INSTANTIATE_TEST_SUITE_P(ShiftStates, NumlockSuspension,
 TEST(NumlockRestoration, IsAFlipNotASetting) {
     VirtualPc pc;
     prepare_core();
-    poke_byte(bios_data, shift_state, 0x20);
+    poke_byte(bios_data_segment, bda_shift_state, 0x20);
     suspend_numlock();
-    poke_byte(bios_data, shift_state, 0x20 | 0x40);  // the game switched it on again, and Caps Lock
+    poke_byte(bios_data_segment, bda_shift_state, 0x20 | 0x40);  // the game switched it on again, and Caps Lock
     restore_numlock();
-    EXPECT_EQ(peek_byte(bios_data, shift_state), 0x40);
+    EXPECT_EQ(peek_byte(bios_data_segment, bda_shift_state), 0x40);
 }
 
 TEST(NumlockRestoration, NothingFlipsWhenItWasOffAtTheStart) {
     VirtualPc pc;
     prepare_core();
-    poke_byte(bios_data, shift_state, 0x00);
+    poke_byte(bios_data_segment, bda_shift_state, 0x00);
     suspend_numlock();
-    poke_byte(bios_data, shift_state, 0x20);  // switched on during the game
+    poke_byte(bios_data_segment, bda_shift_state, 0x20);  // switched on during the game
     restore_numlock();
-    EXPECT_EQ(peek_byte(bios_data, shift_state), 0x20);
+    EXPECT_EQ(peek_byte(bios_data_segment, bda_shift_state), 0x20);
 }
 
 }  // namespace

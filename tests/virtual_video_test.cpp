@@ -65,11 +65,11 @@ TEST_P(ProfileAnswers, AreThoseOfThatKindOfMachine) {
     }
     EXPECT_EQ(m.read(bios_data_segment, bda_ega_information), a.bda_87);
     EXPECT_EQ(m.read(bios_data_segment, bda_video_display_data), a.bda_89);
-    EXPECT_EQ(m.read_word(0, 0x42), a.vector_10h);
-    EXPECT_EQ(m.read_word(0, 0x10E), a.vector_43h);
+    EXPECT_EQ(m.read_word(vector_table_segment, vector_segment_word(video_vector)), a.vector_10h);
+    EXPECT_EQ(m.read_word(vector_table_segment, vector_segment_word(font_vector)), a.vector_43h);
     EXPECT_EQ(m.read(0xC000, 0) == 0x55 && m.read(0xC000, 1) == 0xAA, a.rom);
     EXPECT_EQ(bios_read_video_mode(), a.mode);
-    EXPECT_EQ(m.read(bios_data_segment, bda_equipment) & 0x30, a.equipment_video);
+    EXPECT_EQ(m.read(bios_data_segment, bda_equipment) & equipment_video_bits, a.equipment_video);
     EXPECT_EQ(port_read(0x3DA) != 0xFF, a.colour_port);
     EXPECT_EQ(port_read(0x3BA) != 0xFF, a.mono_port);
 }

@@ -4,6 +4,7 @@
 
 #include "platform/dos_process.h"
 #include "platform/machine.h"
+#include "platform/pc_addresses.h"
 #include "platform/pc/division_decode.h"
 #include "platform/pc/registers.h"
 
@@ -15,11 +16,6 @@ void qtv_divide_entry();
 extern FarAddress qtv_previous_break;
 extern FarAddress qtv_previous_divide;
 }
-
-namespace {
-constexpr uint8_t break_vector = 0x23;
-constexpr uint8_t divide_error_vector = 0x00;
-}  // namespace
 
 uint16_t program_psp_segment() { return program_segment(); }
 

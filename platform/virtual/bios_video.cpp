@@ -8,22 +8,18 @@ using namespace virtual_pc;
 
 namespace {
 
-constexpr int columns = 80;
-constexpr int rows = 25;
-constexpr uint16_t page_bytes = 0x1000;
-constexpr uint16_t blank_cell = 0x0720;
 constexpr uint8_t active_page = 0;
 
 uint16_t page_segment(const Machine& m) { return visible_text_segment(m); }
 
 void put_cell(Machine& m, uint8_t page, int row, int column, uint8_t character, uint8_t attribute) {
-    uint16_t offset = uint16_t(page * page_bytes + (row * columns + column) * 2);
+    uint16_t offset = uint16_t(page * text_page_stride + (row * text_columns + column) * 2);
     m.write(page_segment(m), offset, character);
     m.write(page_segment(m), uint16_t(offset + 1), attribute);
 }
 
 uint16_t get_cell(const Machine& m, uint8_t page, int row, int column) {
-    uint16_t offset = uint16_t(page * page_bytes + (row * columns + column) * 2);
+    uint16_t offset = uint16_t(page * text_page_stride + (row * text_columns + column) * 2);
     return m.read_word(page_segment(m), offset);
 }
 
@@ -33,8 +29,7 @@ uint16_t get_cell(const Machine& m, uint8_t page, int row, int column) {
 void bios_set_video_mode(uint8_t mode) {
     Machine& m = machine();
     m.test.record(Call::set_video_mode, {mode});
-    const uint8_t keep_memory = 0x80;
-    uint8_t number = mode & uint8_t(~keep_memory);
+    uint8_t number = mode & uint8_t(~video_mode_no_clear);
     video_select_mode(m, number);
     for (auto& r : m.video.cursor_row) r = 0;
     for (auto& c : m.video.cursor_column) c = 0;
@@ -43,7 +38,7 @@ void bios_set_video_mode(uint8_t mode) {
     m.video.cursor_end = mono ? mono_cursor_end : colour_cursor_end;
     m.video.border = 0;
     // The whole text buffer of the adapter, every page.
-    if (!(mode & keep_memory))
+    if (!(mode & video_mode_no_clear))
         for (uint32_t offset = 0; offset < text_window_bytes; offset += 2)
             m.write_word(visible_text_segment(m), uint16_t(offset), blank_cell);
 }
@@ -77,8 +72,8 @@ void bios_scroll_window_up(uint8_t lines, uint8_t attribute, uint8_t top, uint8_
                            uint8_t right) {
     Machine& m = machine();
     m.test.record(Call::scroll_window_up, {lines, attribute, top, left, bottom, right});
-    if (bottom >= rows) bottom = rows - 1;
-    if (right >= columns) right = columns - 1;
+    if (bottom >= text_rows) bottom = text_rows - 1;
+    if (right >= text_columns) right = text_columns - 1;
     if (top > bottom || left > right) return;
     int height = bottom - top + 1;
     if (lines == 0 || lines >= height) lines = 0;

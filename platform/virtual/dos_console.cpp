@@ -2,15 +2,15 @@
 #include "platform/dos_console.h"
 
 #include "lifecycle/handlers.h"
+#include "platform/pc_addresses.h"
 #include "platform/virtual/machine.h"
 
 using namespace virtual_pc;
 
 [[noreturn]] void virtual_pc::dos_break(Machine& m) {
     m.test.record(Call::dos_break, {});
-    uint32_t at = 0x23 * 4;
-    FarAddress vector{uint16_t(m.memory[at] | m.memory[at + 1] << 8),
-                      uint16_t(m.memory[at + 2] | m.memory[at + 3] << 8)};
+    FarAddress vector{m.read_word(vector_table_segment, vector_offset_word(break_vector)),
+                      m.read_word(vector_table_segment, vector_segment_word(break_vector))};
     if (vector.segment == Machine::break_entry.segment && vector.offset == Machine::break_entry.offset)
         break_handler();
     throw ProgramTerminated{0};  // DOS's own break handling ends the program

@@ -32,10 +32,8 @@ constexpr uint16_t bda_memory_size = 0x0013;
 // 0800h unless the environment needs more room than lies below it.
 constexpr uint16_t environment_segment = 0x0700;
 constexpr uint16_t launcher_psp_segment = 0x0800;
-constexpr uint32_t environment_limit = 0x8000;  // DOS's 32 KiB for the strings
 constexpr uint32_t program_name_room = 64;      // the word count and the program's path behind them
 constexpr uint16_t launcher_image_paragraphs = 16 + 384;  // PSP, 6 KiB of code
-constexpr uint16_t psp_environment = 0x2C;
 
 struct MachineConfig {
     uint8_t model = 0xFC;

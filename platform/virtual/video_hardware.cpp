@@ -7,9 +7,6 @@ namespace virtual_pc {
 
 namespace {
 
-// Interrupt vector table words, segment 0000h.
-constexpr uint16_t vector_10h_offset = 0x0040;
-constexpr uint16_t vector_43h_offset = 0x010C;
 // Where the system BIOS keeps its video entry and its 8x8 font.
 constexpr FarAddress system_video_entry{0xF065, 0xF000};
 constexpr FarAddress system_font{0xFA6E, 0xF000};
@@ -18,9 +15,6 @@ constexpr FarAddress adapter_video_entry{0x0A00, adapter_rom_segment};
 constexpr FarAddress adapter_font{0x3560, adapter_rom_segment};
 
 constexpr uint16_t bda_ega_switches = 0x0088;
-constexpr uint8_t equipment_video_bits = 0x30;
-constexpr uint8_t equipment_colour_80 = 0x20;
-constexpr uint8_t equipment_mono = 0x30;
 
 // 0040:0087: bits 5-6 the memory (11b 256 KiB), bit 1 a monochrome monitor.
 constexpr uint8_t ega_switches_colour = 0x09;
@@ -32,7 +26,6 @@ constexpr uint8_t display_data_mono = 0x17;
 constexpr uint32_t cga_memory_bytes = 0x4000;
 constexpr uint32_t hercules_memory_bytes = 0x10000;
 constexpr uint32_t mda_memory_bytes = 0x1000;
-constexpr uint16_t blank_cell = 0x0720;
 
 // The retrace bits change every this many status reads.
 constexpr uint32_t reads_per_retrace_phase = 700;
@@ -90,9 +83,9 @@ bool split(const std::string& name, const MainProfile*& main, std::string& secon
 
 bool ega_class(const VideoHardware& v) { return v.colour == ColourAdapter::ega || v.colour == ColourAdapter::vga; }
 
-void set_vector(Machine& m, uint16_t offset, FarAddress to) {
-    m.write_word(0, offset, to.offset);
-    m.write_word(0, uint16_t(offset + 2), to.segment);
+void set_vector(Machine& m, uint8_t number, FarAddress to) {
+    m.write_word(vector_table_segment, vector_offset_word(number), to.offset);
+    m.write_word(vector_table_segment, vector_segment_word(number), to.segment);
 }
 
 void fit_mono_adapter(VideoHardware& v, const std::string& kind) {
@@ -206,8 +199,8 @@ bool apply_display_profile(Machine& m, const std::string& name) {
     m.memory[Machine::linear_of(bios_data_segment, bda_ega_information)] = ega_information;
     m.memory[Machine::linear_of(bios_data_segment, bda_ega_switches)] = ega_switches;
     m.memory[Machine::linear_of(bios_data_segment, bda_video_display_data)] = display_data;
-    set_vector(m, vector_10h_offset, ega ? adapter_video_entry : system_video_entry);
-    set_vector(m, vector_43h_offset, ega ? adapter_font : system_font);
+    set_vector(m, video_vector, ega ? adapter_video_entry : system_video_entry);
+    set_vector(m, font_vector, ega ? adapter_font : system_font);
 
     // What the BIOS left at power-on: the primary display in its text mode.
     bool colour_text = v.colour != ColourAdapter::none && !(ega && v.mono_monitor);

@@ -20,8 +20,8 @@ struct Machine;
 enum class ColourAdapter : uint8_t { none, cga, mcga, ega, vga };
 
 // Memory windows and ports.
-constexpr uint32_t mono_window = 0xB0000;
-constexpr uint32_t colour_window = 0xB8000;
+constexpr uint32_t mono_window = uint32_t(mono_text_segment) << 4;
+constexpr uint32_t colour_window = uint32_t(colour_text_segment) << 4;
 constexpr uint32_t text_window_bytes = 0x8000;
 constexpr uint32_t video_window_start = 0xA0000;
 constexpr uint32_t adapter_rom_start = 0xC0000;

@@ -21,8 +21,6 @@ struct __attribute__((packed)) Header {
 };
 static_assert(sizeof(Header) == 16, "the host reads 16 bytes");
 
-constexpr uint16_t page_bytes = 4000;
-
 }  // namespace
 
 uint8_t tool_main() {
@@ -52,8 +50,8 @@ uint8_t tool_main() {
     uint16_t handle = open_for_append(out_name);
     if (handle == 0) return 2;
     write(handle, &header, sizeof header);
-    write_far(handle, colour_text_segment, 0, page_bytes);
-    write_far(handle, mono_text_segment, 0, page_bytes);
+    write_far(handle, colour_text_segment, 0, text_page_bytes);
+    write_far(handle, mono_text_segment, 0, text_page_bytes);
     close(handle);
     return 0;
 }

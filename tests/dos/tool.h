@@ -12,7 +12,6 @@ extern "C" [[noreturn]] __attribute__((regparm(3))) void tool_exit(uint8_t code)
 namespace tool {
 
 constexpr uint16_t psp_tail = 0x80;
-constexpr uint16_t psp_environment = 0x2C;
 
 // A near pointer into the PSP, hidden from the compiler's bounds checks.
 inline const uint8_t* psp_bytes(uint16_t offset) {
