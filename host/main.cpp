@@ -1,37 +1,57 @@
-// qtv: the launcher on the virtual PC, in the current directory.
+// qtv: the launcher on the virtual PC, in the game's directory.
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
+#include <unistd.h>
 
 #include "host/break_signals.h"
+#include "host/command_line.h"
 #include "host/host_run.h"
 #include "host/screenshot.h"
 #include "host/settings.h"
 #include "host/usage.h"
 
+namespace {
+
+constexpr int exit_usage = 2;
+
+int refuse(const std::string& why) {
+    std::fprintf(stderr, "qtv: %s\n%s", why.c_str(), usage_hint());
+    return exit_usage;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     // First of all, so that no signal at any moment of a run ends it by surprise.
     break_signals::install();
-    // These two alone; any other command line is ignored, as the launcher ignores its own.
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        std::fputs(usage_text(), stdout);
-        return 0;
+    CommandLine line = read_command_line(argc, argv);
+    switch (line.action) {
+    case CommandLine::help: std::fputs(usage_text(), stdout); return 0;
+    case CommandLine::version: std::fputs(version_text(), stdout); return 0;
+    case CommandLine::refused: return refuse(line.refusal);
+    case CommandLine::run: break;
     }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::fputs(version_text(), stdout);
-        return 0;
+    // The directory qtv was started in: a relative QTV_SCREENSHOT is named from there.
+    std::string started_in = ".";
+    if (!line.directory.empty()) {
+        std::string why = directory_refusal(line.directory);
+        if (!why.empty()) return refuse(why);
+        char here[4096];
+        if (getcwd(here, sizeof here)) started_in = here;
+        // The DOS current directory is the game's, as when qtv is started there.
+        if (chdir(line.directory.c_str()) != 0) return refuse("cannot enter the game's directory '" + line.directory + "'");
     }
     virtual_pc::MachineConfig config;
     std::string message;
     if (!settings_from_environment(config, message)) {
         std::fprintf(stderr, "qtv: %s\n", message.c_str());
-        return 2;
+        return exit_usage;
     }
     std::optional<Screenshot> screenshot;
-    if (!screenshot_from_environment(screenshot, message)) {
+    if (!screenshot_from_environment(screenshot, message, started_in)) {
         std::fprintf(stderr, "qtv: %s\n", message.c_str());
-        return 2;
+        return exit_usage;
     }
     if (!screenshot) return run_on_host(config);
     bool written = false;

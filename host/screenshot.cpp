@@ -36,14 +36,16 @@ bool inside(const std::string& directory, const std::string& root) {
 
 }  // namespace
 
-bool screenshot_from_environment(std::optional<Screenshot>& screenshot, std::string& message) {
+bool screenshot_from_environment(std::optional<Screenshot>& screenshot, std::string& message,
+                                 const std::string& started_in) {
     const char* value = std::getenv(setting);
     if (!value) return true;
     std::string path = value;
     auto refuse = [&](const std::string& why) {
-        message = std::string(setting) + "=" + path + ": " + why;
+        message = std::string(setting) + "=" + std::string(value) + ": " + why;
         return false;
     };
+    if (!path.empty() && path[0] != '/' && started_in != ".") path = started_in + "/" + path;
     size_t slash = path.rfind('/');
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     if (!ends_in_png(name)) return refuse("the picture's name must end in .png");

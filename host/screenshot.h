@@ -17,7 +17,9 @@ struct Screenshot {
 // file is touched: false with a message. No picture may take the place of a
 // file in the game directory, the current one: there only a new file is
 // written. Elsewhere an existing regular file is replaced, never through a link.
-bool screenshot_from_environment(std::optional<Screenshot>& screenshot, std::string& message);
+// A relative name is taken from the directory qtv was started in, started_in.
+bool screenshot_from_environment(std::optional<Screenshot>& screenshot, std::string& message,
+                                 const std::string& started_in = ".");
 
 // The machine's visible page as the adapter shows it, in mode 7 with the
 // monochrome attributes.

@@ -2,14 +2,15 @@
 #include "host/usage.h"
 
 const char* usage_text() {
-    return "Usage: qtv            (in the game's directory)\n"
-           "       qtv --help | --version\n"
+    return "Usage: qtv [DIR]\n"
+           "       qtv -h | --help\n"
+           "       qtv -V | --version\n"
            "\n"
            "Starts the game as its DOS launcher does, on a virtual PC: the title screen,\n"
            "a key, the game KLEP1 run through the command processor named by COMSPEC,\n"
            "then the closing screen from QTV.SCR. QTV.DAT is marked while the game runs.\n"
-           "Run it from the game's directory: QTV.DAT, QTV.SCR and KLEP1 are found there.\n"
-           "Any other command line is ignored.\n"
+           "qtv runs in the game's directory, where QTV.DAT, QTV.SCR and KLEP1 are:\n"
+           "DIR, or else the current directory.\n"
            "\n"
            "Settings, from the environment (case does not matter in the values):\n"
            "  QTV_MODEL=FC       the ROM model byte, in hex\n"
@@ -36,9 +37,11 @@ const char* usage_text() {
            "not a terminal, the last page is written as 25 lines of text.\n"
            "\n"
            "Exit codes: 0 for every run of the launcher (as on DOS), a break and the\n"
-           "failure screens included; 2 for a setting that cannot be read or a terminal\n"
-           "that cannot show the page, before any file is touched; 1 when the picture\n"
-           "of QTV_SCREENSHOT cannot be written.\n";
+           "failure screens included; 2 for a command line, a directory or a setting\n"
+           "that cannot be used, or a terminal that cannot show the page, before any\n"
+           "file is touched; 1 when the picture of QTV_SCREENSHOT cannot be written.\n";
 }
 
 const char* version_text() { return "qtv 1.0\n"; }
+
+const char* usage_hint() { return "Try 'qtv --help' for more information.\n"; }

@@ -59,7 +59,7 @@ TEST(HostEveryday, HelpAndVersionPrintExitZeroAndTouchNothing) {
     Result help = shell("COMSPEC=./game " + qtv + " --help < /dev/null");
     EXPECT_EQ(help.exit_code, 0);
     for (const char* words : {"game's directory", "QTV_MODEL", "QTV_MEMORY_KB", "QTV_NUMLOCK", "QTV_DISPLAY",
-                              "Ctrl+Alt+C", "Ctrl-Break", "Exit codes", "SIGTERM", "80x24"})
+                              "Ctrl+C", "Ctrl+Alt+C", "Ctrl-Break", "Ctrl+Z", "Exit codes", "qtv [DIR]", "SIGTERM", "80x24"})
         EXPECT_NE(help.output.find(words), std::string::npos) << words << " missing from:\n" << help.output;
     for (size_t start = 0, end; (end = help.output.find('\n', start)) != std::string::npos; start = end + 1)
         EXPECT_LE(end - start, 80u) << help.output.substr(start, end - start);
@@ -70,12 +70,74 @@ TEST(HostEveryday, HelpAndVersionPrintExitZeroAndTouchNothing) {
     EXPECT_EQ(read_file("QTV.DAT"), game_state);
     EXPECT_FALSE(file_exists("QTV.SCR"));
     EXPECT_FALSE(file_exists("ran"));
-    // Any other command line is ignored: the launcher runs as without one.
-    write_file("QTV.SCR", closing_image);
-    Result other = shell("echo x | COMSPEC=./game " + qtv + " --helpme /C KLEP1");
-    EXPECT_EQ(other.exit_code, 0);
-    EXPECT_TRUE(file_exists("ran"));
-    EXPECT_EQ(other.output.substr(0, 5), "Done!");
+}
+
+// The command line as GNU programs have it: -h and -V are --help and
+// --version, long options by an unambiguous beginning; anything else is
+// refused with one line and the usage hint on standard error, exit code 2,
+// nothing touched.
+TEST(HostEveryday, TheOptionTable) {
+    TemporaryDirectory directory;
+    write_file("QTV.DAT", game_state);  // no QTV.SCR: a run would create it
+    write_script("game", "touch ran\n");
+    const std::string usage = "Usage: qtv [DIR]\n";
+    const struct {
+        const char* arguments;
+        int exit_code;
+        std::string output_begins;
+        std::string error_line;
+    } cases[] = {
+        {"-h", 0, usage, ""},
+        {"--help", 0, usage, ""},
+        {"--he", 0, usage, ""},
+        {"-hV", 0, usage, ""},
+        {"-V", 0, "qtv ", ""},
+        {"--version", 0, "qtv ", ""},
+        {"--v", 0, "qtv ", ""},
+        {"-x", 2, "", "qtv: invalid option -- 'x'"},
+        {"-hx", 2, "", "qtv: invalid option -- 'x'"},
+        {"--helpme", 2, "", "qtv: unrecognized option '--helpme'"},
+        {"--help=all", 2, "", "qtv: option '--help' doesn't allow an argument"},
+        {"/C KLEP1", 2, "", "qtv: extra operand 'KLEP1'"},
+        {"/C", 2, "", "qtv: cannot use '/C' as the game's directory: No such file or directory"},
+        {"QTV.DAT", 2, "", "qtv: 'QTV.DAT' is not a directory"},
+        {". extra", 2, "", "qtv: extra operand 'extra'"},
+        {"-- -h", 2, "", "qtv: cannot use '-h' as the game's directory: No such file or directory"},
+        {"--bogus --help", 2, "", "qtv: unrecognized option '--bogus'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        Result r = shell("COMSPEC=./game " + qtv + " " + c.arguments + " < /dev/null");
+        EXPECT_EQ(r.exit_code, c.exit_code);
+        EXPECT_EQ(r.output.substr(0, c.output_begins.size()), c.output_begins);
+        if (c.exit_code == 2) {
+            EXPECT_EQ(r.output, "");
+        }
+        EXPECT_EQ(r.errors, c.error_line.empty() ? "" : c.error_line + "\nTry 'qtv --help' for more information.\n");
+        EXPECT_EQ(read_file("QTV.DAT"), game_state);
+        EXPECT_FALSE(file_exists("QTV.SCR"));
+        EXPECT_FALSE(file_exists("ran"));
+    }
+}
+
+// qtv DIR from another directory: DIR is the DOS current directory, where
+// the game runs and QTV.DAT is; a relative QTV_SCREENSHOT is named from
+// where qtv was started.
+TEST(HostEveryday, RunsInTheGameDirectoryNamedOnTheCommandLine) {
+    TemporaryDirectory directory;
+    ASSERT_EQ(mkdir("the game", 0755), 0);
+    write_file("the game/QTV.DAT", game_state);
+    write_file("the game/QTV.SCR", closing_image);
+    write_script("the game/KLEP1", "pwd > ran\n");
+    Result r = shell("echo x | env -u COMSPEC QTV_SCREENSHOT=shot.png " + qtv + " 'the game'");
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+    EXPECT_EQ(r.output.substr(0, 5), "Done!");
+    EXPECT_EQ(read_file("the game/ran"), directory.path() + "/the game\n");
+    EXPECT_EQ(read_file("the game/QTV.DAT").substr(0, 8), "ABC\r\n 0 ");
+    EXPECT_TRUE(file_exists("shot.png"));
+    EXPECT_FALSE(file_exists("the game/shot.png"));
+    EXPECT_FALSE(file_exists("QTV.DAT"));
+    EXPECT_EQ(r.errors, "");
 }
 
 // The screens stay as they are; standard error says why in one line.
