@@ -9,17 +9,12 @@
 
 namespace {
 
-// Adapter classes, the low four bits of the display code.
-constexpr uint8_t class_colour = 0;
-constexpr uint8_t class_ega = 1;
-constexpr uint8_t class_vga = 4;
-constexpr uint8_t class_mcga = 6;
+// How the BIOS answers build on the class numbers.
 constexpr uint8_t class_monochrome_step = 1;  // the same class on a monochrome monitor
 constexpr uint8_t class_vga_step = 3;         // EGA class to VGA class
+static_assert(class_ega + class_monochrome_step == class_ega_mono && class_vga + class_monochrome_step == class_vga_mono &&
+              class_mcga + class_monochrome_step == class_mcga_mono && class_ega + class_vga_step == class_vga);
 constexpr uint8_t no_class = 0xFF;
-
-constexpr uint16_t second_mono = 0x10;
-constexpr uint16_t second_hercules = 0x20;
 
 // INT 15h C0h.
 constexpr uint8_t table_present = 0x00;

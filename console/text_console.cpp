@@ -16,8 +16,6 @@ constexpr uint8_t colour_mode_screen = 3;  // BIOS mode 3 found at start-up
 constexpr uint8_t mono_screen = 2;
 constexpr uint8_t other_mode_screen = 0;   // replaced before anything is written
 
-constexpr uint8_t class_ega_mono = 2;
-
 
 constexpr uint8_t light_grey = 7;
 constexpr uint8_t black = 0;
@@ -152,7 +150,7 @@ void adopt_video_mode(uint8_t mode) {
 void set_screen_mode(uint16_t) {
     ConsoleState& c = console();
     uint16_t code = data_area().display.display_code;
-    bool mono = code == code_hercules_alone || code == code_mono_alone || code == code_nothing;
+    bool mono = (monochrome_classes >> (code & class_bits)) & 1;
     uint8_t mode = mono ? mono_text_mode : colour_text_mode;
 
     // Beside a second, monochrome adapter the BIOS must be told which one to drive.

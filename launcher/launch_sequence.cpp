@@ -9,18 +9,13 @@
 
 namespace {
 
-// EGA (1, 2) and VGA (4, 5) classes, alone or beside a monochrome or Hercules adapter.
-constexpr uint16_t accepted_codes[] = {0x0001, 0x0002, 0x0004, 0x0005, 0x0011, 0x0012,
-                                       0x0014, 0x0015, 0x0021, 0x0022, 0x0024, 0x0025};
-
 constexpr Literal game_program = Literal{"KLEP1"};
 
 }  // namespace
 
+// An accepted class, alone or beside a monochrome or Hercules adapter.
 bool display_accepted(uint16_t code) {
-    for (uint16_t accepted : accepted_codes)
-        if (code == accepted) return true;
-    return false;
+    return code <= (second_hercules | class_bits) && (accepted_classes >> (code & class_bits)) & 1;
 }
 
 void launch_sequence() {

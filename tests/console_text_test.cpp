@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 
+#include "console/display.h"
 #include "console/text_console.h"
 #include "files/file_table.h"
 #include "memory/memory_areas.h"
@@ -126,6 +127,18 @@ INSTANTIATE_TEST_SUITE_P(Codes, ModeByCode,
                                            ModeCase{0xFFFF, 7, 0x3D}, ModeCase{0x0004, 3, 0x1D},
                                            ModeCase{0x0000, 3, 0x1D}, ModeCase{0x0014, 3, 0x2D},
                                            ModeCase{0x0021, 3, 0x2D}, ModeCase{0x0027, 3, 0x2D}));
+
+// Every class of the table: mode 7 where its row names no colour adapter.
+TEST(ScreenMode, FollowsTheMonochromeColumnOfTheClassTable) {
+    for (const AdapterClass& row : adapter_classes) {
+        ConsolePc c("vga", false);
+        uint16_t code = row.number == class_mono_alone ? code_mono_alone : uint16_t(row.number);
+        data_area().display.display_code = code;
+        data_area().display.adapter_class = uint8_t(code & class_bits);
+        set_screen_mode(colour_text_screen);
+        EXPECT_EQ(c.m().video.mode, row.monochrome ? mono_text_mode : colour_text_mode) << row.name;
+    }
+}
 
 TEST(ScreenMode, AnEgaOnAMonochromeMonitorKeepsItsTextAtB000) {
     ConsolePc c("ega", false);

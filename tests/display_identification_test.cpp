@@ -201,10 +201,10 @@ struct ClassCase {
 };
 
 const ClassCase classes[] = {
-    {"Colour", colour_adapter(), 0}, {"Ega", ega_information(0x01), 1},
-    {"EgaMono", ega_information(0x02), 2}, {"Vga", ega_information(0x60), 4},
-    {"VgaMono", ega_information(0x62), 5}, {"Mcga", table(0xFA, 0), 6},
-    {"McgaMono", table(0xFA, 0, 0x04), 7},
+    {"Colour", colour_adapter(), class_colour}, {"Ega", ega_information(0x01), class_ega},
+    {"EgaMono", ega_information(0x02), class_ega_mono}, {"Vga", ega_information(0x60), class_vga},
+    {"VgaMono", ega_information(0x62), class_vga_mono}, {"Mcga", table(0xFA, 0), class_mcga},
+    {"McgaMono", table(0xFA, 0, 0x04), class_mcga_mono},
 };
 
 TEST(SecondAdapter, AddsNothingTenOrTwentyToEveryClass) {
@@ -214,7 +214,7 @@ TEST(SecondAdapter, AddsNothingTenOrTwentyToEveryClass) {
             c.setup(m);
             if (second) add_mono_adapter(m, second == 2);
             Identified r = identify(m);
-            uint16_t expected = uint16_t(c.adapter_class + (second == 1 ? 0x10 : second == 2 ? 0x20 : 0));
+            uint16_t expected = uint16_t(c.adapter_class + (second == 1 ? second_mono : second == 2 ? second_hercules : 0));
             EXPECT_EQ(r.code, expected) << c.name << " second " << second;
             EXPECT_EQ(r.adapter_class, c.adapter_class) << c.name;
             EXPECT_EQ(m.video.hercules_config, second == 2 ? 0x01 : 0x00) << c.name;
@@ -227,7 +227,7 @@ TEST(SecondAdapter, HerculesAloneIsThreeAndGetsBothPages) {
     add_mono_adapter(m, true);
     Identified r = identify(m);
     EXPECT_EQ(r.code, 0x0003);
-    EXPECT_EQ(r.adapter_class, 0x03);
+    EXPECT_EQ(r.adapter_class, class_hercules_alone);
     EXPECT_EQ(m.video.hercules_config, 0x03);
 }
 
@@ -236,11 +236,11 @@ TEST(SecondAdapter, MonochromeAloneAndNothingStandApart) {
     add_mono_adapter(mono, false);
     Identified r = identify(mono);
     EXPECT_EQ(r.code, 0x00FF);
-    EXPECT_EQ(r.adapter_class, 0x0F);
+    EXPECT_EQ(r.adapter_class, class_mono_alone);
     Machine nothing(display_config("none", 0x00));
     r = identify(nothing);
     EXPECT_EQ(r.code, 0xFFFF);
-    EXPECT_EQ(r.adapter_class, 0x0F);
+    EXPECT_EQ(r.adapter_class, class_mono_alone);
 }
 
 // ---- the Hercules test ----

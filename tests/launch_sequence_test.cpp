@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "console/adapter_classes.h"
 #include "launcher/launcher.h"
 #include "virtual_pc_fixture.h"
 
@@ -81,12 +83,23 @@ TEST_F(Sequence, AGameThatCannotBeRunChangesNothingThatFollows) {
     EXPECT_EQ(pc.m.cell_character(0, 0), 'H');
 }
 
-TEST(DisplayCheck, AcceptsTheTwelveEgaAndVgaCodesAndNothingElse) {
-    const std::vector<uint16_t> accepted = {0x0001, 0x0002, 0x0004, 0x0005, 0x0011, 0x0012,
-                                            0x0014, 0x0015, 0x0021, 0x0022, 0x0024, 0x0025};
-    for (uint32_t code = 0; code <= 0xFFFF; ++code) {
-        bool expected = std::find(accepted.begin(), accepted.end(), code) != accepted.end();
-        ASSERT_EQ(display_accepted(uint16_t(code)), expected) << std::hex << code;
+// The classes the table accepts, alone or beside a second adapter; no other code.
+TEST(DisplayCheck, AcceptsTheTableClassesAloneOrWithASecondAdapterAndNothingElse) {
+    std::set<uint16_t> accepted;
+    for (const AdapterClass& c : adapter_classes)
+        if (c.accepted)
+            for (uint16_t second : {uint16_t(0), second_mono, second_hercules}) accepted.insert(uint16_t(c.number + second));
+    for (uint32_t code = 0; code <= 0xFFFF; ++code)
+        ASSERT_EQ(display_accepted(uint16_t(code)), accepted.count(uint16_t(code)) == 1) << std::hex << code;
+}
+
+TEST(DisplayCheck, TheTableHasOneRowPerClassAndOneClassPerName) {
+    std::set<int> numbers;
+    std::set<std::string> names;
+    for (const AdapterClass& c : adapter_classes) {
+        EXPECT_LE(c.number, class_bits) << c.name;
+        EXPECT_TRUE(numbers.insert(c.number).second) << c.name;
+        EXPECT_TRUE(names.insert(c.name).second) << c.name;
     }
 }
 
