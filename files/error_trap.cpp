@@ -40,20 +40,25 @@ void reset_error_trap(ErrorHandler report) {
     state().handler = report;
 }
 
-void record_platform_error(uint16_t dos_error) {
-    uint8_t code;
+uint8_t error_code_of(uint16_t dos_error) {
     switch (dos_error) {
-        case dos_error_file_not_found: code = error_file_not_found; break;
-        case dos_error_path_not_found: code = error_path; break;
-        case dos_error_too_many_open_files: code = error_dos_file_limit; break;
-        case dos_error_access_denied: code = error_denied_access; break;
+        case dos_error_file_not_found: return error_file_not_found;
+        case dos_error_path_not_found: return error_path;
+        case dos_error_too_many_open_files: return error_dos_file_limit;
+        case dos_error_access_denied: return error_denied_access;
         case dos_error_invalid_handle:
-        case dos_error_invalid_format: code = error_bad_file_name; break;
-        case dos_error_invalid_access_code:
-            // Passed over: the operation just ends without effect.
-            data_area().files.current_file = 0;
-            return;
-        default: code = error_disk; break;
+        case dos_error_invalid_format: return error_bad_file_name;
+        case dos_error_invalid_access_code: return error_none;
+        default: return error_disk;
+    }
+}
+
+void record_platform_error(uint16_t dos_error) {
+    uint8_t code = error_code_of(dos_error);
+    if (code == error_none) {
+        // Passed over: the operation just ends without effect.
+        data_area().files.current_file = 0;
+        return;
     }
     set_error(code);
 }

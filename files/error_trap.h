@@ -32,6 +32,9 @@ void ignore_errors();      // the trap becomes a bare return
 // so that this layer calls nothing of the console or the exit path.
 void reset_error_trap(ErrorHandler report);
 bool error_pending();
+// The mapping: the launcher's code for a DOS error; error_none for the one
+// it passes over (an invalid access code), where the operation just ends.
+uint8_t error_code_of(uint16_t dos_error);
 // A DOS refusal (carry set, error number in AX) recorded through the mapping.
 void record_platform_error(uint16_t dos_error);
 // The same for a step that cannot go on without what it asked for: a refusal
