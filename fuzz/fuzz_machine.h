@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "host/run_launcher.h"
 #include "platform/virtual/machine.h"
 
 #define REQUIRE(condition)                                                                  \
@@ -74,7 +75,7 @@ struct Pc {
         m.test.record_calls = false;
         m.input_ended = true;
         m.environment = {"COMSPEC=C:\\COMMAND.COM"};
-        m.execute = [](const std::string&, const std::vector<std::string>&) { return 0; };
+        hooks.execute = [](const std::string&, const std::vector<std::string>&) { return 0; };
         virtual_pc::use_machine(&m);
     }
     ~Pc() { virtual_pc::use_machine(nullptr); }
@@ -84,6 +85,7 @@ struct Pc {
         return n;
     }
     virtual_pc::Machine m;
+    virtual_pc::HostHooks hooks;
 };
 
 // A text value of the core: a length byte, then the characters.

@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Pc pc;
     pc.m.keys.assign(data + in.at, data + size);
     if (!(switches & numlock_on)) pc.m.memory[virtual_pc::Machine::linear_of(0x40, 0x17)] = 0;
-    REQUIRE(virtual_pc::run_launcher(pc.m) == 0);
+    REQUIRE(run_launcher(pc.m, pc.hooks) == 0);
 
     REQUIRE(pc.open_handles() == 0);
     std::string after;

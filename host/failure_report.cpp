@@ -3,12 +3,8 @@
 
 #include <cstdio>
 
-#include "files/error_trap.h"
 #include "launcher/launcher.h"
-#include "memory/memory_areas.h"
 #include "platform/dos_errors.h"
-
-using namespace virtual_pc;
 
 namespace {
 
@@ -38,20 +34,6 @@ const char* const code_words[] = {
     "DOS file limit",   "cannot create lock", "fatal network",
 };
 
-// The launcher's code for a DOS refusal, as its error trap maps them; a
-// failed read or write is a fatal network error whatever DOS said.
-uint8_t launcher_code_of(uint16_t dos_error) {
-    switch (dos_error) {
-        case dos_error_file_not_found: return error_file_not_found;
-        case dos_error_path_not_found: return error_path;
-        case dos_error_too_many_open_files: return error_dos_file_limit;
-        case dos_error_access_denied: return error_denied_access;
-        case dos_error_invalid_handle: case dos_error_invalid_format: return error_bad_file_name;
-        case dos_error_invalid_access_code: return error_none;  // passed over by the launcher
-        default: return error_disk;
-    }
-}
-
 std::string accepted_codes() {
     std::string list;
     for (unsigned code = 0; code <= 0xFF; ++code)
@@ -61,24 +43,17 @@ std::string accepted_codes() {
 
 }  // namespace
 
-std::string failure_report(const Machine& m) {
-    Machine* previous = &machine();
-    use_machine(const_cast<Machine*>(&m));
-    const DataArea& data = data_area();
-    bool started = data.program.psp_segment != 0;  // past the memory check
-    uint16_t display = launcher_variables().display_code_copy;
-    use_machine(previous);
-    if (!started) return {};
-    if (!display_accepted(display))
-        return "qtv: the display code is " + hex(display, 4) + "h (QTV_DISPLAY=" + m.config.display +
+std::string failure_report(const RunOutcome& outcome, const std::string& display_setting) {
+    if (!outcome.started) return {};
+    if (!display_accepted(outcome.display_code))
+        return "qtv: the display code is " + hex(outcome.display_code, 4) + "h (QTV_DISPLAY=" + display_setting +
                "), not an EGA or VGA; the launcher accepts " + accepted_codes();
-    uint8_t code = data.error.code;
+    uint8_t code = outcome.error_code;
     if (code == 0) return {};
+    std::string name = outcome.file.empty() ? "a file" : outcome.file;
+    if (outcome.dos_error != 0)
+        return "qtv: " + name + ": " + dos_error_words(outcome.dos_error) + " (DOS error " + hex(outcome.dos_error, 2) +
+               "h, code " + std::to_string(code) + ")";
     std::string words = code < std::size(code_words) ? code_words[code] : "error";
-    for (auto r = m.refusals.rbegin(); r != m.refusals.rend(); ++r)
-        if (code == error_fatal_network || launcher_code_of(r->dos_error) == code)
-            return "qtv: " + r->file + ": " + dos_error_words(r->dos_error) + " (DOS error " + hex(r->dos_error, 2) +
-                   "h, code " + std::to_string(code) + ")";
-    std::string name = m.last_file_name.empty() ? "a file" : m.last_file_name;
     return "qtv: " + name + ": " + words + " (code " + std::to_string(code) + ")";
 }

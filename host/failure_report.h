@@ -2,7 +2,8 @@
 #pragma once
 #include <string>
 
-#include "platform/virtual/machine.h"
+#include "host/run_launcher.h"
 
-// Empty unless the run ended on the missing-file or the display-refused screen.
-std::string failure_report(const virtual_pc::Machine& m);
+// Empty unless the run ended on the missing-file or the display-refused
+// screen; display_setting is the QTV_DISPLAY the machine was built with.
+std::string failure_report(const RunOutcome& outcome, const std::string& display_setting);

@@ -12,6 +12,7 @@
 #include "host/cp437.h"
 #include "host/failure_report.h"
 #include "host/raw_keys.h"
+#include "host/run_launcher.h"
 #include "host/terminal.h"
 
 using virtual_pc::Machine;
@@ -89,19 +90,15 @@ void write_page(const Machine& m) {
 int run_without_front_end(Machine& m) {
     RawKeys raw(m);
     bool keys_are_raw = isatty(STDIN_FILENO) && raw.start();
-    std::function<void(bool)> refill_keys, child_hook;
+    virtual_pc::HostHooks hooks;
     if (keys_are_raw) {
-        refill_keys = [&raw](bool wait) { raw.refill_keys(wait); };
-        child_hook = [&raw](bool child_running) { raw.child_hook(child_running); };
+        hooks.refill_keys = [&raw](bool wait) { raw.refill_keys(wait); };
+        hooks.child_hook = [&raw](bool child_running) { raw.child_hook(child_running); };
     } else {
-        refill_keys = [&m](bool) { read_keys_from_input(m); };
-        child_hook = [](bool child_running) { break_signals::set_game_running(child_running); };
+        hooks.refill_keys = [&m](bool) { read_keys_from_input(m); };
+        hooks.child_hook = [](bool child_running) { break_signals::set_game_running(child_running); };
     }
-    int code;
-    {
-        FrontEndHooks hooks(m, std::move(refill_keys), std::move(child_hook));
-        code = virtual_pc::run_launcher(m);
-    }
+    int code = run_launcher(m, hooks);
     raw.finish();
     write_page(m);
     return code;
@@ -120,7 +117,7 @@ int run_on_host(const virtual_pc::MachineConfig& config, const std::function<voi
     break_signals::attach(&m);
     int code = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) ? run_in_terminal(m) : run_without_front_end(m);
     // After the terminal has been handed back: what a failure screen cannot say.
-    std::string why = code == 0 ? failure_report(m) : std::string();
+    std::string why = code == 0 ? failure_report(run_outcome(m), m.config.display) : std::string();
     if (!why.empty()) std::fprintf(stderr, "%s\n", why.c_str());
     break_signals::attach(nullptr);
     if (at_end && code == 0) at_end(m);  // not when the terminal was refused before the run

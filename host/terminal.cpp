@@ -20,6 +20,7 @@
 #include "host/host_run.h"
 #include "host/key_decoder.h"
 #include "host/key_reader.h"
+#include "host/run_launcher.h"
 #include "host/terminal_page.h"
 #include "host/terminal_title.h"
 
@@ -377,7 +378,7 @@ void TerminalSession::finish() { front_end_->finish(); }
 
 }  // namespace terminal_display
 
-int run_in_terminal(Machine& m) {
+int run_in_terminal(Machine& m, virtual_pc::HostHooks hooks) {
     terminal_display::TerminalSession front_end(m);
     std::string message;
     if (!front_end.start(message)) {
@@ -386,9 +387,9 @@ int run_in_terminal(Machine& m) {
     }
     int code;
     try {
-        FrontEndHooks hooks(m, [&front_end](bool wait) { front_end.refill_keys(wait); },
-                            [&front_end](bool child_running) { front_end.child_hook(child_running); });
-        code = virtual_pc::run_launcher(m);
+        hooks.refill_keys = [&front_end](bool wait) { front_end.refill_keys(wait); };
+        hooks.child_hook = [&front_end](bool child_running) { front_end.child_hook(child_running); };
+        code = run_launcher(m, hooks);
     } catch (...) {
         front_end.finish();
         throw;

@@ -3,12 +3,14 @@
 #include <memory>
 #include <string>
 
+#include "platform/virtual/host_hooks.h"
 #include "platform/virtual/machine.h"
 
 // Runs the launcher in the terminal: the text page shown, keys from the keyboard.
 // A terminal smaller than 80x24, or one that cannot address the cursor, is
-// refused with exit code 2 before the launcher starts.
-int run_in_terminal(virtual_pc::Machine& m);
+// refused with exit code 2 before the launcher starts. The terminal's key
+// and child hooks join the others in hooks (a test's execute).
+int run_in_terminal(virtual_pc::Machine& m, virtual_pc::HostHooks hooks = {});
 
 namespace terminal_display {
 

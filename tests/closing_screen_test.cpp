@@ -35,7 +35,7 @@ protected:
         write_file("QTV.DAT", "ABC\r\n 0 \r\n 252 \r\n");
         pc.type(" ");
         // The game leaves every cell as '#' in 1Eh.
-        pc.m.execute = [this](const std::string&, const std::vector<std::string>&) {
+        pc.hooks.execute = [this](const std::string&, const std::vector<std::string>&) {
             for (uint16_t o = 0; o < 4000; o += 2) pc.m.write_word(0xB800, o, 0x1E23);
             return 0;
         };

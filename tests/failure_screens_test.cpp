@@ -116,7 +116,7 @@ class RunEndsOnFailureScreen : public ::testing::Test {
 protected:
     explicit RunEndsOnFailureScreen(const virtual_pc::MachineConfig& config = {}) : pc(config) {
         pc.type("k");
-        pc.m.execute = [this](const std::string&, const std::vector<std::string>&) {
+        pc.hooks.execute = [this](const std::string&, const std::vector<std::string>&) {
             game_ran = true;
             return 0;
         };
@@ -167,7 +167,7 @@ TEST_F(RunEndsOnFailureScreen, AMissingClosingScreenEndsAfterTheGameWithTheCurso
     uint8_t shift_state = pc.m.read(virtual_pc::bios_data_segment, virtual_pc::bda_shift_state);
     ASSERT_NE(shift_state & virtual_pc::shift_numlock, 0) << "Num Lock on at the start";
     std::string seen_by_game;
-    pc.m.execute = [&](const std::string&, const std::vector<std::string>&) {
+    pc.hooks.execute = [&](const std::string&, const std::vector<std::string>&) {
         game_ran = true;
         seen_by_game = read_file("QTV.DAT");
         return 0;

@@ -161,7 +161,7 @@ Result launch(const Fault* fault, bool game_fails = false) {
     write_file("QTV.SCR", screen_file());
     pc.type(" ");
     Result r{};
-    pc.m.execute = [&](const std::string&, const std::vector<std::string>&) {
+    pc.hooks.execute = [&](const std::string&, const std::vector<std::string>&) {
         r.game_ran = true;
         r.game_view = read_file("QTV.DAT");
         return game_fails ? -1 : 0;

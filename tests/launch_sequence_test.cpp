@@ -43,7 +43,7 @@ protected:
 
 TEST_F(Sequence, RunsItsStepsInOrder) {
     std::vector<std::string> during_game;
-    pc.m.execute = [&](const std::string&, const std::vector<std::string>&) {
+    pc.hooks.execute = [&](const std::string&, const std::vector<std::string>&) {
         during_game = {read_file("QTV.DAT").substr(5, 3), std::to_string(pc.m.read(0x40, 0x17))};
         return 0;
     };
@@ -76,7 +76,7 @@ TEST_F(Sequence, RunsItsStepsInOrder) {
 }
 
 TEST_F(Sequence, AGameThatCannotBeRunChangesNothingThatFollows) {
-    pc.m.execute = [](const std::string&, const std::vector<std::string>&) { return -1; };
+    pc.hooks.execute = [](const std::string&, const std::vector<std::string>&) { return -1; };
     EXPECT_EQ(pc.run(), 0);
     EXPECT_EQ(read_file("QTV.DAT").substr(5, 3), " 0 ");
     EXPECT_EQ(pc.m.read(0x40, 0x17), 0x20);

@@ -41,7 +41,7 @@ TEST_P(RewriteFailures, LeaveTheFileWholeAndEndOnTheMissingFileScreen) {
     pc.m.write(0x40, 0x17, 0x20);
     pc.type(" ");
     bool game_ran = false;
-    pc.m.execute = [&](const std::string&, const std::vector<std::string>&) {
+    pc.hooks.execute = [&](const std::string&, const std::vector<std::string>&) {
         game_ran = true;
         if (f.space) pc.m.test.limit_space(f.space);
         return 0;
@@ -99,7 +99,7 @@ TEST_P(UnmadeTemporaries, RewriteQtvDatInPlace) {
     ASSERT_EQ(stat("QTV.DAT", &before), 0);
     std::string during_game;
     struct stat game;
-    pc.m.execute = [&](const std::string&, const std::vector<std::string>&) {
+    pc.hooks.execute = [&](const std::string&, const std::vector<std::string>&) {
         during_game = read_file("QTV.DAT");
         EXPECT_EQ(stat("QTV.DAT", &game), 0);
         return 0;
@@ -148,7 +148,7 @@ TEST(RewriteFailure, KeepsTheTemporaryFileWhenAFailedReplaceHasTakenQtvDatAlread
     VirtualPc pc;
     write_file("QTV.DAT", original);
     pc.type(" ");
-    pc.m.execute = [&](const std::string&, const std::vector<std::string>&) {
+    pc.hooks.execute = [&](const std::string&, const std::vector<std::string>&) {
         std::filesystem::remove("QTV.DAT");
         pc.m.test.fail(Call::replace_file, 1, dos_error_access_denied);
         return 0;

@@ -24,7 +24,7 @@ protected:
     int run_with(const std::string& contents) {
         write_file("QTV.DAT", contents);
         pc.type(" ");
-        pc.m.execute = [this](const std::string& path, const std::vector<std::string>& args) {
+        pc.hooks.execute = [this](const std::string& path, const std::vector<std::string>& args) {
             pc.children.push_back({path, args});
             seen_by_game = read_file("QTV.DAT");
             if (game) game();

@@ -157,7 +157,7 @@ TEST(DivideErrorPrompt, AWaitThatComesBackWithoutAKeyKeepsWaiting) {
     prepare_core();
     pc.m.input_ended = false;
     int refills = 0;
-    pc.m.refill_keys = [&](bool) {
+    pc.hooks.refill_keys = [&](bool) {
         if (++refills == 3) pc.type("c");  // woken twice without a key, as by a signal
     };
     static bool returned;

@@ -68,7 +68,7 @@ TEST_F(RunProgram, WithoutComspecNothingRunsAndNoErrorIsRecorded) {
 
 TEST_F(RunProgram, AFailingLoadLeavesTheErrorStateAsItWas) {
     start({"COMSPEC=/no/such/program"});
-    pc.m.execute = [](const std::string&, const std::vector<std::string>&) { return -1; };
+    pc.hooks.execute = [](const std::string&, const std::vector<std::string>&) { return -1; };
     run_program(klep1.bytes);
     EXPECT_FALSE(error_pending());
 }

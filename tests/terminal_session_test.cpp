@@ -423,12 +423,13 @@ TEST(TerminalSession, AnExceptionHandsTheTerminalBack) {
         termios before{}, after{};
         tcgetattr(STDIN_FILENO, &before);
         auto m = std::make_unique<virtual_pc::Machine>();
-        m->execute = [](const std::string&, const std::vector<std::string>&) -> int {
+        virtual_pc::HostHooks hooks;
+        hooks.execute = [](const std::string&, const std::vector<std::string>&) -> int {
             throw std::runtime_error("the child could not be started");
         };
         m->keys.push_back('x');
         try {
-            run_in_terminal(*m);
+            run_in_terminal(*m, hooks);
             return 4;
         } catch (const std::runtime_error&) {
         }

@@ -75,7 +75,7 @@ protected:
 TEST_F(TitleScreen, ShowsTheLogoAndNoticeAndWaitsWithTheCursorHidden) {
     pc.m.input_ended = false;
     bool checked_wait = false;
-    pc.m.refill_keys = [&](bool) {
+    pc.hooks.refill_keys = [&](bool) {
         if (checked_wait) return;
         checked_wait = true;
         // While the key is awaited: every cell as the table gives it, white on red.

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "host/run_launcher.h"
 #include "platform/virtual/machine.h"
 
 class TemporaryDirectory {
@@ -50,11 +51,11 @@ inline bool file_exists(const std::string& name) { return std::filesystem::exist
 
 // A machine made current for the backend; keys end in a break once used up.
 struct VirtualPc {
-    explicit VirtualPc(const virtual_pc::MachineConfig& config = {}) : m(config) {
+    explicit VirtualPc(const virtual_pc::MachineConfig& config = {}) : m(config), in_place(hooks) {
         virtual_pc::use_machine(&m);
         m.input_ended = true;
         m.environment = {"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\"};
-        m.execute = [this](const std::string& path, const std::vector<std::string>& args) {
+        hooks.execute = [this](const std::string& path, const std::vector<std::string>& args) {
             children.push_back({path, args});
             return 0;
         };
@@ -62,13 +63,16 @@ struct VirtualPc {
     ~VirtualPc() { virtual_pc::use_machine(nullptr); }
 
     void type(const std::string& keys) { m.keys.insert(m.keys.end(), keys.begin(), keys.end()); }
-    int run() { return virtual_pc::run_launcher(m); }
+    int run() { return run_launcher(m, hooks); }
 
     struct Child {
         std::string path;
         std::vector<std::string> args;
     };
     virtual_pc::Machine m;
+    // In place for direct calls of the services too, not only for run().
+    virtual_pc::HostHooks hooks;
+    virtual_pc::HooksInPlace in_place;
     std::vector<Child> children;
 };
 

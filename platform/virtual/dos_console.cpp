@@ -3,6 +3,7 @@
 
 #include "lifecycle/handlers.h"
 #include "platform/pc_addresses.h"
+#include "platform/virtual/host_hooks.h"
 #include "platform/virtual/machine.h"
 
 using namespace virtual_pc;
@@ -20,7 +21,8 @@ DirectInput dos_direct_console_input() {
     Machine& m = machine();
     size_t call = m.test.record(Call::direct_console_input, {});
     if (m.break_requested) dos_break(m);
-    if (m.keys.empty() && m.refill_keys) m.refill_keys(true);
+    const HostHooks& hooks = host_hooks();
+    if (m.keys.empty() && hooks.refill_keys) hooks.refill_keys(true);
     if (m.break_requested) dos_break(m);
     if (m.keys.empty()) {
         // No key and no more to come: DOS would wait for ever, so the run ends as on Ctrl-Break.
@@ -36,9 +38,10 @@ DirectInput dos_direct_console_input() {
 uint8_t dos_read_key_no_echo() {
     Machine& m = machine();
     size_t call = m.test.record(Call::read_key_no_echo, {});
+    const HostHooks& hooks = host_hooks();
     while (m.keys.empty()) {
-        if (m.break_requested || m.input_ended || !m.refill_keys) dos_break(m);
-        m.refill_keys(true);  // may come back without a key, after a signal
+        if (m.break_requested || m.input_ended || !hooks.refill_keys) dos_break(m);
+        hooks.refill_keys(true);  // may come back without a key, after a signal
     }
     if (m.break_requested) dos_break(m);
     uint8_t key = m.keys.front();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/dos_errors.h"
+#include "platform/virtual/file_account.h"
 
 namespace virtual_pc {
 
@@ -33,6 +34,7 @@ struct DosFileSystem {
     // has the file, before it is refused as a sharing violation.
     unsigned lock_wait_ms = 5000;
     std::vector<OpenFile> handles;  // handle first_handle + i
+    FileAccount account;
 
     OpenFile* file(uint16_t handle);
     // A free handle for the descriptor, or 0 when the limit is reached.

@@ -17,9 +17,7 @@ using namespace virtual_pc;
 namespace virtual_pc {
 
 DosResult refused(uint16_t dos_error) {
-    Machine& m = machine();
-    if (m.refusals.size() == Machine::refusals_kept) m.refusals.erase(m.refusals.begin());
-    m.refusals.push_back({m.call_file_name, dos_error});
+    machine().files.account.note_refusal(dos_error);
     return {true, dos_error};
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/dos_errors.h"
+#include "platform/virtual/host_hooks.h"
 #include "platform/virtual/machine.h"
 
 using namespace virtual_pc;
@@ -106,9 +107,11 @@ DosResult dos_load_and_execute(FarAddress path, FarAddress parameter_block) {
         m.test.returned(call, dos_error_file_not_found, true);
         return {true, dos_error_file_not_found};
     }
-    if (m.child_hook) m.child_hook(true);
-    m.last_child_status = m.execute(program, split_tail(tail_bytes));
-    if (m.child_hook) m.child_hook(false);
+    const HostHooks& hooks = host_hooks();
+    std::vector<std::string> args = split_tail(tail_bytes);
+    if (hooks.child_hook) hooks.child_hook(true);
+    m.last_child_status = hooks.execute ? hooks.execute(program, args) : fork_and_wait(program, args, m.environment);
+    if (hooks.child_hook) hooks.child_hook(false);
     if (m.break_requested) dos_break(m);  // a break that came while the child ran
     if (m.last_child_status < 0) {  // no child could run
         m.test.returned(call, dos_error_insufficient_memory, true);

@@ -36,9 +36,6 @@ Machine::Machine(const MachineConfig& c) : config(c), memory_kb(c.memory_kb) {
     place_program(launcher_psp_segment);
 
     for (char** e = environ; e && *e; ++e) environment.emplace_back(*e);
-    execute = [this](const std::string& path, const std::vector<std::string>& args) {
-        return fork_and_wait(path, args, environment);
-    };
 }
 
 uint8_t Machine::read(uint32_t linear) const {

@@ -6,7 +6,6 @@
 #include <csignal>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,8 +63,6 @@ struct Machine {
     // Ctrl-Break from the host (a signal handler sets it): DOS's next console
     // call, or the return of a child, breaks.
     volatile std::sig_atomic_t break_requested = 0;
-    // Called when a read finds no key: may add keys (the terminal), or wait for them.
-    std::function<void(bool wait)> refill_keys;
 
     uint8_t shift_state_high = 0;  // what INT 16h 02h leaves in AH
     uint8_t dos_version_major = 5;
@@ -78,11 +75,7 @@ struct Machine {
 
     // The virtual environment, as name=value strings.
     std::vector<std::string> environment;
-    // Load-and-execute: runs the host program; the default forks and waits.
-    std::function<int(const std::string& path, const std::vector<std::string>& args)> execute;
-    // Called before the child takes the terminal and after it gives it back.
-    std::function<void(bool child_running)> child_hook;
-    int last_child_status = -1;
+    int last_child_status = -1;  // load-and-execute's last wait status
 
     // Interrupt vectors that point at the launcher's own entries.
     static constexpr FarAddress break_entry{0x0100, 0xF100};
@@ -113,24 +106,10 @@ struct Machine {
     // Builds the environment block at environment_segment from `environment`
     // (fitted first), with the PSP above it.
     void write_environment_block();
-
-    // For the host's account of a failure: the file of the last open, create,
-    // seek, read or write, and the last few file calls DOS refused.
-    struct DosRefusal {
-        std::string file;
-        uint16_t dos_error;
-    };
-    static constexpr size_t refusals_kept = 8;
-    std::string last_file_name;
-    std::vector<DosRefusal> refusals;  // oldest first
-    std::string call_file_name;        // the file of the call under way
 };
 
 Machine& machine();          // the machine the backend serves
 void use_machine(Machine*);  // tests and the host program choose it
-
-// Runs the launcher's start-up on the machine; returns its exit code.
-int run_launcher(Machine& m);
 
 // Load-and-execute's default: runs path with args and environment as a host
 // process and waits; the wait status, or -1 when there is no child.
