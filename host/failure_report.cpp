@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "launcher/launcher.h"
+#include "lifecycle/error_report.h"
 #include "platform/dos_errors.h"
 
 namespace {
@@ -26,14 +27,6 @@ std::string dos_error_words(uint16_t error) {
     }
 }
 
-// The launcher's error codes 1-17, in its own order.
-const char* const code_words[] = {
-    "no error",         "end of file",       "disk full",      "file not found",  "file not open",
-    "bad file name",    "bad file number",   "write only",     "read only",       "position",
-    "disk error or damaged file", "path",              "memory allocation", "access denied", "file already open",
-    "DOS file limit",   "cannot create lock", "fatal network",
-};
-
 std::string accepted_codes() {
     std::string list;
     for (unsigned code = 0; code <= 0xFF; ++code)
@@ -54,6 +47,7 @@ std::string failure_report(const RunOutcome& outcome, const std::string& display
     if (outcome.dos_error != 0)
         return "qtv: " + name + ": " + dos_error_words(outcome.dos_error) + " (DOS error " + hex(outcome.dos_error, 2) +
                "h, code " + std::to_string(code) + ")";
-    std::string words = code < std::size(code_words) ? code_words[code] : "error";
-    return "qtv: " + name + ": " + words + " (code " + std::to_string(code) + ")";
+    Text words = error_words(code);
+    return "qtv: " + name + ": " + std::string(reinterpret_cast<const char*>(words + 1), words[0]) + " (code " +
+           std::to_string(code) + ")";
 }

@@ -154,7 +154,7 @@ TEST(HostEveryday, AFailureScreenIsExplainedInOneLineOnStandardError) {
         {"a read-only QTV.DAT", "chmod 444 QTV.DAT", "", "qtv: QTV.DAT: access denied (DOS error 05h, code 13)\n",
          "   A file necessary to run the program is missing."},
         {"no QTV.SCR: created empty, its header cannot be read", "rm QTV.SCR", "",
-         "qtv: QTV.SCR: end of file (code 1)\n", "   A file necessary to run the program is missing."},
+         "qtv: QTV.SCR: End of File (code 1)\n", "   A file necessary to run the program is missing."},
         {"a CGA", "", "QTV_DISPLAY=cga ",
          "qtv: the display code is 0000h (QTV_DISPLAY=cga), not an EGA or VGA; the launcher accepts 0001h 0002h "
          "0004h 0005h 0011h 0012h 0014h 0015h 0021h 0022h 0024h 0025h\n",
@@ -249,7 +249,7 @@ TEST(HostEveryday, AFileSizeLimitIsAFailedWriteNotADeath) {
     EXPECT_EQ(read_file("QTV.DAT"), game_state) << "QTV.DAT lost its contents";
     EXPECT_FALSE(file_exists("QTV.$$$"));
     EXPECT_NE(r.output.find("A file necessary to run the program is missing."), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("disk full"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Disk Full (code 2)"), std::string::npos) << r.output;
 }
 
 TEST(HostEveryday, ASmallStackLimitIsNoCrash) {
