@@ -13,19 +13,20 @@
 #include "host/failure_report.h"
 #include "host/raw_keys.h"
 #include "host/run_launcher.h"
+#include "host/setting_names.h"
 #include "host/terminal.h"
 
 using virtual_pc::Machine;
 
 void add_default_comspec(Machine& m) {
     for (auto& e : m.environment)
-        if (e.rfind("COMSPEC=", 0) == 0) return;
+        if (e.rfind(std::string(comspec_setting) + "=", 0) == 0) return;
     char self[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) return;
     std::string path(self, size_t(n));
     path = path.substr(0, path.rfind('/') + 1) + "qtv-command";
-    m.environment.push_back("COMSPEC=" + path);
+    m.environment.push_back(std::string(comspec_setting) + "=" + path);
 }
 
 std::string text_page_as_utf8(const Machine& m) {

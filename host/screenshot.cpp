@@ -8,13 +8,13 @@
 #include <unistd.h>
 
 #include "host/cell_style.h"
+#include "host/setting_names.h"
 #include "platform/pc_addresses.h"
 #include "screen/png_picture.h"
 #include "screen/vga_picture.h"
 
 namespace {
 
-constexpr const char* setting = "QTV_SCREENSHOT";
 
 bool ends_in_png(const std::string& name) {
     const std::string extension = ".png";
@@ -38,11 +38,11 @@ bool inside(const std::string& directory, const std::string& root) {
 
 bool screenshot_from_environment(std::optional<Screenshot>& screenshot, std::string& message,
                                  const std::string& started_in) {
-    const char* value = std::getenv(setting);
+    const char* value = std::getenv(screenshot_setting);
     if (!value) return true;
     std::string path = value;
     auto refuse = [&](const std::string& why) {
-        message = std::string(setting) + "=" + std::string(value) + ": " + why;
+        message = std::string(screenshot_setting) + "=" + std::string(value) + ": " + why;
         return false;
     };
     if (!path.empty() && path[0] != '/' && started_in != ".") path = started_in + "/" + path;
@@ -87,6 +87,6 @@ bool write_screenshot(const Screenshot& screenshot, const virtual_pc::Machine& m
         }
     if (screen_file::write_png(screenshot.path, screen_file::render_page(page, looks, screenshot.font), screenshot.replace, message))
         return true;
-    message = std::string(setting) + ": " + message;
+    message = std::string(screenshot_setting) + ": " + message;
     return false;
 }

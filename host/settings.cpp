@@ -82,6 +82,15 @@ constexpr Setting settings[] = {
 
 }  // namespace
 
+std::vector<std::string> setting_names() {
+    std::vector<std::string> names;
+    for (const Setting& setting : settings) names.emplace_back(setting.name);
+    names.emplace_back(screenshot_setting);
+    names.emplace_back(comspec_setting);
+    for (const char* name : display_settings) names.emplace_back(name);
+    return names;
+}
+
 bool settings_from_environment(MachineConfig& config, std::string& message) {
     for (const Setting& setting : settings) {
         const char* value = std::getenv(setting.name);

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include "shell_command.h"
 #include "virtual_pc_fixture.h"
 
 namespace {
@@ -18,29 +19,7 @@ const std::string command = std::string(QTV_BINARY_DIR) + "/host/qtv-command";
 const std::string game_state = "ABC\r\n 0 \r\n 252 \r\n";
 const std::string closing_image = std::string{'\xFD', 0, 0, 0, 0, 10, 0} + "D\x07o\x07n\x07" "e\x07!\x07";
 
-struct Result {
-    int exit_code = -1;  // -1: not a normal exit
-    std::string output;  // standard output
-    std::string errors;  // standard error
-};
-
-// Runs a command under bash in the current directory, without the
-// developer's QTV_* settings or a display.
-Result shell(const std::string& line) {
-    Result r;
-    const std::string clean = "unset QTV_MODEL QTV_MEMORY_KB QTV_NUMLOCK QTV_DISPLAY DISPLAY WAYLAND_DISPLAY; ";
-    std::string quoted;
-    for (char c : clean + line) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    FILE* p = popen(("bash -c '" + quoted + "' 2>stderr.txt").c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), p)) > 0) r.output.append(buffer.data(), n);
-    int status = pclose(p);
-    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.errors = read_file("stderr.txt");
-    return r;
-}
+using Result = ShellResult;
 
 void write_game() {
     write_file("QTV.DAT", game_state);

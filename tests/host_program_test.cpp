@@ -6,29 +6,15 @@
 #include <string>
 #include <sys/wait.h>
 
+#include "shell_command.h"
 #include "virtual_pc_fixture.h"
 
 namespace {
 
-struct Result {
-    int exit_code;
-    std::string output;
-};
+using Result = ShellResult;
 
-// Runs a shell command in the current directory, without the developer's own
-// QTV_* settings; standard error joins the output.
-Result shell(const std::string& command) {
-    Result r{-1, {}};
-    const std::string clean = "unset QTV_MODEL QTV_MEMORY_KB QTV_NUMLOCK QTV_DISPLAY; ";
-    FILE* p = popen((clean + command + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), p)) > 0) r.output.append(buffer.data(), n);
-    int status = pclose(p);
-    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+// Standard error joins the output, as a terminal shows both.
+Result shell_joined(const std::string& command) { return shell("{ " + command + "; } 2>&1"); }
 
 const std::string qtv = std::string(QTV_BINARY_DIR) + "/host/qtv";
 const std::string command = std::string(QTV_BINARY_DIR) + "/host/qtv-command";
@@ -48,7 +34,7 @@ TEST_P(Settings, ThatCannotBeReadStopWithExitCode2BeforeAnyFileIsTouched) {
     write_file("QTV.DAT", game_state);
     write_file("QTV.SCR", closing_image);
     write_file("keys", "x");
-    Result r = shell(GetParam().assignment + " COMSPEC=/bin/true " + qtv + " < keys");
+    Result r = shell_joined(GetParam().assignment + " COMSPEC=/bin/true " + qtv + " < keys");
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_NE(r.output.find(GetParam().named), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("Done!"), std::string::npos);
@@ -78,7 +64,7 @@ TEST_P(ReadableSettings, ReachTheMachine) {
     write_file("QTV.DAT", game_state);
     write_file("QTV.SCR", closing_image);
     write_file("keys", "x");
-    Result r = shell(GetParam().assignment + " COMSPEC=/bin/true " + qtv + " < keys");
+    Result r = shell_joined(GetParam().assignment + " COMSPEC=/bin/true " + qtv + " < keys");
     EXPECT_EQ(r.exit_code, 0);
     if (GetParam().model_line.empty()) {
         EXPECT_EQ(read_file("QTV.DAT"), game_state);  // too little memory: nothing done
@@ -101,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(Values, ReadableSettings,
 
 TEST(HostProgram, WritesTheFinalPageAsTwentyFiveLinesWhenOutputIsNotATerminal) {
     TemporaryDirectory directory;
-    Result r = shell("{ " + qtv + " < /dev/null 2>errors; }");  // no QTV.DAT: the missing-file screen
+    Result r = shell_joined("{ " + qtv + " < /dev/null 2>errors; }");  // no QTV.DAT: the missing-file screen
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.output, "\n   A file necessary to run the program is missing.\n   Please reinstall the software.\n" +
                             std::string(22, '\n'));
@@ -113,8 +99,8 @@ TEST(HostProgram, RunsTheGameThroughTheOwnCommandProcessorFromPipedKeys) {
     write_file("QTV.DAT", "ABC\r\n 0 \r\n 252 \r\n");
     write_file("QTV.SCR", std::string{'\xFD', 0, 0, 0, 0, 10, 0} + "D\x07o\x07n\x07" "e\x07!\x07");
     write_file("klep1", "#!/bin/sh\necho \"$*\" > ran.txt\ncp QTV.DAT during.txt\n");
-    shell("chmod +x klep1");
-    Result r = shell("echo x | env -u COMSPEC " + qtv);
+    shell_joined("chmod +x klep1");
+    Result r = shell_joined("echo x | env -u COMSPEC " + qtv);
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(read_file("ran.txt"), "\n");  // found without regard to case, no arguments of its own
     EXPECT_EQ(read_file("during.txt").substr(5, 3), " 1 ");
@@ -125,8 +111,8 @@ TEST(HostProgram, RunsTheGameThroughTheOwnCommandProcessorFromPipedKeys) {
 TEST(CommandProcessor, RunsTheNamedProgramWithoutRegardToCaseAndEndsWithItsEnd) {
     TemporaryDirectory directory;
     write_file("Klep1", "#!/bin/sh\necho running\nexit 3\n");
-    shell("chmod +x Klep1");
-    Result r = shell(command + " /C KLEP1");
+    shell_joined("chmod +x Klep1");
+    Result r = shell_joined(command + " /C KLEP1");
     EXPECT_EQ(r.exit_code, 3);
     EXPECT_EQ(r.output, "running\n");
 }
@@ -135,18 +121,18 @@ TEST(CommandProcessor, PrefersTheExactSpellingWhereSeveralMatch) {
     TemporaryDirectory directory;
     write_file("KLEP1", "#!/bin/sh\necho exact\n");
     write_file("klep1", "#!/bin/sh\necho other\n");
-    shell("chmod +x KLEP1 klep1");
-    EXPECT_EQ(shell(command + " /c KLEP1").output, "exact\n");
+    shell_joined("chmod +x KLEP1 klep1");
+    EXPECT_EQ(shell_joined(command + " /c KLEP1").output, "exact\n");
 }
 
 TEST(CommandProcessor, GivesUsageForAnyOtherTailAndAMessageForAMissingProgram) {
     TemporaryDirectory directory;
     for (const std::string tail : {"", "KLEP1", "/K KLEP1", "/C", "/C ../KLEP1", "/C A B"}) {
-        Result r = shell(command + " " + tail);
+        Result r = shell_joined(command + " " + tail);
         EXPECT_NE(r.exit_code, 0) << tail;
         EXPECT_NE(r.output.find("usage: qtv-command /C NAME"), std::string::npos) << tail << ": " << r.output;
     }
-    Result missing = shell(command + " /C NOGAME");
+    Result missing = shell_joined(command + " /C NOGAME");
     EXPECT_NE(missing.exit_code, 0);
     EXPECT_NE(missing.output.find("Bad command or file name"), std::string::npos);
 }

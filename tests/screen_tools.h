@@ -8,35 +8,14 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "shell_command.h"
+
 namespace screen_tools {
 
 const std::string qtv = std::string(QTV_BINARY_DIR) + "/host/qtv";
 const std::string qtv_screen = std::string(QTV_BINARY_DIR) + "/host/qtv-screen";
 
-struct Result {
-    int exit_code = -1;
-    std::string output;  // standard output, then standard error
-    std::string errors;
-};
-
-// A shell command in the current directory, without the developer's own QTV_* settings or COMSPEC.
-inline Result shell(const std::string& command) {
-    Result r;
-    const std::string clean = "unset QTV_MODEL QTV_MEMORY_KB QTV_NUMLOCK QTV_DISPLAY QTV_SCREENSHOT COMSPEC; ";
-    FILE* p = popen((clean + "{ " + command + "; } 2>.stderr").c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), p)) > 0) r.output.append(buffer.data(), n);
-    int status = pclose(p);
-    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (FILE* e = std::fopen(".stderr", "rb")) {
-        while ((n = fread(buffer.data(), 1, buffer.size(), e)) > 0) r.errors.append(buffer.data(), n);
-        std::fclose(e);
-        std::remove(".stderr");
-    }
-    return r;
-}
+using Result = ShellResult;
 
 struct Rgb {
     uint8_t red = 0, green = 0, blue = 0;

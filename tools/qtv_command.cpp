@@ -17,6 +17,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "host/setting_names.h"
+
 namespace {
 
 std::string upper(std::string s) {
@@ -64,7 +66,7 @@ int exit_code_of(int status) {
 }
 
 bool have_display() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    for (const char* name : display_settings) {
         const char* value = std::getenv(name);
         if (value && *value) return true;
     }

@@ -1,0 +1,6 @@
+// The settings read from the environment beside the machine's, each where it is used.
+#pragma once
+
+constexpr const char* screenshot_setting = "QTV_SCREENSHOT";
+constexpr const char* comspec_setting = "COMSPEC";  // qtv-command beside qtv when unset
+constexpr const char* display_settings[] = {"DISPLAY", "WAYLAND_DISPLAY"};  // qtv-command's DOSBox window
