@@ -3,20 +3,30 @@ BUILD := build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-# Debian packages the build and tests need, and a command each one provides.
-PACKAGES := cmake:cmake g++:g++ ninja-build:ninja pkg-config:pkg-config \
-            libncurses-dev:/usr/include/ncursesw/ncurses.h libgtest-dev:/usr/include/gtest/gtest.h \
+# Debian packages, and a command or file each one provides: what building
+# and running qtv and the demo needs (make run), and what only the tests
+# need besides (make test).
+RUN_PACKAGES := cmake:cmake g++:g++ ninja-build:ninja pkg-config:pkg-config \
+            libncurses-dev:/usr/include/ncursesw/ncurses.h \
+            libpng-dev:/usr/include/png.h zlib1g-dev:/usr/include/zlib.h
+TEST_PACKAGES := libgtest-dev:/usr/include/gtest/gtest.h \
             dosbox:dosbox tmux:tmux nodejs:node npm:npm chromium:chromium \
             clang:clang++ libclang-rt-dev:/usr/share/doc/libclang-rt-dev/copyright \
-            libpng-dev:/usr/include/png.h zlib1g-dev:/usr/include/zlib.h \
-            console-setup-linux:/usr/share/consolefonts/Uni2-VGA16.psf.gz
+            console-setup-linux:/usr/share/consolefonts/Uni2-VGA16.psf.gz groff-base:groff
+PACKAGES := $(RUN_PACKAGES) $(TEST_PACKAGES)
 
-.PHONY: all host dos run web web-demo serve test bench deps clean sanitize fuzz-build fuzz-short fuzz pictures
+.PHONY: all host dos run demo web web-demo serve test tests-configured bench deps deps-run clean sanitize fuzz-build fuzz-short fuzz pictures
 
 all: host dos
 
+# The tests only where GoogleTest is installed: make run needs none of them.
 $(BUILD)/build.ninja: CMakeLists.txt
-	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) \
+	  -DQTV_TESTS=$(if $(wildcard /usr/include/gtest/gtest.h),ON,OFF)
+
+# A build that make run configured without the tests gets them.
+tests-configured: $(BUILD)/build.ninja
+	@grep -q '^QTV_TESTS:BOOL=ON' $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DQTV_TESTS=ON
 
 host: $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
@@ -25,15 +35,33 @@ host: $(BUILD)/build.ninja
 dos: $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS) --target qtv_dos
 
-# The demo runs in a copy, so the bundled files stay as they are. Only what
-# the run needs is built.
+# The demo runs in a copy, so the bundled files stay as they are: build/demo,
+# made when it is missing and kept between runs, since its QTV.DAT is the
+# game's state. It is made aside and renamed into place, so a second make run
+# neither sees half of it nor removes one that a qtv runs in. make demo makes
+# it anew, unless a program runs in it. Only what the run needs is built.
+DEMO := $(BUILD)/demo
 RUN_TARGETS := qtv qtv-command qtv-screen
-run: deps $(BUILD)/build.ninja
+define make_demo_directory
+	d=$$(mktemp -d $(BUILD)/demo.XXXXXX) && chmod 755 $$d && cp demo/QTV.DAT demo/KLEP1 $$d/ && \
+	  $(BUILD)/host/qtv-screen make demo/closing-screen.txt $$d/QTV.SCR --attr 1F && \
+	  { mv -T $$d $(DEMO) 2>/dev/null || rm -rf $$d; }
+endef
+
+run: deps-run $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS) --target $(RUN_TARGETS)
-	rm -rf $(BUILD)/demo && mkdir -p $(BUILD)/demo
-	cp demo/QTV.DAT demo/KLEP1 $(BUILD)/demo/
-	$(BUILD)/host/qtv-screen make demo/closing-screen.txt $(BUILD)/demo/QTV.SCR --attr 1F
-	cd $(BUILD)/demo && ../host/qtv
+	@[ -d $(DEMO) ] || { $(make_demo_directory); }
+	$(BUILD)/host/qtv $(DEMO)
+
+demo: deps-run $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target $(RUN_TARGETS)
+	@here=$$(realpath -m $(DEMO)); for p in /proc/[0-9]*; do \
+	  if [ "$$(readlink $$p/cwd 2>/dev/null)" = "$$here" ]; then \
+	    echo "make demo: process $${p#/proc/} runs in $(DEMO); end it first"; exit 1; fi; \
+	done
+	rm -rf $(DEMO)
+	@$(make_demo_directory)
+	@echo "$(DEMO) made anew: play it with $(BUILD)/host/qtv $(DEMO)"
 
 # The README's pictures, from real runs in copies of the demo: the title
 # screen (no key: the end of input breaks the wait), the closing screen, and
@@ -64,8 +92,9 @@ web: deps $(BUILD)/build.ninja
 serve: web
 	@$(WEB_ENV) node web/serve.mjs $(BUILD)/web $(PORT)
 
-deps:
-	@missing=""; for p in $(PACKAGES); do \
+# Installs the missing packages as root, or names them for another user.
+define install_packages
+	@missing=""; for p in $(1); do \
 	  package=$${p%%:*}; probe=$${p#*:}; \
 	  if [ "$${probe#/}" != "$$probe" ]; then [ -e "$$probe" ] || missing="$$missing $$package"; \
 	  else command -v $$probe >/dev/null 2>&1 || missing="$$missing $$package"; fi; \
@@ -78,8 +107,15 @@ deps:
 	    echo "  sudo apt-get update && sudo apt-get install -y$$missing"; exit 1; \
 	  fi; \
 	fi
+endef
 
-test: deps host dos web sanitize fuzz-short
+deps-run:
+	$(call install_packages,$(RUN_PACKAGES))
+
+deps:
+	$(call install_packages,$(PACKAGES))
+
+test: deps tests-configured host dos web sanitize fuzz-short
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@echo "Figures:"; grep -h -E "^(fault sweep|signal storm|two launchers)" $(BUILD)/Testing/Temporary/LastTest.log; \
 	  cat $(FUZZ_BUILD)/figures/*.txt

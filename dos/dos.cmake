@@ -110,9 +110,11 @@ endforeach()
 add_custom_target(qtv_dos ALL DEPENDS ${qtv_dos_outputs})
 
 # The host tests: DOSBox runs, and the decoder of the divide-error entry.
-target_sources(qtv_tests PRIVATE ${CMAKE_SOURCE_DIR}/platform/pc/division_decode.cpp)
-target_compile_definitions(qtv_tests PRIVATE QTV_DOS_DIR="${qtv_dos_dir}")
-add_dependencies(qtv_tests qtv_dos)
+if(TARGET qtv_tests)
+  target_sources(qtv_tests PRIVATE ${CMAKE_SOURCE_DIR}/platform/pc/division_decode.cpp)
+  target_compile_definitions(qtv_tests PRIVATE QTV_DOS_DIR="${qtv_dos_dir}")
+  add_dependencies(qtv_tests qtv_dos)
+endif()
 
 # bench/dos_memory.cpp becomes bench_dos_memory through the bench glob.
 if(TARGET bench_dos_memory)
