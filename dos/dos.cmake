@@ -29,15 +29,13 @@ function(qtv_dos_lto_objects name)
   target_compile_options(${name} PRIVATE ${qtv_dos_lto_flags})
 endfunction()
 
-file(GLOB qtv_dos_core_sources CONFIGURE_DEPENDS
-     ${CMAKE_SOURCE_DIR}/memory/*.cpp ${CMAKE_SOURCE_DIR}/launcher/*.cpp ${CMAKE_SOURCE_DIR}/console/*.cpp
-     ${CMAKE_SOURCE_DIR}/files/*.cpp ${CMAKE_SOURCE_DIR}/lifecycle/*.cpp)
+include(${CMAKE_SOURCE_DIR}/core_sources.cmake)
 file(GLOB qtv_dos_platform_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/pc/*.cpp)
 # Outside LTO: program.cpp's assembly calls core handlers that LTO cannot see
 # referenced, and runtime.cpp's memset and memcpy are called by code that
 # LTO generates after it would have dropped them.
 list(FILTER qtv_dos_platform_sources EXCLUDE REGEX "platform/pc/program\\.cpp$")
-qtv_dos_lto_objects(qtv_dos_core ${qtv_dos_core_sources})
+qtv_dos_lto_objects(qtv_dos_core ${qtv_core_sources})
 qtv_dos_lto_objects(qtv_dos_platform ${qtv_dos_platform_sources})
 qtv_dos_objects(qtv_dos_platform_plain ${CMAKE_SOURCE_DIR}/platform/pc/program.cpp ${CMAKE_SOURCE_DIR}/dos/runtime.cpp)
 qtv_dos_objects(qtv_dos_start ${CMAKE_SOURCE_DIR}/dos/crt0.cpp)
