@@ -1,7 +1,9 @@
 // The failure line: which file and DOS error, or which display, ended a run on a failure screen.
 #include "host/failure_report.h"
 
+#include <climits>
 #include <cstdio>
+#include <unistd.h>
 
 #include "launcher/launcher.h"
 #include "lifecycle/error_report.h"
@@ -34,6 +36,13 @@ std::string accepted_codes() {
     return list;
 }
 
+// QTV.DAT missing is most often qtv started in another directory than the game's.
+std::string wrong_directory_words() {
+    char here[PATH_MAX];
+    std::string where = getcwd(here, sizeof here) ? std::string(" in ") + here : std::string();
+    return where + "; qtv runs in the game's directory: start it there, or name it: qtv DIR";
+}
+
 }  // namespace
 
 std::string failure_report(const RunOutcome& outcome, const std::string& display_setting) {
@@ -46,7 +55,9 @@ std::string failure_report(const RunOutcome& outcome, const std::string& display
     std::string name = outcome.file.empty() ? "a file" : outcome.file;
     if (outcome.dos_error != 0)
         return "qtv: " + name + ": " + dos_error_words(outcome.dos_error) + " (DOS error " + hex(outcome.dos_error, 2) +
-               "h, code " + std::to_string(code) + ")";
+               "h, code " + std::to_string(code) + ")" +
+               (outcome.dos_error == dos_error_file_not_found && name == launch_state_dos_name ? wrong_directory_words()
+                                                                                              : "");
     Text words = error_words(code);
     return "qtv: " + name + ": " + std::string(reinterpret_cast<const char*>(words + 1), words[0]) + " (code " +
            std::to_string(code) + ")";

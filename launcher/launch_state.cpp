@@ -16,7 +16,7 @@ namespace {
 
 constexpr uint16_t state_file = 1;
 constexpr Literal state_name = Literal{"QTV.DAT"};
-constexpr char state_dos_name[] = "QTV.DAT";
+constexpr const char* state_dos_name = launch_state_dos_name;
 constexpr char temporary_dos_name[] = "QTV.$$$";
 
 constexpr uint16_t no_handle = 0;

@@ -4,6 +4,8 @@
 
 void launch_sequence();
 bool display_accepted(uint16_t code);
+// The launch-state file, in the DOS current directory: the game's directory.
+constexpr char launch_state_dos_name[] = "QTV.DAT";
 void load_launch_state();
 void save_launch_state();
 void show_title_screen();

@@ -117,6 +117,13 @@ TEST(HostEveryday, RunsInTheGameDirectoryNamedOnTheCommandLine) {
     EXPECT_FALSE(file_exists("the game/shot.png"));
     EXPECT_FALSE(file_exists("QTV.DAT"));
     EXPECT_EQ(r.errors, "");
+    // A directory that is not the game's: the failure line names it.
+    ASSERT_EQ(mkdir("elsewhere", 0755), 0);
+    Result wrong = shell("echo x | COMSPEC=/bin/true " + qtv + " elsewhere");
+    EXPECT_EQ(wrong.exit_code, 0);
+    EXPECT_NE(wrong.errors.find("file not found (DOS error 02h, code 3) in " + directory.path() + "/elsewhere; qtv runs"),
+              std::string::npos)
+        << wrong.errors;
 }
 
 // The screens stay as they are; standard error says why in one line.
@@ -128,7 +135,10 @@ TEST(HostEveryday, AFailureScreenIsExplainedInOneLineOnStandardError) {
         std::string line;      // the whole of standard error
         std::string screen;    // on the page's second row
     } cases[] = {
-        {"no QTV.DAT", "rm QTV.DAT", "", "qtv: QTV.DAT: file not found (DOS error 02h, code 3)\n",
+        // Most likely started in another directory than the game's: said so.
+        {"no QTV.DAT", "rm QTV.DAT", "",
+         "qtv: QTV.DAT: file not found (DOS error 02h, code 3) in {here}; qtv runs in the game's directory: "
+         "start it there, or name it: qtv DIR\n",
          "   A file necessary to run the program is missing."},
         {"a read-only QTV.DAT", "chmod 444 QTV.DAT", "", "qtv: QTV.DAT: access denied (DOS error 05h, code 13)\n",
          "   A file necessary to run the program is missing."},
@@ -147,7 +157,9 @@ TEST(HostEveryday, AFailureScreenIsExplainedInOneLineOnStandardError) {
         Result r = shell((c.prepare.empty() ? "" : c.prepare + "; ") + "echo x | COMSPEC=/bin/true " + c.settings +
                          qtv);
         EXPECT_EQ(r.exit_code, 0);
-        EXPECT_EQ(r.errors, c.line);
+        std::string line = c.line;
+        if (size_t at = line.find("{here}"); at != std::string::npos) line.replace(at, 6, directory.path());
+        EXPECT_EQ(r.errors, line);
         size_t second_row = r.output.find('\n') + 1;
         if (!c.screen.empty()) EXPECT_EQ(r.output.substr(second_row, c.screen.size()), c.screen) << r.output;
         else EXPECT_EQ(r.output.substr(0, 5), "Done!");

@@ -91,7 +91,8 @@ TEST(HostProgram, WritesTheFinalPageAsTwentyFiveLinesWhenOutputIsNotATerminal) {
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.output, "\n   A file necessary to run the program is missing.\n   Please reinstall the software.\n" +
                             std::string(22, '\n'));
-    EXPECT_EQ(read_file("errors"), "qtv: QTV.DAT: file not found (DOS error 02h, code 3)\n");
+    EXPECT_EQ(read_file("errors"), "qtv: QTV.DAT: file not found (DOS error 02h, code 3) in " + directory.path() +
+                                       "; qtv runs in the game's directory: start it there, or name it: qtv DIR\n");
 }
 
 TEST(HostProgram, RunsTheGameThroughTheOwnCommandProcessorFromPipedKeys) {
