@@ -1,15 +1,18 @@
 // Assembles the web page: node web/build.mjs GAME_DIR QTV_COM OUT_DIR
 // OUT_DIR gets the page, the engine's files and game.jsdos, the bundle of
 // the game directory with QTV.COM put in and the engine's configuration.
+import crypto from "node:crypto";
 import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { modulesDir } from "./modules.mjs";
+import { precompress } from "./precompress.mjs";
 import { makeZip } from "./zip.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const engineDir = path.join(modulesDir, "emulators", "dist");
-const pageFiles = ["index.html", "page.js", "keys.js"];
+const pageFiles = ["index.html", "page.js", "keys.js", "touch.js", "storage.js"];
+const workerFile = "sw.js";
 // The DOSBox backend: the API, the emulator's script and its WebAssembly.
 const engineFiles = ["emulators.js", "wdosbox.js", "wdosbox.wasm"];
 const gameNames = ["KLEP1.COM", "KLEP1.EXE", "KLEP1.BAT"];
@@ -44,6 +47,26 @@ function gameFiles(dir) {
   return files.filter((f) => f.toUpperCase() !== "QTV.COM").sort();
 }
 
+// The sizes of the files the page loads before its first run, for its
+// progress bar: the browser's progress events count the bytes as decoded.
+function writeSizes(outDir, files) {
+  const sizes = Object.fromEntries(files.map((f) => [f, fs.statSync(path.join(outDir, f)).size]));
+  const index = path.join(outDir, "index.html");
+  const html = fs.readFileSync(index, "utf8");
+  if (!html.includes('data-sizes=""')) fail("web/index.html has no data-sizes for its progress bar");
+  fs.writeFileSync(index, html.replace('data-sizes=""', `data-sizes='${JSON.stringify(sizes)}'`));
+}
+
+// The service worker, with the files it keeps and a version that changes with
+// any of them, so that a new build replaces what browsers have kept.
+function writeWorker(outDir, files) {
+  const hash = crypto.createHash("sha256");
+  for (const f of files) hash.update(f).update(fs.readFileSync(path.join(outDir, f)));
+  const urls = files.map((f) => (f === "index.html" ? "./" : f));
+  const head = `const pageVersion = "${hash.digest("hex").slice(0, 16)}";\nconst pageFiles = ${JSON.stringify(urls)};\n`;
+  fs.writeFileSync(path.join(outDir, workerFile), head + fs.readFileSync(path.join(here, workerFile), "utf8"));
+}
+
 function main() {
   const [gameDir, qtvCom, outDir] = process.argv.slice(2);
   if (!outDir) fail("usage: node web/build.mjs GAME_DIR QTV_COM OUT_DIR");
@@ -70,6 +93,9 @@ function main() {
   // The engine's licence travels with it; the page does not load it.
   fs.copyFileSync(path.join(engineDir, "..", "LICENSE"), path.join(outDir, "ENGINE-LICENSE.txt"));
   fs.writeFileSync(path.join(outDir, "game.jsdos"), makeZip(entries));
+  writeSizes(outDir, ["wdosbox.js", "wdosbox.wasm", "game.jsdos"]);
+  writeWorker(outDir, [...pageFiles, ...engineFiles, "game.jsdos"]);
+  precompress(outDir, fs.readdirSync(outDir), path.join(modulesDir, "..", "precompressed"));
 
   console.log(`make web: ${outDir} holds the page, with ${["QTV.COM", ...names].join(", ")} from ${gameDir}.`);
   console.log("Open it through a web server, for example:");

@@ -30,3 +30,19 @@ const engineKeys = (() => {
 function engineKey(event) {
   return engineKeys[event.code] || 0;
 }
+
+// The key, and whether Shift goes with it, that types character on a US PC
+// keyboard; null for a character it has no key for. The device keyboard of a
+// phone sends characters, not keys.
+const shiftedCharacters = '~!@#$%^&*()_+{}|:"<>?';
+const unshiftedCharacters = "`1234567890-=[]\\;',./";
+function characterKey(character) {
+  if (/^[a-z]$/.test(character)) return { key: character.toUpperCase().charCodeAt(0), shift: false };
+  if (/^[A-Z]$/.test(character)) return { key: character.charCodeAt(0), shift: true };
+  if (character === " ") return { key: engineKeys.Space, shift: false };
+  if (character === "\n") return { key: engineKeys.Enter, shift: false };
+  const shifted = shiftedCharacters.indexOf(character);
+  const base = shifted >= 0 ? unshiftedCharacters[shifted] : character;
+  if (unshiftedCharacters.includes(base)) return { key: base.charCodeAt(0), shift: shifted >= 0 };
+  return null;
+}

@@ -15,13 +15,18 @@ add_custom_command(OUTPUT ${qtv_web_demo_files}
   VERBATIM)
 add_custom_target(qtv_web_demo ALL DEPENDS ${qtv_web_demo_files})
 
-# The page's tests, run by node's test runner.
+# The page's tests, run by node's test runner; the page itself in each browser.
 if(QTV_NODE)
   add_test(NAME WebPage.Build COMMAND ${QTV_NODE} --test ${CMAKE_SOURCE_DIR}/web/test/build_test.mjs)
   add_test(NAME WebPage.Serve COMMAND ${QTV_NODE} --test ${CMAKE_SOURCE_DIR}/web/test/serve_test.mjs)
-  add_test(NAME WebPage.RunInChromium COMMAND ${QTV_NODE} --test ${CMAKE_SOURCE_DIR}/web/test/page_test.mjs)
-  set_tests_properties(WebPage.Build WebPage.Serve WebPage.RunInChromium PROPERTIES
-    ENVIRONMENT "QTV_BINARY_DIR=${CMAKE_BINARY_DIR};QTV_NODE_MODULES=${QTV_NODE_MODULES}" TIMEOUT 120)
+  set(qtv_web_environment QTV_BINARY_DIR=${CMAKE_BINARY_DIR} QTV_NODE_MODULES=${QTV_NODE_MODULES})
+  set_tests_properties(WebPage.Build WebPage.Serve PROPERTIES ENVIRONMENT "${qtv_web_environment}" TIMEOUT 120)
+  foreach(browser Chromium Firefox)
+    string(TOLOWER ${browser} engine)
+    add_test(NAME WebPage.RunIn${browser} COMMAND ${QTV_NODE} --test ${CMAKE_SOURCE_DIR}/web/test/page_test.mjs)
+    set_tests_properties(WebPage.RunIn${browser} PROPERTIES
+      ENVIRONMENT "${qtv_web_environment};QTV_BROWSER=${engine}" TIMEOUT 120)
+  endforeach()
 else()
   # A missing Node.js fails the tests instead of leaving them out unseen.
   add_test(NAME WebPage.NodeInstalled

@@ -9,7 +9,7 @@ import os from "node:os";
 import path from "node:path";
 import { after, before, test } from "node:test";
 import { fileURLToPath } from "node:url";
-import { inflateRawSync } from "node:zlib";
+import { brotliDecompressSync, gunzipSync, inflateRawSync } from "node:zlib";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const source = path.resolve(here, "..", "..");
@@ -114,9 +114,29 @@ test("a complete game directory becomes the bundle, with this build's QTV.COM", 
   assert.equal(bundle["LEVELS.DAT"].toString(), "levels");
   assert.match(bundle[".jsdos/dosbox.conf"].toString(), /\[autoexec\][^[]*\nQTV\.COM/);
 
-  for (const file of ["index.html", "page.js", "keys.js", "emulators.js", "wdosbox.js", "wdosbox.wasm"]) {
-    assert.ok(fs.statSync(path.join(out, file)).size > 0, file);
+  const served = ["index.html", "page.js", "keys.js", "touch.js", "storage.js", "sw.js", "emulators.js", "wdosbox.js",
+    "wdosbox.wasm"];
+  for (const file of served) {
+    const data = fs.readFileSync(path.join(out, file));
+    assert.ok(data.length > 0, file);
+    // Each text and the engine precompressed, smaller, the same when unpacked.
+    for (const [suffix, unpack] of [[".br", brotliDecompressSync], [".gz", gunzipSync]]) {
+      const packed = fs.readFileSync(path.join(out, file + suffix));
+      assert.ok(packed.length < data.length, `${file}${suffix}`);
+      assert.deepEqual(unpack(packed), data, `${file}${suffix}`);
+    }
   }
+
+  // The service worker keeps every file the page loads, under a version of them.
+  const worker = fs.readFileSync(path.join(out, "sw.js"), "utf8");
+  const kept = JSON.parse(worker.match(/^const pageFiles = (.*);$/m)[1]);
+  assert.deepEqual(kept.sort(), ["./", "emulators.js", "game.jsdos", "keys.js", "page.js", "storage.js", "touch.js",
+    "wdosbox.js", "wdosbox.wasm"]);
+  assert.match(worker, /^const pageVersion = "[0-9a-f]{16}";$/m);
+  // The progress bar knows the sizes of what the page loads first.
+  const sizes = JSON.parse(fs.readFileSync(path.join(out, "index.html"), "utf8").match(/data-sizes='([^']*)'/)[1]);
+  for (const [file, size] of Object.entries(sizes)) assert.equal(size, fs.statSync(path.join(out, file)).size, file);
+  assert.deepEqual(Object.keys(sizes).sort(), ["game.jsdos", "wdosbox.js", "wdosbox.wasm"]);
   assert.match(fs.readFileSync(path.join(out, "ENGINE-LICENSE.txt"), "utf8"), /GNU GENERAL PUBLIC LICENSE/);
   assert.match(run.stderr, /SAVES is not a plain file; left out/);
 });

@@ -1,7 +1,10 @@
-// The page in headless Chromium, as a player uses it: the title screen on the
-// canvas, a key for the game, a key back to the launcher and its closing
-// screen, QTV.DAT as the engine's disk has it, a new run; and not one
-// request that leaves 127.0.0.1.
+// The page in a headless browser (QTV_BROWSER: chromium or firefox), as a
+// player uses it: the title screen on the canvas, a key for the game, a key
+// back to the launcher and its closing screen, QTV.DAT as the engine's disk
+// has it, the DOS prompt that runs the launcher again, the game directory
+// kept across a reload and forgotten by Reset, a visit with the server gone,
+// a phone's taps (Chromium's touch emulation); and not one request that
+// leaves 127.0.0.1.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
@@ -17,12 +20,17 @@ import { closingScreen, demoGameScreen, missingFileScreen, screenDifferences, ti
 const here = path.dirname(fileURLToPath(import.meta.url));
 const source = path.resolve(here, "..", "..");
 const build = process.env.QTV_BINARY_DIR ?? path.join(source, "build");
+const engine = process.env.QTV_BROWSER ?? "chromium";
 const screenWaitMs = 20000;
+const closingText = path.join(source, "demo", "closing-screen.txt");
+const closing = closingScreen(closingText);
+const closingAtPrompt = closingScreen(closingText, [23, 24]);
 
 // A proxy for every address but loopback's: whatever reaches it would have
-// left the machine. It answers none of them. Chromium's own services (its
-// clock, updates, accounts) call out whatever the flags say; the page's own
-// requests are all seen as well, with their addresses, by the request events.
+// left the machine. It answers none of them. The browsers' own services
+// (Chromium's clock, updates, accounts, autofill; Firefox's remote settings)
+// call out whatever the flags say; the page's own requests are all seen as
+// well, with their addresses, by the request events.
 function startTrap() {
   const seen = [];
   const server = http.createServer((request, response) => {
@@ -43,35 +51,38 @@ function launchState(bytes) {
   return { firstLine: lines[0], flag: lines[1]?.trim(), model: lines[2]?.trim() };
 }
 
+function buildPage(game, out) {
+  execFileSync("node", [path.join(source, "web", "build.mjs"), game, path.join(build, "dos", "QTV.COM"), out],
+    { stdio: "pipe" });
+}
+
 let dir;
 let site;
 let brokenSite;
 let trap;
-let chromium;
+let browser;
 let page;
 const pageRequests = [];
 
 before(async () => {
   dir = fs.mkdtempSync(path.join(os.tmpdir(), "qtv-web-"));
-  execFileSync("node", [path.join(source, "web", "build.mjs"), path.join(build, "web-demo"),
-    path.join(build, "dos", "QTV.COM"), path.join(dir, "web")], { stdio: "pipe" });
+  buildPage(path.join(build, "web-demo"), path.join(dir, "web"));
   site = await serve(path.join(dir, "web"));
   // The demo with an empty QTV.DAT, which the launcher cannot read.
   const broken = path.join(dir, "broken");
   fs.cpSync(path.join(build, "web-demo"), broken, { recursive: true });
   fs.writeFileSync(path.join(broken, "QTV.DAT"), "");
-  execFileSync("node", [path.join(source, "web", "build.mjs"), broken,
-    path.join(build, "dos", "QTV.COM"), path.join(dir, "broken-web")], { stdio: "pipe" });
+  buildPage(broken, path.join(dir, "broken-web"));
   brokenSite = await serve(path.join(dir, "broken-web"));
   trap = await startTrap();
-  chromium = await launchBrowser([`--proxy-server=http://127.0.0.1:${trap.port}`]);
-  page = await chromium.browser.newPage();
+  browser = await launchBrowser(engine, { proxyPort: trap.port });
+  page = await browser.browser.newPage();
   page.on("request", (request) => pageRequests.push(request.url()));
   await page.goto(site.url);
 });
 
 after(async () => {
-  await chromium?.close();
+  await browser?.close();
   await site?.close();
   await brokenSite?.close();
   await trap?.close();
@@ -90,59 +101,97 @@ async function waitForScreen(expected, what, tab = page) {
   }
 }
 
-const state = () => page.evaluate(() => window.qtvPage.state);
-const readLaunchState = async () =>
-  launchState(await page.evaluate(async () => Array.from(await window.qtvPage.ci.fsReadFile("QTV.DAT"))));
+const state = (tab = page) => tab.evaluate(() => window.qtvPage.state);
+const status = (tab = page) => tab.$eval("#status", (s) => s.textContent);
+const readFile = async (name, tab = page) =>
+  Buffer.from(await tab.evaluate(async (n) => Array.from(await window.qtvPage.ci.fsReadFile(n)), name));
+const waitForEnd = (tab = page) =>
+  tab.waitForFunction(() => window.qtvPage.state === "ended", { timeout: screenWaitMs });
 
-test("a whole run: title screen, game, closing screen, new run", async (t) => {
-  await t.test("the title screen: white text in its cells on red", async () => {
+// From the title screen through the game (its starts-th start) to the closing screen.
+async function playRound(starts, press, tab = page, closed = closing) {
+  await waitForScreen(titleScreen, `the title screen (start ${starts})`, tab);
+  await press();
+  await waitForScreen(demoGameScreen(starts), `the game's screen (start ${starts})`, tab);
+  await press();
+  await waitForScreen(closed, `the closing screen (start ${starts})`, tab);
+  await waitForEnd(tab);
+}
+
+test(`in ${engine}: a whole run by the keyboard, then the DOS prompt`, async (t) => {
+  await t.test("the title screen: white text in its cells on red, the bytes loaded in full", async () => {
     await waitForScreen(titleScreen, "the title screen");
     assert.equal(await state(), "launcher");
-    assert.match(await page.$eval("#status", (s) => s.textContent), /QTV\.COM/);
+    assert.match(await status(), /QTV\.COM/);
+    const { loaded, total, hidden } = await page.evaluate(() => ({ ...window.qtvPage, hidden: document.getElementById("progress").hidden }));
+    assert.ok(total > 1000000 && loaded === total, `${loaded} of ${total} bytes`);
+    assert.equal(hidden, true);
   });
 
-  await t.test("the screen fills the window with square pixels", async () => {
-    for (const [width, height] of [[1000, 600], [600, 900]]) {
+  await t.test("the screen: the largest whole scale that fits, centred; below 1 the largest that fits", async () => {
+    for (const [width, height, scale] of [[1000, 600, 1], [1600, 1000, 2], [2300, 1400, 3], [600, 900, null]]) {
       await page.setViewport({ width, height });
-      const box = await page.$eval("#screen", (s) => [s.clientWidth, s.clientHeight]);
-      const display = await page.$eval("#display", (d) => [d.clientWidth, d.clientHeight]);
-      assert.ok(Math.abs(box[0] / box[1] - 720 / 400) < 0.01, `${box} is not 720:400`);
-      assert.ok(box[0] <= display[0] && box[1] <= display[1], `${box} overflows ${display}`);
-      assert.ok(box[0] >= display[0] - 1 || box[1] >= display[1] - 1, `${box} does not fill ${display}`);
+      await page.waitForFunction((w) => (w ? document.getElementById("screen").getBoundingClientRect().width === w
+        : document.getElementById("screen").getBoundingClientRect().width < 720), { timeout: 2000 }, scale && 720 * scale)
+        .catch(() => {});  // the check below says what is wrong
+      const { box, area } = await page.evaluate(() => {
+        const r = document.getElementById("screen").getBoundingClientRect();
+        const d = document.getElementById("display").getBoundingClientRect();
+        return { box: [r.left, r.top, r.width, r.height], area: [d.left, d.top, d.width, d.height] };
+      });
+      const what = `${box} in ${area} at ${width}x${height}`;
+      if (scale !== null) {
+        assert.deepEqual([box[2], box[3]], [720 * scale, 400 * scale], what);
+      } else {
+        assert.ok(Math.abs(box[2] / box[3] - 720 / 400) < 0.01 && box[2] < 720, what);
+        assert.ok(box[2] >= area[2] - 1 || box[3] >= area[3] - 1, `${what}: does not fill`);
+      }
+      assert.ok(Math.abs(box[0] - area[0] - (area[2] - box[2]) / 2) <= 1, `${what}: not centred across`);
+      assert.ok(Math.abs(box[1] - area[1] - (area[3] - box[3]) / 2) <= 1, `${what}: not centred down`);
     }
+    await page.setViewport({ width: 1000, height: 600 });
   });
 
   await t.test("keys reach the PC only while the screen has focus", async () => {
-    const hintHidden = () => page.$eval("#focus-hint", (h) => h.hidden);
-    assert.equal(await hintHidden(), true);
+    const hintShown = () => page.$eval("#focus-hint", (h) => getComputedStyle(h).visibility === "visible");
+    assert.equal(await hintShown(), false);
     await page.evaluate(() => document.activeElement.blur());
-    assert.equal(await hintHidden(), false);
-    await page.keyboard.press("Space");
+    assert.equal(await hintShown(), true);
+    await page.keyboard.press(" ");
     await new Promise((resolve) => setTimeout(resolve, 500));
     assert.equal(await state(), "launcher");
     await waitForScreen(titleScreen, "the title screen after a key outside the screen");
     await page.click("#screen");
-    assert.equal(await hintHidden(), true);
+    assert.equal(await hintShown(), false);
   });
 
   await t.test("a key (a cursor key, two bytes to DOS) brings the game, which sees the launcher's mark", async () => {
     await page.keyboard.press("ArrowDown");
-    await waitForScreen(demoGameScreen, "the game's screen");
+    await waitForScreen(demoGameScreen(1), "the game's screen");
     assert.equal(await state(), "game");
-    const running = await readLaunchState();
+    const running = launchState(await readFile("QTV.DAT"));
     assert.deepEqual(running, { firstLine: "Quobix demo installation", flag: "1", model: running.model });
     assert.match(running.model, /^\d+$/);
   });
 
-  await t.test("another key: the closing screen, QTV.DAT unmarked, a new run offered", async () => {
+  await t.test("another key: the closing screen, named; QTV.DAT unmarked; a new run offered", async () => {
     await page.keyboard.press("Enter");
-    await waitForScreen(closingScreen(path.join(source, "demo", "closing-screen.txt")), "the closing screen");
-    await page.waitForFunction(() => window.qtvPage.state === "ended", { timeout: screenWaitMs });
-    const ended = await readLaunchState();
+    await waitForScreen(closing, "the closing screen");
+    await waitForEnd();
+    const ended = launchState(await readFile("QTV.DAT"));
     assert.equal(ended.firstLine, "Quobix demo installation");
     assert.equal(ended.flag, "0");
-    assert.match(await page.$eval("#status", (s) => s.textContent), /ended/);
+    assert.equal(await page.evaluate(() => window.qtvPage.ending), "closing");
+    assert.match(await status(), /ended on the launcher's closing screen/);
     assert.equal(await page.$eval("#new-run", (b) => b.hidden), false);
+  });
+
+  await t.test("QTV typed at the DOS prompt runs the launcher again", async () => {
+    await page.keyboard.type("qtv");
+    await page.keyboard.press("Enter");
+    await playRound(2, () => page.keyboard.press("Enter"), page, closingAtPrompt);
+    assert.equal(await page.evaluate(() => window.qtvPage.runs), 1);
+    assert.equal((await readFile("KLEP1.CNT")).toString(), "2\r\n");
   });
 
   await t.test("a new run starts from the title screen again", async () => {
@@ -151,32 +200,92 @@ test("a whole run: title screen, game, closing screen, new run", async (t) => {
     await waitForScreen(titleScreen, "the title screen of the new run");
     assert.equal(await page.$eval("#new-run", (b) => b.hidden), true);
   });
+});
 
-  await t.test("every request went to 127.0.0.1, and found its file", () => {
-    const browserServices = /^(CONNECT |http:\/\/)(clients2\.google\.com|update\.googleapis\.com|accounts\.google\.com)[:/]/;
-    assert.deepEqual(trap.seen.filter((request) => !browserServices.test(request)), []);
-    for (const url of pageRequests) {
-      const { protocol, hostname } = new URL(url.startsWith("blob:") ? url.slice(5) : url);
-      assert.ok(protocol === "data:" || (protocol === "http:" && hostname === "127.0.0.1"), url);
-    }
-    const served = new Set(site.requests.map((r) => r.path));
-    for (const file of ["/", "/page.js", "/keys.js", "/emulators.js", "/wdosbox.js", "/wdosbox.wasm", "/game.jsdos"]) {
-      assert.ok(served.has(file), `${file} not loaded from the page's server`);
-    }
-    for (const { path: asked, status } of site.requests) assert.ok(status === 200 || status === 304, `${asked}: ${status}`);
+test(`in ${engine}: the game directory is kept across a reload, and Reset forgets it`, async (t) => {
+  await t.test("a reload finds the count and QTV.DAT the first visit wrote", async () => {
+    await page.reload();
+    await playRound(3, () => page.keyboard.press("Enter"));
+    assert.equal(launchState(await readFile("QTV.DAT")).flag, "0");
+  });
+
+  await t.test("Reset: the bundle's game directory again", async () => {
+    assert.equal(await page.$eval("#reset", (b) => b.disabled), false);
+    await page.click("#reset");
+    await page.waitForFunction(() => window.qtvPage.state === "launcher", { timeout: screenWaitMs });
+    await page.click("#screen");
+    await playRound(1, () => page.keyboard.press("Enter"));
+    await page.reload();
+    await page.click("#screen");
+    await playRound(2, () => page.keyboard.press("Enter"), page, closingAtPrompt);
   });
 });
 
-test("a launcher that ends at once, on its missing-file screen, ends the run", async () => {
-  const broken = await chromium.browser.newPage();
+test(`in ${engine}: a second visit plays with the server gone`, async () => {
+  await page.waitForFunction(() => navigator.serviceWorker.ready.then(() => navigator.serviceWorker.controller !== null),
+    { timeout: screenWaitMs });
+  await site.close();
+  await page.reload();
+  await page.click("#screen");
+  await playRound(3, () => page.keyboard.press("Enter"));
+});
+
+test(`in ${engine}: a launcher that ends at once, on its missing-file screen, ends the run and is named`, async () => {
+  const broken = await browser.browser.newPage();
   try {
     await broken.goto(brokenSite.url);
     await waitForScreen(missingFileScreen, "the missing-file screen", broken);
-    await broken.waitForFunction(() => window.qtvPage.state === "ended", { timeout: screenWaitMs });
+    await waitForEnd(broken);
     assert.equal(await broken.$eval("#new-run", (b) => b.hidden), false);
-    const left = launchState(await broken.evaluate(async () => Array.from(await window.qtvPage.ci.fsReadFile("QTV.DAT"))));
-    assert.equal(left.firstLine, "");
+    assert.equal(await broken.evaluate(() => window.qtvPage.ending), "missing-file");
+    assert.match(await status(broken), /ended on the missing-file screen/);
+    assert.equal(launchState(await readFile("QTV.DAT", broken)).firstLine, "");
   } finally {
     await broken.close();
   }
+});
+
+test(`in ${engine}: a phone's taps play the whole run`, { skip: engine !== "chromium" && "touch emulation is Chromium's" }, async () => {
+  const context = await browser.browser.createBrowserContext();
+  try {
+    const phone = await context.newPage();
+    await phone.setViewport({ width: 390, height: 844, hasTouch: true, isMobile: true });
+    // The demo's server is gone (the visit without it): the phone has its own.
+    const demo = await serve(path.join(dir, "web"));
+    try {
+      await phone.goto(demo.url);
+      assert.equal(await phone.$eval("#keys", (k) => k.hidden), false, "the key row is not shown");
+      const tap = async (selector) => {
+        const box = await (await phone.$(selector)).boundingBox();
+        await phone.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+      };
+      await playRound(1, () => tap("#screen"), phone);
+      // The device's keyboard types QTV at the prompt; the key row's Enter runs it.
+      await tap("#keyboard-button");
+      assert.equal(await phone.evaluate(() => document.activeElement.id), "device-keyboard");
+      await phone.keyboard.sendCharacter("qtv");
+      await tap('#keys [data-key="Enter"]');
+      await playRound(2, () => tap('#keys [data-key="Space"]'), phone, closingAtPrompt);
+    } finally {
+      await demo.close();
+    }
+  } finally {
+    await context.close();
+  }
+});
+
+test(`in ${engine}: every request went to 127.0.0.1, and found its file`, () => {
+  const browserServices = new RegExp("^(CONNECT |http://)(clients2\\.google\\.com|update\\.googleapis\\.com|" +
+    "accounts\\.google\\.com|content-autofill\\.googleapis\\.com|firefox\\.settings\\.services\\.mozilla\\.com)[:/]");
+  assert.deepEqual(trap.seen.filter((request) => !browserServices.test(request)), []);
+  for (const url of pageRequests) {
+    const { protocol, hostname } = new URL(url.startsWith("blob:") ? url.slice(5) : url);
+    assert.ok(protocol === "data:" || (protocol === "http:" && hostname === "127.0.0.1"), url);
+  }
+  const served = new Set(site.requests.map((r) => r.path));
+  for (const file of ["/", "/page.js", "/keys.js", "/touch.js", "/storage.js", "/emulators.js", "/wdosbox.js",
+    "/wdosbox.wasm", "/game.jsdos", "/sw.js"]) {
+    assert.ok(served.has(file), `${file} not loaded from the page's server`);
+  }
+  for (const { path: asked, status: code } of site.requests) assert.ok(code === 200 || code === 304, `${asked}: ${code}`);
 });

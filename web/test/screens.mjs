@@ -43,18 +43,23 @@ export const titleScreen = screen(rowsAt([
 ]), colours.white, colours.red);
 
 // The demo game's screen, light grey on black, with the launcher's mark (1)
-// in QTV.DAT; the cursor blinks behind the last line.
-export const demoGameScreen = screen([
-  "KLEP1, the demo game, is running.",
-  "",
-  "QTV.DAT as the game sees it:",
-  "  | Quobix demo installation",
-  "  |  1 ",
-  "  |  252 ",
-  "",
-  "Press any key to return to the launcher.?",
-  ...Array(17).fill(""),
-], colours.lightGrey, colours.black);
+// in QTV.DAT and the count of its starts in the game directory; the cursor
+// blinks behind the last line.
+export function demoGameScreen(starts) {
+  return screen([
+    "KLEP1, the demo game, is running.",
+    "",
+    "QTV.DAT as the game sees it:",
+    "  | Quobix demo installation",
+    "  |  1 ",
+    "  |  252 ",
+    "",
+    `Started ${starts} ${starts === 1 ? "time" : "times"} in this game directory (KLEP1.CNT keeps the count).`,
+    "",
+    "Press any key to return to the launcher.?",
+    ...Array(15).fill(""),
+  ], colours.lightGrey, colours.black);
+}
 
 // The launcher's missing-file screen, light grey on black, DOS's prompt below.
 export const missingFileScreen = screen([
@@ -66,10 +71,11 @@ export const missingFileScreen = screen([
 ], colours.lightGrey, colours.black);
 
 // The closing screen of a text file as qtv-screen makes it (attribute 1Fh:
-// bright white on blue); row 23 has DOS's prompt behind the launcher's cursor.
-export function closingScreen(textFile) {
+// bright white on blue); row 23 has DOS's prompt behind the launcher's cursor,
+// and row 24 too when the launcher was started at the prompt.
+export function closingScreen(textFile, promptRows = [23]) {
   const lines = fs.readFileSync(textFile, "utf8").split("\n");
-  const rows = Array.from({ length: 25 }, (_, r) => (r === 23 ? null : lines[r] ?? ""));
+  const rows = Array.from({ length: 25 }, (_, r) => (promptRows.includes(r) ? null : lines[r] ?? ""));
   return screen(rows, colours.white, colours.blue);
 }
 

@@ -1,0 +1,44 @@
+// The game directory's changes, kept in the browser's storage (IndexedDB)
+// between visits as a disk would keep them: name -> bytes, for this page.
+"use strict";
+
+const storageName = "qtv-game-directory";
+const storageStore = "files";
+const storageKey = location.pathname;  // two pages on one host keep apart
+
+function openStorage() {
+  return new Promise((resolve, reject) => {
+    const request = indexedDB.open(storageName, 1);
+    request.onupgradeneeded = () => request.result.createObjectStore(storageStore);
+    request.onsuccess = () => resolve(request.result);
+    request.onerror = () => reject(request.error);
+  });
+}
+
+async function storageDo(mode, action) {
+  const db = await openStorage();
+  try {
+    return await new Promise((resolve, reject) => {
+      const transaction = db.transaction(storageStore, mode);
+      const request = action(transaction.objectStore(storageStore));
+      transaction.oncomplete = () => resolve(request.result);
+      transaction.onerror = () => reject(transaction.error);
+      transaction.onabort = () => reject(transaction.error);
+    });
+  } finally {
+    db.close();
+  }
+}
+
+// The kept files, { name: Uint8Array }; empty when none are kept or the
+// browser keeps nothing (a private window may refuse).
+async function keptFiles() {
+  try {
+    return (await storageDo("readonly", (store) => store.get(storageKey))) ?? {};
+  } catch {
+    return {};
+  }
+}
+
+const keepFiles = (files) => storageDo("readwrite", (store) => store.put(files, storageKey));
+const forgetFiles = () => storageDo("readwrite", (store) => store.delete(storageKey));
