@@ -2,6 +2,7 @@
 #include "host/run_launcher.h"
 
 #include "files/error_trap.h"
+#include "lifecycle/handlers.h"
 #include "lifecycle/start_up.h"
 #include "memory/memory_areas.h"
 #include "platform/program.h"
@@ -11,6 +12,7 @@ using namespace virtual_pc;
 int run_launcher(Machine& m, const HostHooks& hooks) {
     HooksInPlace in_place(hooks);
     use_machine(&m);
+    m.break_entry_code = break_handler;
     m.write_environment_block();
     try {
         start_up();

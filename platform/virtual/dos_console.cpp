@@ -1,7 +1,6 @@
 // INT 21h AH=06h and AH=07h on the virtual PC.
 #include "platform/dos_console.h"
 
-#include "lifecycle/handlers.h"
 #include "platform/pc_addresses.h"
 #include "platform/virtual/host_hooks.h"
 #include "platform/virtual/machine.h"
@@ -12,8 +11,9 @@ using namespace virtual_pc;
     m.test.record(Call::dos_break, {});
     FarAddress vector{m.read_word(vector_table_segment, vector_offset_word(break_vector)),
                       m.read_word(vector_table_segment, vector_segment_word(break_vector))};
-    if (vector.segment == Machine::break_entry.segment && vector.offset == Machine::break_entry.offset)
-        break_handler();
+    if (vector.segment == Machine::break_entry.segment && vector.offset == Machine::break_entry.offset &&
+        m.break_entry_code)
+        m.break_entry_code();
     throw ProgramTerminated{0};  // DOS's own break handling ends the program
 }
 

@@ -80,6 +80,9 @@ struct Machine {
     // Interrupt vectors that point at the launcher's own entries.
     static constexpr FarAddress break_entry{0x0100, 0xF100};
     static constexpr FarAddress divide_entry{0x0200, 0xF100};
+    // The code at break_entry: the launcher's INT 23h handler, which whoever
+    // loads the launcher puts there (the PC below it does not call up into it).
+    void (*break_entry_code)() = nullptr;
 
     // Puts the launcher's PSP at segment, its block from there to the top of memory.
     void place_program(uint16_t segment);
