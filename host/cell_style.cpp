@@ -1,13 +1,10 @@
-// How a text cell of the virtual PC looks in a terminal: colours, cursor shape, glyphs.
+// How a text cell of the virtual PC looks in a terminal: colours and cursor shape.
 #include "host/cell_style.h"
-
-#include "host/cp437.h"
 
 namespace terminal_display {
 
 namespace {
 
-constexpr int bright_bit = 0x08;
 constexpr int base_colour_mask = 0x07;
 constexpr uint8_t foreground_mask = 0x0F;
 constexpr uint8_t blink_bit = 0x80;
@@ -18,9 +15,6 @@ constexpr uint8_t monochrome_underline_foreground = 0x01;
 constexpr uint8_t monochrome_reverse_background = 0x07;
 constexpr uint8_t monochrome_text_mode = 7;
 
-// ANSI number of each PC base colour: black, blue, green, cyan, red, magenta, brown, light grey.
-constexpr int ansi_of_pc_base[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
 constexpr int black = 0;
 constexpr int light_grey = 7;
 constexpr int bright_white = 15;
@@ -29,10 +23,6 @@ constexpr uint8_t cursor_off_bit = 0x20;
 constexpr uint8_t scan_line_mask = 0x1F;
 
 }  // namespace
-
-int terminal_colour_of_pc(int pc_colour) {
-    return ansi_of_pc_base[pc_colour & base_colour_mask] | (pc_colour & bright_bit);
-}
 
 CellStyle colour_cell_style(uint8_t attribute) {
     CellStyle s;
@@ -73,18 +63,6 @@ CellStyle cell_style(uint8_t video_mode, uint8_t attribute) {
 bool cursor_shape_visible(uint8_t start, uint8_t end) {
     if (start & cursor_off_bit) return false;
     return (start & scan_line_mask) <= (end & scan_line_mask);
-}
-
-char32_t cp437_code_point(uint8_t character) {
-    const unsigned char* s = reinterpret_cast<const unsigned char*>(cp437_to_utf8(character));
-    if (s[0] < 0x80) return s[0];
-    int length = s[0] >= 0xF0 ? 4 : s[0] >= 0xE0 ? 3 : 2;
-    constexpr unsigned char lead_masks[5] = {0, 0, 0x1F, 0x0F, 0x07};
-    constexpr unsigned char continuation_mask = 0x3F;
-    constexpr int continuation_bits = 6;
-    char32_t code = s[0] & lead_masks[length];
-    for (int i = 1; i < length; ++i) code = (code << continuation_bits) | (s[i] & continuation_mask);
-    return code;
 }
 
 }  // namespace terminal_display

@@ -3,13 +3,10 @@
 #pragma once
 #include <cstdint>
 
+#include "pc_text/cp437.h"
+#include "pc_text/pc_colours.h"
+
 namespace terminal_display {
-
-constexpr int pc_colours = 16;
-constexpr int pc_background_colours = 8;
-
-// The PC numbers its colours blue-first (1 blue, 4 red); ANSI red-first (1 red, 4 blue).
-int terminal_colour_of_pc(int pc_colour);
 
 struct CellStyle {
     int foreground = 7;  // terminal colour, 0-15
@@ -29,8 +26,5 @@ CellStyle cell_style(uint8_t video_mode, uint8_t attribute);
 // The cursor shape as the CRT controller draws it: start bit 5, or a start
 // line below the end line, turns it off.
 bool cursor_shape_visible(uint8_t start, uint8_t end);
-
-// The Unicode code point of a code page 437 character.
-char32_t cp437_code_point(uint8_t character);
 
 }  // namespace terminal_display

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "host/break_signals.h"
-#include "host/cp437.h"
+#include "pc_text/cp437.h"
 #include "host/failure_report.h"
 #include "host/raw_keys.h"
 #include "host/run_launcher.h"

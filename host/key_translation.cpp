@@ -82,7 +82,7 @@ uint8_t cp437_of(char32_t code_point, bool& found) {
         constexpr int first_beyond_ascii = 0x80;
         constexpr int characters = 256;
         for (int c = first_beyond_ascii; c < characters; ++c)
-            t.emplace(terminal_display::cp437_code_point(uint8_t(c)), uint8_t(c));
+            t.emplace(cp437_code_point(uint8_t(c)), uint8_t(c));
         return t;
     }();
     auto it = table.find(code_point);

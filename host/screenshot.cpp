@@ -81,8 +81,8 @@ bool write_screenshot(const Screenshot& screenshot, const virtual_pc::Machine& m
             }
             // The style's colours are terminal numbers; the swap between them and the PC's is its own inverse.
             terminal_display::CellStyle style = terminal_display::monochrome_cell_style(attribute);
-            look.background = uint8_t(terminal_display::terminal_colour_of_pc(style.background));
-            look.foreground = style.hidden ? look.background : uint8_t(terminal_display::terminal_colour_of_pc(style.foreground));
+            look.background = uint8_t(terminal_colour_of_pc(style.background));
+            look.foreground = style.hidden ? look.background : uint8_t(terminal_colour_of_pc(style.foreground));
             look.underline = style.underline;
         }
     if (screen_file::write_png(screenshot.path, screen_file::render_page(page, looks, screenshot.font), screenshot.replace, message))

@@ -5,7 +5,7 @@
 #include <ncursesw/curses.h>
 
 #include "host/cell_style.h"
-#include "host/cp437.h"
+#include "pc_text/cp437.h"
 #include "host/terminal.h"
 #include "host/terminfo_text.h"
 

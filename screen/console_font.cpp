@@ -5,7 +5,7 @@
 #include <vector>
 #include <zlib.h>
 
-#include "host/cell_style.h"
+#include "pc_text/cp437.h"
 
 namespace screen_file {
 
@@ -100,7 +100,7 @@ bool load_vga_font(VgaFont& font, std::string& message) {
     if (!load_console_font(main_font_path, main, message) || !load_console_font(second_font_path, second, message))
         return false;
     for (int c = 0; c < 256; ++c) {
-        const Glyph* glyph = find_glyph(main, second, terminal_display::cp437_code_point(uint8_t(c)));
+        const Glyph* glyph = find_glyph(main, second, cp437_code_point(uint8_t(c)));
         if (!glyph) {
             message = "no glyph for code page 437 character " + std::to_string(c) + " in " + main_font_path +
                       " or " + second_font_path;

@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <map>
 
-#include "host/cell_style.h"
+#include "pc_text/cp437.h"
+#include "pc_text/pc_colours.h"
 
 namespace screen_file {
 
@@ -61,10 +62,10 @@ bool apply_sgr(const std::string& parameters, uint8_t reset_attribute, uint8_t& 
         else if (n == 22) attribute &= uint8_t(~intensity_bit);
         else if (n == 25) attribute &= uint8_t(~blink_bit);
         else if (n >= 30 && n <= 37)
-            attribute = uint8_t((attribute & ~colour_bits) | terminal_display::terminal_colour_of_pc(n - 30));
+            attribute = uint8_t((attribute & ~colour_bits) | terminal_colour_of_pc(n - 30));
         else if (n == 39) attribute = uint8_t((attribute & ~colour_bits) | (reset_attribute & colour_bits));
         else if (n >= 40 && n <= 47)
-            attribute = uint8_t((attribute & ~background_bits) | terminal_display::terminal_colour_of_pc(n - 40) << background_shift);
+            attribute = uint8_t((attribute & ~background_bits) | terminal_colour_of_pc(n - 40) << background_shift);
         else if (n == 49) attribute = uint8_t((attribute & ~background_bits) | (reset_attribute & background_bits));
         else {
             what = "SGR parameter " + std::to_string(n) + " is not a colour the page has (0, 1, 5, 22, 25, 30-37, 39, 40-47, 49)";
@@ -80,7 +81,7 @@ bool apply_sgr(const std::string& parameters, uint8_t reset_attribute, uint8_t& 
 int cp437_of_code_point(char32_t code_point) {
     static const std::map<char32_t, uint8_t> table = [] {
         std::map<char32_t, uint8_t> t;
-        for (int c = 255; c >= 1; --c) t[terminal_display::cp437_code_point(uint8_t(c))] = uint8_t(c);
+        for (int c = 255; c >= 1; --c) t[cp437_code_point(uint8_t(c))] = uint8_t(c);
         t[space] = ' ';  // 00h shows as a space too; the text means the space
         t[no_break_space] = 0xFF;
         return t;
