@@ -37,6 +37,18 @@ bool read_memory_kb(const std::string& text, MachineConfig& config) {
     return true;
 }
 
+// major.minor as DOS's VER shows it (2.11, 3.30, 5.0) or the major alone;
+// from DOS 2 on, which has file handles.
+bool read_dos_version(const std::string& text, MachineConfig& config) {
+    size_t dot = text.find('.');
+    long major, minor;
+    if (!read_number(text.substr(0, dot), 10, 2, 9, major)) return false;
+    if (dot != std::string::npos && (text.size() - dot > 3 || !read_number(text.substr(dot + 1), 10, 0, 99, minor)))
+        return false;
+    config.dos_version_major = uint8_t(major);
+    return true;
+}
+
 bool read_numlock(const std::string& text, MachineConfig& config) {
     std::string value = lower_case(text);
     if (value != "on" && value != "off") return false;
@@ -75,6 +87,7 @@ constexpr Setting settings[] = {
     {"QTV_MODEL", read_model, "expected the ROM model byte in hex, 00 to FF (for example FC), not '", "'"},
     {"QTV_MEMORY_KB", read_memory_kb, "expected the conventional memory in KB, 1 to 640, not '", "'"},
     {"QTV_NUMLOCK", read_numlock, "expected 'on' or 'off', not '", "'"},
+    {"QTV_DOS_VERSION", read_dos_version, "expected the DOS version, 2.0 to 9.99 (for example 3.30), not '", "'"},
     {"QTV_DISPLAY", read_display, "unknown display '",
      "'; expected vga, ega, ega-mono, vga-mono, mcga, mcga-mono, cga, mda, hercules or none,"
      " and after vga, ega, mcga, mcga-mono or cga optionally +mda or +hercules", explain_display},

@@ -16,6 +16,8 @@ const char* usage_text() {
            "  QTV_MODEL=FC       the ROM model byte, in hex\n"
            "  QTV_MEMORY_KB=640  conventional memory in KB, 1 to 640\n"
            "  QTV_NUMLOCK=on     Num Lock at power-on, on or off\n"
+           "  QTV_DOS_VERSION=5.0\n"
+           "                     the DOS version, 2.0 and up (for example 2.11 or 3.30)\n"
            "  QTV_DISPLAY=vga    vga, vga-mono, ega, ega-mono, mcga, mcga-mono, cga, mda,\n"
            "                     hercules or none; +mda or +hercules beside vga, ega,\n"
            "                     mcga, mcga-mono or cga\n"

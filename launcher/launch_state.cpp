@@ -39,11 +39,26 @@ bool write_whole(uint16_t handle, const uint8_t* bytes, uint16_t count) {
     return !error_pending();
 }
 
-// The original rewrite without its empty moment: the whole contents in one
-// write from the start (where the handle is, fresh from its open), then the
-// file cut to their length by a write of 0.
-void rewrite_in_place(uint16_t held, const uint8_t* contents, uint16_t length) {
-    if (write_whole(held, contents, length) && dos_write_file(held, contents, 0).carry) set_error(error_fatal_network);
+// The original rewrite without its empty moment or a mixed one: the file is
+// first grown to the new length by the bytes beyond its old end (and cut
+// back to it when they do not fit), so that the whole contents then go from
+// the start into blocks the file already has; a write of 0 cuts it to them.
+void rewrite_in_place(uint16_t held, uint8_t* contents, uint16_t length) {
+    // The old length, as far as it matters: up to the new one.
+    DosResult old = dos_read_file(held, contents + length, length);
+    if (old.carry) set_error(error_fatal_network);
+    else if (old.ax < length) {
+        dos_seek_from_start(held, old.ax);
+        if (!write_whole(held, contents + old.ax, length - old.ax)) {
+            dos_seek_from_start(held, old.ax);
+            dos_write_file(held, contents, 0);
+        }
+    }
+    if (!error_pending()) {
+        dos_seek_from_start(held, 0);
+        if (write_whole(held, contents, length) && dos_write_file(held, contents, 0).carry)
+            set_error(error_fatal_network);
+    }
     if (dos_close_file(held).carry && !error_pending()) set_error(error_file_not_found);
 }
 
@@ -79,9 +94,13 @@ void save_launch_state() {
 
     // The open decides whether the file may be written, and keeps other
     // writers out until the handle goes. A QTV.DAT that the game removed is
-    // made anew, as the original rewrite would.
+    // made anew, as the original rewrite would: before DOS 3, which has no
+    // AH=5Bh (DOS 2 answers it as if it had made handle 5B00h), by AH=3Ch
+    // and then written in place.
     uint8_t sharing = dos_get_version_major() >= dos_sharing_version ? dos_sharing_deny_write : 0;
     DosResult opened = dos_open_file(state_dos_name, static_cast<uint8_t>(dos_access_read_write | sharing));
+    if (!sharing && opened.carry && opened.ax == dos_error_file_not_found)
+        opened = dos_create_file(state_dos_name, dos_attribute_archive);
     uint16_t held = opened.carry ? no_handle : opened.ax;
     if (opened.carry && opened.ax != dos_error_file_not_found) {
         record_refusal(opened.ax);  // never a rewrite skipped without a word
@@ -89,29 +108,38 @@ void save_launch_state() {
         return;
     }
 
-    DosResult made = dos_create_new_file(temporary_dos_name, dos_attribute_archive, held);
-    // With QTV.DAT held no other launcher is writing: a QTV.$$$ is one an
-    // earlier run left. Only a file of that name goes; a link or a directory stays.
-    if (made.carry && made.ax == dos_error_file_exists && held != no_handle &&
-        !dos_delete_file(temporary_dos_name).carry)
+    DosResult made{true, 0};
+    if (sharing) {
         made = dos_create_new_file(temporary_dos_name, dos_attribute_archive, held);
+        // With QTV.DAT held no other launcher is writing: a QTV.$$$ is one an
+        // earlier run left. Only a file of that name goes; a link or a directory stays.
+        if (made.carry && made.ax == dos_error_file_exists && held != no_handle &&
+            !dos_delete_file(temporary_dos_name).carry)
+            made = dos_create_new_file(temporary_dos_name, dos_attribute_archive, held);
+    }
+    bool whole = false;
+    if (!made.carry) {
+        whole = write_whole(made.ax, contents, length);
+        if (dos_close_file(made.ax).carry && whole) set_error(error_file_not_found);
+        whole = !error_pending();
+        if (whole) {
+            DosResult replaced = replace_file(temporary_dos_name, state_dos_name, held);
+            held = no_handle;
+            if (replaced.carry) record_refusal(replaced.ax);
+        } else if (held != no_handle) {
+            // A full disk or a file-size limit may still take the contents
+            // in QTV.DAT's own blocks, as the original rewrite would.
+            dos_delete_file(temporary_dos_name);
+            set_error(error_none);
+            made.carry = true;
+        }
+    }
     if (made.carry) {
         if (held != no_handle) rewrite_in_place(held, contents, length);
         else record_refusal(made.ax);
-        check_error();
-        return;
+    } else if (error_pending()) {
+        // A QTV.$$$ cut short goes; a whole one stays where it is the only copy.
+        if (!whole || state_file_present()) dos_delete_file(temporary_dos_name);
     }
-
-    bool written = write_whole(made.ax, contents, length);
-    if (dos_close_file(made.ax).carry && written) set_error(error_file_not_found);
-    if (!error_pending()) {
-        DosResult replaced = replace_file(temporary_dos_name, state_dos_name, held);
-        held = no_handle;
-        if (replaced.carry) record_refusal(replaced.ax);
-    }
-    if (error_pending()) {
-        if (held != no_handle) dos_close_file(held);
-        if (state_file_present()) dos_delete_file(temporary_dos_name);
-        check_error();
-    }
+    check_error();
 }

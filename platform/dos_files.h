@@ -43,13 +43,16 @@ DosResult dos_open_file(const char* name, uint8_t access);
 // failure: 03h, 04h, or 05h for a read-only file, a directory or a full root.
 DosResult dos_create_file(const char* name, uint16_t attributes);
 
-// AH=5Bh. Creates a new file; a name that is taken (a file, a directory, a
-// link) gives 50h, and nothing is followed to make it. `replacing` (0: none)
-// is a handle on the file the new one is to take the place of: where files
-// have owners, modes and links, the new file gets that file's owner, group
-// and mode, or is refused (05h) when a rename could not keep them (another
-// owner, a hard link, a file elsewhere). Else as AH=3Ch; on DOS before 3,
-// 01h. The core then rewrites the file in place.
+// AH=5Bh, DOS 3 and later. Creates a new file; a name that is taken (a
+// file, a directory, a link) gives 50h, and nothing is followed to make it.
+// Else as AH=3Ch. `replacing` (0: none) is a handle on the file the new one
+// is to take the place of (replace_file). On DOS, whose files have no
+// owners, modes or links, it asks nothing more. On a host whose files have
+// them, the new file gets that file's owner, group and mode, or is refused
+// (05h) when a rename could not keep them (another owner, a hard link, a
+// file elsewhere); the core then rewrites the file in place. DOS 2 does not
+// know the function: it gives AL=00h without carry and makes nothing, so the
+// core does not call it there.
 DosResult dos_create_new_file(const char* name, uint16_t attributes, uint16_t replacing);
 
 // AX=4200h. Moves to offset from the start; beyond the end is allowed and not

@@ -68,19 +68,23 @@ std::vector<uint16_t> errors_of(Call c) {
 // launcher looks at each one's result (a failure there ends the run on the
 // missing-file screen) or passes over it (the run goes on as if nothing had
 // happened, or by another way to the same end).
-enum class Seen { always, never, unless_not_found };
+// A failure of QTV.$$$'s write or close sends the rewrite to QTV.DAT in
+// place, which only a fault that stays ends too.
+enum class Seen { always, never, unless_not_found, when_it_stays };
 
 struct CleanUse {
     Call call;
     Seen seen;
     const char* what;
+    bool leaves_new = false;  // a failure seen here comes after QTV.DAT got this rewrite's contents
 };
 
-bool seen_for(const CleanUse& use, uint16_t dos_error) {
+bool seen_for(const CleanUse& use, uint16_t dos_error, bool persistent) {
     switch (use.seen) {
         case Seen::always: return true;
         case Seen::never: return false;
         case Seen::unless_not_found: return dos_error != 0x02;
+        case Seen::when_it_stays: return persistent;
     }
     return true;
 }
@@ -88,8 +92,8 @@ bool seen_for(const CleanUse& use, uint16_t dos_error) {
 std::vector<CleanUse> rewrite_uses() {
     return {{Call::open_file, Seen::unless_not_found, "QTV.DAT held for the rewrite (missing: made anew)"},
             {Call::create_new_file, Seen::never, "QTV.$$$ made (else QTV.DAT is rewritten in place)"},
-            {Call::write_file, Seen::always, "QTV.$$$ written"},
-            {Call::close_file, Seen::always, "QTV.$$$ closed"},
+            {Call::write_file, Seen::when_it_stays, "QTV.$$$ written (else QTV.DAT in place)"},
+            {Call::close_file, Seen::when_it_stays, "QTV.$$$ closed (else QTV.DAT in place)", true},
             {Call::replace_file, Seen::always, "QTV.$$$ put in place of QTV.DAT"}};
 }
 
@@ -191,7 +195,7 @@ Result launch(const Fault* fault, bool game_fails = false) {
 size_t first_seen(const std::vector<CleanUse>& clean, const Fault& f) {
     for (size_t i = f.at; i < clean.size(); ++i) {
         if (clean[i].call != clean[f.at].call) continue;
-        if (seen_for(clean[i], f.dos_error)) return i;
+        if (seen_for(clean[i], f.dos_error, f.persistent)) return i;
         if (!f.persistent) break;
     }
     return clean.size();
@@ -247,7 +251,10 @@ TEST(FaultSweep, EveryFailingFileCallOfALaunchEndsWell) {
         }
         EXPECT_LE(r.open_handles, failed_closes);
 
-        size_t seen = f.dos_error ? first_seen(clean, f) : f.at;
+        // A full disk ends the first rewrite, which needs room beyond the
+        // original's few bytes; the second fits in place in the 128 bytes
+        // the first left.
+        size_t seen = f.dos_error ? first_seen(clean, f) : f.nth == 1 ? f.at : clean.size();
         if (seen == clean.size()) {
             ++went_on[f.persistent];
             EXPECT_TRUE(r.screen == reference.screen) << "the run goes on to the closing screen";
@@ -258,9 +265,12 @@ TEST(FaultSweep, EveryFailingFileCallOfALaunchEndsWell) {
         ++ended[f.persistent];
         EXPECT_TRUE(r.missing_file) << "ends on the missing-file screen";
         // QTV.DAT as before the run or as the last whole rewrite left it.
-        const std::string expected = seen <= first_replace    ? original
-                                     : seen <= second_replace ? state_file('1')
-                                                              : state_file('0');
+        size_t rewritten = seen;  // as if seen past the rewrite's replace when it left the new contents
+        while (clean[seen].leaves_new && clean[rewritten].call != Call::replace_file) ++rewritten;
+        if (clean[seen].leaves_new) ++rewritten;
+        const std::string expected = rewritten <= first_replace    ? original
+                                     : rewritten <= second_replace ? state_file('1')
+                                                                   : state_file('0');
         EXPECT_EQ(r.dat, expected);
         EXPECT_EQ(r.game_ran, seen > first_replace);
         if (r.game_ran) {

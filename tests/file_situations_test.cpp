@@ -6,6 +6,7 @@
 // game directory is created, changed or removed.
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -86,9 +87,26 @@ struct GameDirectory {
     }
     ~GameDirectory() {
         std::error_code ignored;
+        if (mounted) umount2(game.c_str(), MNT_DETACH);
         chmod(game.c_str(), 0755);
         fs::remove_all(base, ignored);
     }
+
+    // GAME/ as a 64 KiB file system of its own, with its files, filled up
+    // (root's filler beside them); false where no file system can be mounted.
+    bool fill_disk() {
+        std::map<std::string, std::string> files;
+        for (auto& e : fs::directory_iterator(game)) files[e.path().filename()] = slurp(e.path());
+        if (getuid() != root || mount("tmpfs", game.c_str(), "tmpfs", 0, "size=64k") != 0) return false;
+        mounted = true;
+        own(game);
+        for (auto& [name, bytes] : files) file(name, bytes);
+        std::ofstream filler(game / "FILLER", std::ios::binary);
+        const std::string block(4096, 'f');
+        while (filler.write(block.data(), block.size())) filler.flush();
+        return true;
+    }
+    bool mounted = false;
 
     void own(const fs::path& p, uid_t owner) const {
         if (getuid() == root && lchown(p.c_str(), owner, owner) != 0) std::abort();
@@ -117,13 +135,15 @@ struct GameDirectory {
         int exit_code = -1;
         std::string page, errors;
     };
-    // qtv in GAME/ with a key piped in, as `runner`, under the umask.
-    Result run(Runner runner, const std::string& umask) const {
+    // qtv in GAME/ with a key piped in, as `runner`, under the umask and
+    // prlimit's limits (`limits`, empty for none).
+    Result run(Runner runner, const std::string& umask, const std::string& limits = "") const {
         std::string as = runner == Runner::user && getuid() == root
                              ? "setpriv --reuid=" + std::to_string(unprivileged) + " --regid=" +
                                    std::to_string(unprivileged) + " --clear-groups -- "
                              : "";
         spill(io / "keys", " ");
+        if (!limits.empty()) as = "prlimit " + limits + " -- " + as;
         std::string command = "cd '" + game.string() + "' && env -i PATH=/usr/bin:/bin " + as +
                               "/bin/sh -c 'umask " + umask + "; exec \"$0\"' '" + (base / "tools" / "qtv").string() +
                               "' <'" + (io / "keys").string() + "' >'" + (io / "page").string() + "' 2>'" +
@@ -159,6 +179,8 @@ struct Situation {
     std::string umask = "022";
     // Further checks after the run, given the state before it.
     std::function<void(const GameDirectory&, const struct stat& before)> check = nullptr;
+    std::string limits = "";  // prlimit's, for the run
+    bool full_disk = false;   // GAME/ a full file system of its own
 };
 
 void PrintTo(const Situation& s, std::ostream* os) { *os << s.name; }
@@ -244,6 +266,16 @@ const std::vector<Situation> situations = {
     {"GameReplacesQtvDatByADirectory", [](GameDirectory& g) { g.game_does("rm -f QTV.DAT && mkdir QTV.DAT"); },
      {false, Dat::directory, false}, {false, Dat::directory, false}},
     {"GameRemovesQtvDat", [](GameDirectory& g) { g.game_does("rm -f QTV.DAT"); }, rewrite, rewrite},
+    // No free block for QTV.$$$'s bytes: QTV.DAT takes them in its own.
+    {"FullDisk", [](GameDirectory&) {}, rewrite, rewrite, false, "022", same_identity, "", true},
+    // A rewrite in place that a file-size limit cuts short within the new
+    // contents leaves the old ones.
+    {"InPlaceRewriteCutShortByAFileSizeLimit",
+     [](GameDirectory& g) {
+         g.file("QTV.DAT", std::string(200, 'L') + "\r\n 0 \r\n 7 \r\n");
+         chmod(g.game.c_str(), 0555);
+     },
+     refused, refused, false, "022", same_identity, "--fsize=210"},
 };
 
 class FileSituations : public testing::TestWithParam<std::tuple<Situation, Runner>> {};
@@ -257,11 +289,12 @@ TEST_P(FileSituations, EndWholeOrUntouchedAndNeverReachOutside) {
     if (situation.needs_other_owner && !root_here) GTEST_SKIP() << "only root can give a file to another owner";
 
     GameDirectory g(runner);
+    if (situation.full_disk && !g.fill_disk()) GTEST_SKIP() << "a full disk needs root, to mount a small tmpfs";
     situation.prepare(g);
     struct stat before = status_of(g.game / "QTV.DAT");
     std::string dat_before = slurp(g.game / "QTV.DAT");
     auto world_before = snapshot(g.world);
-    GameDirectory::Result r = g.run(runner, situation.umask);
+    GameDirectory::Result r = g.run(runner, situation.umask, situation.limits);
     const Outcome& expected = runner == Runner::root ? situation.as_root : situation.as_user;
 
     SCOPED_TRACE("as " + runner_name(runner) + "; qtv's errors: " + r.errors);

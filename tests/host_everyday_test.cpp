@@ -37,8 +37,9 @@ TEST(HostEveryday, HelpAndVersionPrintExitZeroAndTouchNothing) {
     write_script("game", "touch ran\n");
     Result help = shell("COMSPEC=./game " + qtv + " --help < /dev/null");
     EXPECT_EQ(help.exit_code, 0);
-    for (const char* words : {"game's directory", "QTV_MODEL", "QTV_MEMORY_KB", "QTV_NUMLOCK", "QTV_DISPLAY",
-                              "Ctrl+C", "Ctrl+Alt+C", "Ctrl-Break", "Ctrl+Z", "Exit codes", "qtv [DIR]", "SIGTERM", "80x24"})
+    for (const char* words : {"game's directory", "QTV_MODEL", "QTV_MEMORY_KB", "QTV_NUMLOCK", "QTV_DOS_VERSION",
+                              "QTV_DISPLAY", "Ctrl+C", "Ctrl+Alt+C", "Ctrl-Break", "Ctrl+Z", "Exit codes", "qtv [DIR]",
+                              "SIGTERM", "80x24"})
         EXPECT_NE(help.output.find(words), std::string::npos) << words << " missing from:\n" << help.output;
     for (size_t start = 0, end; (end = help.output.find('\n', start)) != std::string::npos; start = end + 1)
         EXPECT_LE(end - start, 80u) << help.output.substr(start, end - start);

@@ -49,7 +49,11 @@ INSTANTIATE_TEST_SUITE_P(Values, Settings,
                                            BadSetting{"QTV_MEMORY_KB=641", "QTV_MEMORY_KB"},
                                            BadSetting{"QTV_MEMORY_KB=-1", "QTV_MEMORY_KB"},
                                            BadSetting{"QTV_NUMLOCK=yes", "QTV_NUMLOCK"},
-                                           BadSetting{"QTV_DISPLAY=hgc2", "QTV_DISPLAY"}));
+                                           BadSetting{"QTV_DISPLAY=hgc2", "QTV_DISPLAY"},
+                                           BadSetting{"QTV_DOS_VERSION=1.25", "QTV_DOS_VERSION"},
+                                           BadSetting{"QTV_DOS_VERSION=3.300", "QTV_DOS_VERSION"},
+                                           BadSetting{"QTV_DOS_VERSION=five", "QTV_DOS_VERSION"},
+                                           BadSetting{"QTV_DOS_VERSION=", "QTV_DOS_VERSION"}));
 
 struct GoodSetting {
     std::string name;
@@ -82,7 +86,10 @@ INSTANTIATE_TEST_SUITE_P(Values, ReadableSettings,
                                            GoodSetting{"MemoryAtTheNeed", "QTV_MEMORY_KB=56", ""},
                                            GoodSetting{"MemoryAboveTheNeed", "QTV_MEMORY_KB=57", " 252 \r\n"},
                                            GoodSetting{"NumLockOff", "QTV_NUMLOCK=off", " 252 \r\n"},
-                                           GoodSetting{"AcceptedDisplay", "QTV_DISPLAY=ega+hercules", " 252 \r\n"}),
+                                           GoodSetting{"AcceptedDisplay", "QTV_DISPLAY=ega+hercules", " 252 \r\n"},
+                                           GoodSetting{"Dos2", "QTV_DOS_VERSION=2.11", " 252 \r\n"},
+                                           GoodSetting{"Dos3", "QTV_DOS_VERSION=3.30", " 252 \r\n"},
+                                           GoodSetting{"Dos5", "QTV_DOS_VERSION=5", " 252 \r\n"}),
                          [](const auto& info) { return info.param.name; });
 
 TEST(HostProgram, WritesTheFinalPageAsTwentyFiveLinesWhenOutputIsNotATerminal) {

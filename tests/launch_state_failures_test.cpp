@@ -26,6 +26,7 @@ struct RewriteFailure {
     uint32_t space;    // bytes the disk takes before it is full; 0: no limit
     uint8_t code;
     bool after_game;
+    bool stays = false;  // every use from the nth on fails
 };
 
 class RewriteFailures : public ::testing::TestWithParam<RewriteFailure> {
@@ -46,7 +47,8 @@ TEST_P(RewriteFailures, LeaveTheFileWholeAndEndOnTheMissingFileScreen) {
         if (f.space) pc.m.test.limit_space(f.space);
         return 0;
     };
-    if (f.space == 0) pc.m.test.fail(f.call, f.nth, f.dos_error);
+    if (f.space == 0 && f.stays) pc.m.test.fail_from(f.call, f.nth, f.dos_error);
+    else if (f.space == 0) pc.m.test.fail(f.call, f.nth, f.dos_error);
     if (f.space && !f.after_game) pc.m.test.limit_space(f.space);
 
     EXPECT_EQ(pc.run(), 0);
@@ -67,21 +69,22 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RewriteFailure{"OpenDenied", Call::open_file, 2, dos_error_access_denied, 0, error_denied_access, false},
         RewriteFailure{"OpenInvalidAccess", Call::open_file, 2, dos_error_invalid_access_code, 0, error_disk, false},
-        RewriteFailure{"WriteFails", Call::write_file, 1, 0x1D, 0, error_fatal_network, false},
+        RewriteFailure{"WritesFail", Call::write_file, 1, 0x1D, 0, error_fatal_network, false, true},
         RewriteFailure{"DiskFull", Call::write_file, 0, 0, 100, error_disk_full, false},
-        RewriteFailure{"CloseFails", Call::close_file, 2, dos_error_invalid_handle, 0, error_file_not_found, false},
         RewriteFailure{"ReplaceFails", Call::replace_file, 1, dos_error_access_denied, 0, error_denied_access, false},
         RewriteFailure{"SecondOpenDenied", Call::open_file, 3, dos_error_access_denied, 0, error_denied_access, true},
-        RewriteFailure{"SecondDiskFull", Call::write_file, 0, 0, 64, error_disk_full, true},
         RewriteFailure{"SecondReplaceFails", Call::replace_file, 2, dos_error_access_denied, 0, error_denied_access, true}),
     [](const auto& info) { return info.param.name; });
 
-// A temporary file that cannot be made: QTV.DAT is rewritten in place, in one
-// write from its start and a cut, and the run goes on.
+// A temporary file that cannot be made or written whole: QTV.DAT is
+// rewritten in place, in one write from its start and a cut, and the run
+// goes on.
 struct UnmadeTemporary {
     std::string name;
-    unsigned nth;  // the create that fails: 1 before the game, 2 after it
+    unsigned nth;  // the rewrite that fails: 1 before the game, 2 after it
     uint16_t dos_error;
+    Call call = Call::create_new_file;  // QTV.$$$'s create, write or close
+    bool disk_full = false;  // instead of the fault: no room beyond the files' ends
 };
 
 class UnmadeTemporaries : public ::testing::TestWithParam<UnmadeTemporary> {
@@ -105,7 +108,16 @@ TEST_P(UnmadeTemporaries, RewriteQtvDatInPlace) {
         return 0;
     };
     pc.type(" ");
-    pc.m.test.fail(Call::create_new_file, f.nth, f.dos_error);
+    // The disk full for one rewrite: before the game, or from the game on.
+    if (f.disk_full && f.nth == 1) pc.m.test.limit_space(0);
+    if (f.disk_full)
+        pc.hooks.execute = [&, game = pc.hooks.execute](const std::string& p, const std::vector<std::string>& a) {
+            pc.m.test.limit_space(f.nth == 1 ? 1u << 20 : 0);
+            return game(p, a);
+        };
+    // The close of QTV.$$$ is the second close of each rewrite, after QTV.DAT's load.
+    unsigned nth = f.call == Call::close_file ? f.nth + 1 : f.nth;
+    if (!f.disk_full) pc.m.test.fail(f.call, nth, f.dos_error);
     EXPECT_EQ(pc.run(), 0);
     EXPECT_EQ(data_area().error.code, error_none);
     EXPECT_EQ(pc.m.cell_character(0, 0), '!') << "the run reached the closing screen";
@@ -134,8 +146,14 @@ TEST_P(UnmadeTemporaries, RewriteQtvDatInPlace) {
 
 INSTANTIATE_TEST_SUITE_P(
     Points, UnmadeTemporaries,
-    ::testing::Values(UnmadeTemporary{"CreateDenied", 1, dos_error_access_denied}, UnmadeTemporary{"NoFreeHandle", 1, dos_error_too_many_open_files},
-                      UnmadeTemporary{"SecondCreateDenied", 2, dos_error_access_denied}),
+    ::testing::Values(UnmadeTemporary{"CreateDenied", 1, dos_error_access_denied},
+                      UnmadeTemporary{"NoFreeHandle", 1, dos_error_too_many_open_files},
+                      UnmadeTemporary{"SecondCreateDenied", 2, dos_error_access_denied},
+                      UnmadeTemporary{"WriteFails", 1, 0x1D, Call::write_file},
+                      UnmadeTemporary{"SecondWriteFails", 2, 0x1D, Call::write_file},
+                      UnmadeTemporary{"CloseFails", 1, dos_error_invalid_handle, Call::close_file},
+                      UnmadeTemporary{"DiskFull", 1, 0, Call::write_file, true},
+                      UnmadeTemporary{"SecondDiskFull", 2, 0, Call::write_file, true}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -1,10 +1,13 @@
 // Tests of QTV.DAT read, marked and rewritten.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <sys/stat.h>
 
 #include "files/error_trap.h"
 #include "memory/memory_areas.h"
+#include "platform/dos_files.h"
 #include "virtual_pc_fixture.h"
 
 namespace {
@@ -137,6 +140,55 @@ TEST_F(LaunchState, AReadOnlyFileIsRefusedAndLeftAlone) {
     EXPECT_TRUE(pc.children.empty());
     EXPECT_EQ(read_file("QTV.DAT"), contents);
     EXPECT_FALSE(file_exists("QTV.$$$"));
+}
+
+}  // namespace
+
+namespace {
+
+// DOS 2: no AH=5Bh (the virtual DOS answers it as DOS 2 does, AL=00h without
+// carry) and no sharing modes. QTV.DAT is rewritten in place, and one the
+// game removed is made by AH=3Ch.
+struct Dos2Case {
+    std::string name;
+    bool game_removes;
+};
+
+class BeforeDos3 : public LaunchState, public ::testing::WithParamInterface<Dos2Case> {};
+
+TEST_P(BeforeDos3, RewritesInPlaceWithoutTheServicesDos2Lacks) {
+    pc.m.dos_version_major = 2;
+    if (GetParam().game_removes) game = [] { std::filesystem::remove("QTV.DAT"); };
+    write_file("QTV.SCR", std::string{'\xFD', 0, 0, 0, 0, 2, 0} + "!\x07");
+    EXPECT_EQ(run_with("ABC\r\n 0 \r\n 252 \r\n"), 0);
+    EXPECT_EQ(pc.m.cell_character(0, 0), '!') << "the run reached the closing screen";
+    EXPECT_EQ(seen_by_game, launch_state("ABC", 1, 252));
+    EXPECT_EQ(read_file("QTV.DAT"), launch_state("ABC", 0, 252));
+    EXPECT_FALSE(file_exists("QTV.$$$"));
+    EXPECT_EQ(pc.m.test.count(virtual_pc::Call::create_new_file), 0u);
+    EXPECT_EQ(pc.m.test.count(virtual_pc::Call::replace_file), 0u);
+    std::vector<virtual_pc::PlatformCall> expected_creates;
+    if (GetParam().game_removes) expected_creates.push_back({virtual_pc::Call::create_file, {dos_attribute_archive}, {"QTV.DAT"}});
+    EXPECT_EQ(pc.m.test.requests({virtual_pc::Call::create_file}), expected_creates);
+    for (auto& open : pc.m.test.calls_of(virtual_pc::Call::open_file))
+        EXPECT_LE(open.arguments.at(0), 0x02u) << "no sharing mode before DOS 3";
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, BeforeDos3,
+                         ::testing::Values(Dos2Case{"QtvDatThere", false}, Dos2Case{"GameRemovesQtvDat", true}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(VirtualDos2, AnswersFunctionsItDoesNotKnowAsDos2Does) {
+    TemporaryDirectory directory;
+    VirtualPc pc;
+    pc.m.dos_version_major = 2;
+    DosResult made = dos_create_new_file("NEW.DAT", dos_attribute_archive, 0);
+    EXPECT_FALSE(made.carry);
+    EXPECT_EQ(made.ax, 0x5B00);
+    EXPECT_FALSE(file_exists("NEW.DAT"));
+    write_file("A.DAT", "a");
+    EXPECT_EQ(dos_open_file("A.DAT", dos_access_read | dos_sharing_deny_none).ax, dos_error_invalid_access_code);
+    EXPECT_FALSE(dos_open_file("A.DAT", dos_access_read_write).carry);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // INT 21h file services on the virtual PC, over the host's current directory.
 #include "platform/dos_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
@@ -68,6 +69,8 @@ constexpr uint8_t sharing_deny_none = 4;  // the highest sharing mode DOS knows
 constexpr uint16_t attribute_read_only = 0x01;
 constexpr uint16_t attribute_volume_label = 0x08;
 constexpr uint16_t attribute_directory = 0x10;
+constexpr uint8_t create_new_function = 0x5B;
+constexpr uint8_t dos_create_new_version = 3;
 
 DosResult add_descriptor(Machine& m, int fd, uint8_t access, const HostName& target, const char* name) {
     uint16_t handle = m.files.add_handle(fd, access, target.file, target.in_directory);
@@ -137,7 +140,10 @@ bool host_flags(uint8_t code, int& flags) {
 
 DosResult open_file(Machine& m, const char* name, uint8_t access) {
     int flags;
-    if (!host_flags(access, flags)) return refused(dos_error_invalid_access_code);
+    // Before DOS 3 AL is the access code alone.
+    bool sharing_known = m.dos_version_major >= dos_sharing_version;
+    if (!host_flags(access, flags) || (!sharing_known && access > dos_access_read_write))
+        return refused(dos_error_invalid_access_code);
     HostName target = resolve_dos_name(name);
     if (target.dos_error) return refused(target.dos_error);
     uint8_t sharing = access & (sharing_mask << sharing_shift);
@@ -165,6 +171,9 @@ DosResult create_file(Machine& m, const char* name, uint16_t attributes) {
 }
 
 DosResult create_new_file(Machine& m, const char* name, uint16_t attributes, uint16_t replacing) {
+    // DOS 2 knows no AH=5Bh and answers as to any function it does not know:
+    // AL=00h, no carry, nothing done.
+    if (m.dos_version_major < dos_create_new_version) return done(uint16_t(create_new_function << 8));
     HostName target = resolve_dos_name(name);
     if (target.dos_error) return refused(target.dos_error);
     if (attributes & (attribute_volume_label | attribute_directory)) return refused(dos_error_access_denied);
@@ -241,8 +250,13 @@ DosResult write_file(Machine& m, uint16_t handle, const void* buffer, uint16_t c
         f->written = true;
         return done(0);
     }
-    // A full disk is a short count, not an error.
-    uint16_t room = uint16_t(m.test.take_space(count));
+    // A full disk is a short count, not an error. Only bytes beyond the end
+    // need new room; those within the file go into blocks it has.
+    struct stat st;
+    off_t at = ::lseek(f->descriptor, 0, SEEK_CUR);
+    if (at < 0 || ::fstat(f->descriptor, &st) != 0) return refused(dos_error_of(errno));
+    uint32_t within = at < st.st_size ? uint32_t(std::min<off_t>(st.st_size - at, count)) : 0;
+    uint16_t room = uint16_t(within + m.test.take_space(count - within));
     auto* bytes = static_cast<const uint8_t*>(buffer);
     uint16_t put = 0;
     while (put < room) {

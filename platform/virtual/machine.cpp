@@ -26,7 +26,7 @@ void Machine::place_program(uint16_t segment) {
     write_word(segment, psp_environment, environment_segment);
 }
 
-Machine::Machine(const MachineConfig& c) : config(c), memory_kb(c.memory_kb) {
+Machine::Machine(const MachineConfig& c) : config(c), dos_version_major(c.dos_version_major), memory_kb(c.memory_kb) {
     memory[linear_of(rom_segment, rom_model_offset)] = config.model;
     memory[linear_of(bios_data_segment, bda_memory_size)] = uint8_t(memory_kb);
     memory[linear_of(bios_data_segment, bda_memory_size) + 1] = uint8_t(memory_kb >> 8);

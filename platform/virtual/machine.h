@@ -39,6 +39,7 @@ struct MachineConfig {
     uint16_t memory_kb = 640;
     bool numlock_on = true;
     std::string display = "vga";
+    uint8_t dos_version_major = 5;  // what INT 21h AH=30h reports, and the services answer as
 };
 
 struct ProgramTerminated {
@@ -65,7 +66,7 @@ struct Machine {
     volatile std::sig_atomic_t break_requested = 0;
 
     uint8_t shift_state_high = 0;  // what INT 16h 02h leaves in AH
-    uint8_t dos_version_major = 5;
+    uint8_t dos_version_major;  // from the config
     uint16_t memory_kb = 640;  // INT 12h
 
     // DOS memory blocks: the launcher's, from its PSP; free memory up to the top.

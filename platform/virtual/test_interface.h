@@ -78,8 +78,10 @@ public:
     // Run as each file service begins, before its fault or its work: a test
     // changes the world at that moment (a swapped directory, a new file).
     std::function<void(Call call)> before_call;
-    // Disk full: only `bytes` more bytes can be written; the write that
-    // reaches the limit is short, every later one writes 0 bytes.
+    // Disk full: only `bytes` more bytes can be written beyond the ends of
+    // files (bytes written within a file need no room); the write that
+    // reaches the limit is short, every later one that grows a file writes
+    // only as far as its end.
     void limit_space(uint32_t bytes);
 
     // For the backend. record notes a call as it is made and gives its place
