@@ -142,9 +142,10 @@ FUZZ_BUILD := $(BUILD)/fuzz
 FUZZ_SECONDS ?= 600
 
 $(FUZZ_BUILD)/build.ninja: fuzz/CMakeLists.txt
-	cmake -S fuzz -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++
+	cmake -S fuzz -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
+	  -DQTV_GENERATED_DIR=$(abspath $(BUILD))/generated
 
-fuzz-build: deps $(FUZZ_BUILD)/build.ninja
+fuzz-build: deps dos $(FUZZ_BUILD)/build.ninja
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
 fuzz-short: fuzz-build

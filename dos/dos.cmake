@@ -91,6 +91,20 @@ qtv_dos_link_lto(QTV.COM ${CMAKE_SOURCE_DIR}/dos/qtv.ld
   $<TARGET_OBJECTS:qtv_dos_platform_plain>)
 set(qtv_dos_outputs ${qtv_dos_dir}/QTV.COM ${qtv_dos_dir}/core-state.checked)
 
+# The virtual PC's launcher image is QTV.COM's, from the link map.
+set(qtv_generated_dir ${CMAKE_BINARY_DIR}/generated)
+add_custom_command(OUTPUT ${qtv_generated_dir}/launcher_image.h
+  COMMAND sh ${CMAKE_SOURCE_DIR}/dos/image_paragraphs.sh ${qtv_dos_dir}/QTV.COM.map
+          ${qtv_generated_dir}/launcher_image.h
+  DEPENDS ${qtv_dos_dir}/QTV.COM ${CMAKE_SOURCE_DIR}/dos/image_paragraphs.sh
+  VERBATIM)
+add_custom_target(qtv_launcher_image DEPENDS ${qtv_generated_dir}/launcher_image.h)
+list(APPEND qtv_dos_outputs ${qtv_generated_dir}/launcher_image.h)
+if(TARGET qtv_virtual)
+  add_dependencies(qtv_virtual qtv_launcher_image)
+  target_include_directories(qtv_virtual PUBLIC ${qtv_generated_dir})
+endif()
+
 # The DOS programs of the DOSBox tests and the benchmark.
 file(GLOB qtv_dos_tool_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/dos/*.cpp)
 list(FILTER qtv_dos_tool_sources EXCLUDE REGEX "tests/dos/tool_start\\.cpp$")

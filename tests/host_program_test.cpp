@@ -6,6 +6,7 @@
 #include <string>
 #include <sys/wait.h>
 
+#include "memory_need.h"
 #include "shell_command.h"
 #include "virtual_pc_fixture.h"
 
@@ -83,8 +84,8 @@ INSTANTIATE_TEST_SUITE_P(Values, ReadableSettings,
                          ::testing::Values(GoodSetting{"ModelF8", "QTV_MODEL=F8", " 248 \r\n"},
                                            GoodSetting{"ModelLowerCase", "QTV_MODEL=fe", " 254 \r\n"},
                                            GoodSetting{"Defaults", "", " 252 \r\n"},
-                                           GoodSetting{"MemoryAtTheNeed", "QTV_MEMORY_KB=56", ""},
-                                           GoodSetting{"MemoryAboveTheNeed", "QTV_MEMORY_KB=57", " 252 \r\n"},
+                                           GoodSetting{"MemoryAtTheNeed", "QTV_MEMORY_KB=" + std::to_string(needed_kb), ""},
+                                           GoodSetting{"MemoryAboveTheNeed", "QTV_MEMORY_KB=" + std::to_string(needed_kb + 1), " 252 \r\n"},
                                            GoodSetting{"NumLockOff", "QTV_NUMLOCK=off", " 252 \r\n"},
                                            GoodSetting{"AcceptedDisplay", "QTV_DISPLAY=ega+hercules", " 252 \r\n"},
                                            GoodSetting{"Dos2", "QTV_DOS_VERSION=2.11", " 252 \r\n"},

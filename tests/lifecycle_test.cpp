@@ -10,6 +10,7 @@
 #include "lifecycle/handlers.h"
 #include "memory/memory_areas.h"
 #include "platform/program.h"
+#include "memory_need.h"
 #include "virtual_pc_fixture.h"
 
 namespace {
@@ -17,11 +18,6 @@ namespace {
 using virtual_pc::Call;
 using virtual_pc::Machine;
 
-// PSP 0800h, 400 paragraphs of PSP and code, then 92 + 48 + 870 paragraphs of areas:
-// the stack begins at 0D82h, the paragraph above it is 0DE2h, plus one 0DE3h = 3,555,
-// so the launcher needs 3,555 / 64 + 1 = 56 KB.
-constexpr uint16_t needed_kb = 56;
-constexpr uint16_t stack_top_segment = 0x0DE2;
 
 bool called(const Machine& m, Call call) { return m.test.count(call) != 0; }
 

@@ -32,7 +32,6 @@ constexpr uint16_t bda_memory_size = 0x0013;
 constexpr uint16_t environment_segment = 0x0700;
 constexpr uint16_t launcher_psp_segment = 0x0800;
 constexpr uint32_t program_name_room = 64;      // the word count and the program's path behind them
-constexpr uint16_t launcher_image_paragraphs = 16 + 384;  // PSP, 6 KiB of code
 
 struct MachineConfig {
     uint8_t model = 0xFC;

@@ -1,6 +1,7 @@
 // The launcher as the virtual DOS loaded it.
 #include "platform/program.h"
 
+#include "launcher_image.h"
 #include "platform/virtual/machine.h"
 
 using namespace virtual_pc;
