@@ -5,11 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cxxabi.h>
-#include <functional>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "tools/circles.h"
 
 namespace {
 
@@ -83,37 +84,10 @@ int main(int argc, char** argv) {
             if (found != owner.end() && found->second != i) calls[i].emplace(found->second, symbol);
         }
 
-    // Tarjan's strongly connected components: each with more than one file is a circle.
-    std::vector<int> index(objects.size(), -1), low(objects.size(), 0);
-    std::vector<bool> on_stack(objects.size(), false);
-    std::vector<std::size_t> stack;
-    std::vector<std::vector<std::size_t>> circles;
-    int next_index = 0;
-    std::function<void(std::size_t)> visit = [&](std::size_t v) {
-        index[v] = low[v] = next_index++;
-        stack.push_back(v);
-        on_stack[v] = true;
-        for (const auto& [w, symbol] : calls[v]) {
-            if (index[w] < 0) {
-                visit(w);
-                low[v] = std::min(low[v], low[w]);
-            } else if (on_stack[w]) {
-                low[v] = std::min(low[v], index[w]);
-            }
-        }
-        if (low[v] != index[v]) return;
-        std::vector<std::size_t> component;
-        std::size_t w;
-        do {
-            w = stack.back();
-            stack.pop_back();
-            on_stack[w] = false;
-            component.push_back(w);
-        } while (w != v);
-        if (component.size() > 1) circles.push_back(component);
-    };
-    for (std::size_t v = 0; v < objects.size(); ++v)
-        if (index[v] < 0) visit(v);
+    std::vector<std::vector<std::size_t>> edges(objects.size());
+    for (std::size_t i = 0; i < objects.size(); ++i)
+        for (const auto& [w, symbol] : calls[i]) edges[i].push_back(w);
+    std::vector<std::vector<std::size_t>> circles = find_circles(edges);
 
     for (const auto& circle : circles) {
         std::set<std::size_t> members(circle.begin(), circle.end());
