@@ -111,6 +111,18 @@ std::string styled_page(const virtual_pc::Machine& m, const StyleSequences& sequ
     return out;
 }
 
+std::string window_page(const virtual_pc::Machine& m, const StyleSequences& sequences, int shown_rows) {
+    int top = window_top(0, m.video.cursor_row[0], shown_rows);
+    int bottom = std::min(top + shown_rows, page_rows) - 1;
+    int last = last_drawn_row(m, top, bottom);
+    std::string out;
+    for (int row = top; row <= last; ++row) {
+        out += styled_row(m, sequences, row);
+        if (row < top + shown_rows - 1) out += '\n';
+    }
+    return out;
+}
+
 ScreenSequences screen_sequences_from_terminfo() {
     ScreenSequences s;
     std::string cursor_address = terminfo_string("cup");

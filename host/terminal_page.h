@@ -46,4 +46,10 @@ std::string page_left_behind(const virtual_pc::Machine& m, const StyleSequences&
 // ended with reset so what follows the page is in the terminal's own colours.
 std::string styled_page(const virtual_pc::Machine& m, const StyleSequences& sequences);
 
+// The page fitted to a terminal of shown_rows as qtv shows it: the window of
+// rows that holds the cursor, down to the last row with something on it,
+// each ended with reset and a newline, but for a last row that fills the
+// terminal, since its newline would scroll the window's first row away.
+std::string window_page(const virtual_pc::Machine& m, const StyleSequences& sequences, int shown_rows);
+
 }  // namespace terminal_display

@@ -1,6 +1,8 @@
 // The texts of qtv --help and qtv --version.
 #include "host/usage.h"
 
+#include <string>
+
 const char* usage_text() {
     return "Usage: qtv [DIR]\n"
            "       qtv -h | --help\n"
@@ -44,6 +46,9 @@ const char* usage_text() {
            "file is touched; 1 when the picture of QTV_SCREENSHOT cannot be written.\n";
 }
 
-const char* version_text() { return "qtv 1.0\n"; }
+const char* version_text() {
+    static const std::string text = std::string("qtv ") + qtv_version + "\n";
+    return text.c_str();
+}
 
 const char* usage_hint() { return "Try 'qtv --help' for more information.\n"; }

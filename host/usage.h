@@ -1,6 +1,9 @@
 // What qtv --help and qtv --version print, and the hint after a refusal.
 #pragma once
 
+// The version of qtv and its tools.
+constexpr const char* qtv_version = "1.0";
+
 const char* usage_text();
 const char* version_text();
 // What follows a refused command line on standard error.

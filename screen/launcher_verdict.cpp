@@ -83,7 +83,7 @@ std::string words_of(uint8_t code) {
 uint8_t trapped_code;
 
 // The launcher's closing step, in a directory of its own holding the copy.
-bool run_closing_step(const std::string& directory, ScreenPage& page, uint8_t& code) {
+bool run_closing_step(const std::string& directory, ScreenPage& page, int& cursor_row, uint8_t& code) {
     int previous = open(".", O_RDONLY | O_DIRECTORY);
     if (previous < 0 || chdir(directory.c_str()) != 0) {
         if (previous >= 0) close(previous);
@@ -108,6 +108,7 @@ bool run_closing_step(const std::string& directory, ScreenPage& page, uint8_t& c
         for (int row = 0; row < page_rows; ++row)
             for (int column = 0; column < page_columns; ++column)
                 page.set(row, column, m->cell_character(row, column), m->cell_attribute(row, column));
+        cursor_row = m->video.cursor_row[0];
     }
     virtual_pc::use_machine(nullptr);
     bool back = fchdir(previous) == 0;
@@ -130,7 +131,7 @@ bool judge_screen_file(const std::vector<uint8_t>& bytes, ScreenVerdict& verdict
         written = bool(copy.flush());
     }
     uint8_t code = 0;
-    bool ran = written && run_closing_step(pattern, verdict.page, code);
+    bool ran = written && run_closing_step(pattern, verdict.page, verdict.cursor_row, code);
     std::error_code ignored;
     std::filesystem::remove_all(pattern, ignored);
     if (!ran) {

@@ -15,6 +15,7 @@ struct ScreenVerdict {
     uint8_t error_code = 0;  // the launcher's file error when refused
     std::string summary;     // the painted cells, or what is wrong and what the launcher does
     ScreenPage page;         // a blank page (spaces in 07h) with the image painted as the launcher paints it
+    int cursor_row = 0;      // where the launcher leaves the cursor
 };
 
 // False with a message only when the virtual PC cannot be set up (no temporary directory).

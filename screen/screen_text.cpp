@@ -1,6 +1,7 @@
 // UTF-8 text, optionally with colour sequences, to a text page.
 #include "screen/screen_text.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
@@ -13,6 +14,9 @@ namespace {
 
 constexpr char32_t escape = 0x1B;
 constexpr char32_t carriage_return = 0x0D;
+constexpr char32_t tab = 0x09;
+constexpr int tab_width = 8;
+const std::string byte_order_mark = "\xEF\xBB\xBF";
 constexpr char32_t space = 0x20, no_break_space = 0xA0;
 constexpr uint8_t colour_bits = 0x07, intensity_bit = 0x08, blink_bit = 0x80, background_bits = 0x70;
 constexpr int background_shift = 4;
@@ -41,9 +45,18 @@ std::string code_point_name(char32_t code_point) {
     return name;
 }
 
+// The attribute with its foreground and background colours swapped; intensity and blink stay.
+uint8_t reversed(uint8_t attribute) {
+    return uint8_t((attribute & ~(colour_bits | background_bits)) | (attribute & colour_bits) << background_shift |
+                   (attribute & background_bits) >> background_shift);
+}
+
 // The colour state an SGR sequence changes; false with a message for a
-// sequence or parameter the page cannot show.
-bool apply_sgr(const std::string& parameters, uint8_t reset_attribute, uint8_t& attribute, std::string& what) {
+// sequence or parameter the page cannot show. The bright colours of
+// 90-97 set the intensity bit; those of 100-107 the blink bit, which is the
+// PC's bright background where blinking is off ("iCE colours").
+bool apply_sgr(const std::string& parameters, uint8_t reset_attribute, uint8_t& attribute, bool& reverse,
+               std::string& what) {
     size_t start = 0;
     while (true) {
         size_t end = parameters.find(';', start);
@@ -56,19 +69,35 @@ bool apply_sgr(const std::string& parameters, uint8_t reset_attribute, uint8_t& 
             }
             n = n * 10 + (c - '0');
         }
-        if (n == 0) attribute = reset_attribute;
-        else if (n == 1) attribute |= intensity_bit;
+        auto foreground = [&](int colour) {
+            attribute = uint8_t((attribute & ~colour_bits) | terminal_colour_of_pc(colour));
+        };
+        auto background = [&](int colour) {
+            attribute = uint8_t((attribute & ~background_bits) | terminal_colour_of_pc(colour)
+                                                                      << background_shift);
+        };
+        if (n == 0) {
+            attribute = reset_attribute;
+            reverse = false;
+        } else if (n == 1) attribute |= intensity_bit;
         else if (n == 5) attribute |= blink_bit;
         else if (n == 22) attribute &= uint8_t(~intensity_bit);
         else if (n == 25) attribute &= uint8_t(~blink_bit);
-        else if (n >= 30 && n <= 37)
-            attribute = uint8_t((attribute & ~colour_bits) | terminal_colour_of_pc(n - 30));
+        else if (n == 7) reverse = true;
+        else if (n == 27) reverse = false;
+        else if (n >= 30 && n <= 37) foreground(n - 30);
         else if (n == 39) attribute = uint8_t((attribute & ~colour_bits) | (reset_attribute & colour_bits));
-        else if (n >= 40 && n <= 47)
-            attribute = uint8_t((attribute & ~background_bits) | terminal_colour_of_pc(n - 40) << background_shift);
+        else if (n >= 40 && n <= 47) background(n - 40);
         else if (n == 49) attribute = uint8_t((attribute & ~background_bits) | (reset_attribute & background_bits));
-        else {
-            what = "SGR parameter " + std::to_string(n) + " is not a colour the page has (0, 1, 5, 22, 25, 30-37, 39, 40-47, 49)";
+        else if (n >= 90 && n <= 97) {
+            foreground(n - 90);
+            attribute |= intensity_bit;
+        } else if (n >= 100 && n <= 107) {
+            background(n - 100);
+            attribute |= blink_bit;
+        } else {
+            what = "SGR parameter " + std::to_string(n) +
+                   " is not a colour the page has (0, 1, 5, 7, 22, 25, 27, 30-37, 39, 40-47, 49, 90-97, 100-107)";
             return false;
         }
         if (end == std::string::npos) return true;
@@ -100,8 +129,10 @@ bool parse_attribute(const std::string& text, uint8_t& attribute) {
 bool page_from_text(const std::string& text, const TextOptions& options, ScreenPage& page, TextProblem& problem) {
     page.fill(options.attribute);
     uint8_t attribute = options.attribute;
+    bool reverse = false;
     int line = 1;
-    size_t at = 0;
+    // A byte-order mark, as some editors write, is not text.
+    size_t at = text.rfind(byte_order_mark, 0) == 0 ? byte_order_mark.size() : 0;
     while (at < text.size()) {
         size_t end = text.find('\n', at);
         if (end == std::string::npos) end = text.size();
@@ -125,8 +156,14 @@ bool page_from_text(const std::string& text, const TextOptions& options, ScreenP
                 if (final >= end || text[final] != 'm')
                     return fail("an escape sequence other than a colour one (ESC[...m)");
                 std::string what;
-                if (!apply_sgr(text.substr(i + 1, final - i - 1), options.attribute, attribute, what)) return fail(what);
+                if (!apply_sgr(text.substr(i + 1, final - i - 1), options.attribute, attribute, reverse, what))
+                    return fail(what);
                 i = final + 1;
+                continue;
+            }
+            // A tab moves to the next multiple of 8, as terminals do, over the cells as they are.
+            if (c == tab) {
+                column = std::min((column - 1) / tab_width * tab_width + tab_width, page_columns) + 1;
                 continue;
             }
             if (c < space || c == 0x7F) {
@@ -136,7 +173,7 @@ bool page_from_text(const std::string& text, const TextOptions& options, ScreenP
             int character = cp437_of_code_point(c);
             if (character < 0) return fail("character " + code_point_name(c) + " has no code page 437 form");
             if (column > page_columns) return fail("line longer than 80 characters");
-            page.set(line - 1, column - 1, uint8_t(character), attribute);
+            page.set(line - 1, column - 1, uint8_t(character), reverse ? reversed(attribute) : attribute);
             ++column;
         }
         at = end + 1;

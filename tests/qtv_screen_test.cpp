@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "screen_tools.h"
+#include "tests/tmux_screen.h"
 #include "virtual_pc_fixture.h"
 
 namespace {
@@ -179,7 +182,7 @@ TEST_P(BadInputs, AreRefusedWithTheirReasonAndLeaveNoOutput) {
     write_file("lines.txt", lines);
     write_file("euro.txt", "fine\nprice 5€\n");
     write_file("latin1.txt", "caf\xE9\n");
-    write_file("tab.txt", "a\tb\n");
+    write_file("bell.txt", "a\ab\n");
     write_file("colours.txt", "\x1b[1;38;5;200mx\n");
     write_file("cursor.txt", "ab\x1b[2Jx\n");
     write_file("good.txt", "good\n");
@@ -209,11 +212,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"TooManyLines", "make lines.txt out", "lines.txt:26:1: more than 25 lines"},
         BadInput{"NoCodePage437Form", "make euro.txt out", "euro.txt:2:8: character U+20AC has no code page 437 form"},
         BadInput{"NotUtf8", "make latin1.txt out", "latin1.txt:1:4: bytes that are not UTF-8"},
-        BadInput{"ControlCharacter", "make tab.txt out", "tab.txt:1:2: control character U+0009"},
+        BadInput{"ControlCharacter", "make bell.txt out", "bell.txt:1:2: control character U+0007"},
         BadInput{"EscapeWithoutAnsi", "make colours.txt out", "colours.txt:1:1: control character U+001B (colour sequences need --ansi)"},
         BadInput{"ColourThePageLacks", "make colours.txt out --ansi", "colours.txt:1:1: SGR parameter 38 is not a colour"},
         BadInput{"NotAColourSequence", "make cursor.txt out --ansi", "cursor.txt:1:3: an escape sequence other than a colour one"},
-        BadInput{"MissingText", "make absent.txt out", "cannot read absent.txt"}),
+        BadInput{"MissingText", "make absent.txt out", "cannot read absent.txt: No such file or directory"},
+        BadInput{"DirectoryAsText", "make . out", "cannot read .: Is a directory"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -226,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"PastThePage", "show past.SCR", "past.SCR: offset 3,998 and length 4 pass the end of the 4,000-byte text page"},
         BadInput{"LongerThanTheWorkArea", "png huge.SCR out", "huge.SCR: offset 0 and length 14,000 pass the end"},
         BadInput{"ShortData", "check cut.SCR", "cut.SCR: it has 3,998 bytes of cells, and its header says 4,000: the launcher's error 1"},
-        BadInput{"MissingFile", "check absent.SCR", "cannot read absent.SCR"},
+        BadInput{"MissingFile", "check absent.SCR", "cannot read absent.SCR: No such file or directory"},
         BadInput{"PrintedPageTooWide", "png - out < page.txt", "-:1:81: line longer than 80 characters"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -238,6 +242,87 @@ TEST_F(QtvScreen, TheLastTwentyFiveLinesOfARunsOutputAreItsPage) {
     Result r = shell("'" + qtv_screen + "' check - < run.txt");
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.errors.find("-:6:81: line longer than 80 characters"), std::string::npos) << r.errors;
+}
+
+// What ANSI art and editors put in text: tabs to the next multiple of 8, a
+// leading byte-order mark, the bright colours 90-97 and 100-107 and reverse video.
+TEST_F(QtvScreen, MakeTakesTabsAByteOrderMarkBrightColoursAndReverseVideo) {
+    const struct {
+        const char* name;
+        std::string text;
+        bool ansi;
+        std::vector<std::pair<int, std::string>> cells;  // column: character and attribute
+    } cases[] = {
+        {"a tab to column 9", "a\tb\n", false, {{0, "a\x07"}, {1, " \x07"}, {8, "b\x07"}}},
+        {"a tab at column 8 to 9", "1234567\tb\n", false, {{6, "7\x07"}, {7, " \x07"}, {8, "b\x07"}}},
+        {"two tabs", "\t\tc\n", false, {{16, "c\x07"}}},
+        {"a tab on the last column ends the line", std::string(79, '-') + "\t\n", false, {{78, "-\x07"}, {79, " \x07"}}},
+        {"a byte-order mark", "\xEF\xBB\xBFok\n", false, {{0, "o\x07"}, {1, "k\x07"}}},
+        {"bright red on blue", esc + "[91;44mx\n", true, {{0, "x\x1C"}}},
+        {"bright background: the blink bit", esc + "[37;101mx\n", true, {{0, "x\xC7"}}},
+        {"reverse and back", esc + "[33;41ma" + esc + "[7mb" + esc + "[27mc\n", true,
+         {{0, "a\x46"}, {1, "b\x64"}, {2, "c\x46"}}},
+        {"reverse keeps intensity and blink", esc + "[1;5;32;44;7mx\n", true, {{0, "x\xA9"}}},
+        {"0 ends reverse", esc + "[7mx" + esc + "[0my\n", true, {{0, "x\x70"}, {1, "y\x07"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file("in.txt", c.text);
+        Result made = shell("'" + qtv_screen + "' make in.txt QTV.SCR" + (c.ansi ? " --ansi" : ""));
+        ASSERT_EQ(made.exit_code, 0) << made.errors;
+        std::string file = read_file("QTV.SCR");
+        ASSERT_EQ(file.size(), 4007u);
+        for (const auto& [column, cell] : c.cells)
+            EXPECT_EQ(file.substr(7 + 2 * size_t(column), 2), cell) << "column " << column;
+    }
+}
+
+TEST_F(QtvScreen, HelpAndVersionOnStandardOutput) {
+    for (const char* option : {"--help", "-h"}) {
+        Result r = shell("'" + qtv_screen + "' " + option);
+        EXPECT_EQ(r.exit_code, 0) << option;
+        EXPECT_EQ(r.errors, "");
+        for (const char* words : {"usage: qtv-screen make", "show", "a tab moves", "90-97", "Exit codes"})
+            EXPECT_NE(r.output.find(words), std::string::npos) << words;
+    }
+    for (const char* option : {"--version", "-V"}) {
+        Result r = shell("'" + qtv_screen + "' " + option);
+        EXPECT_EQ(r.exit_code, 0) << option;
+        EXPECT_EQ(r.output.rfind("qtv-screen ", 0), 0u) << r.output;
+    }
+}
+
+// show fits the page to the terminal as qtv does: in 80x25 every row, in
+// 80x24 the 24 rows of the window that holds the launcher's cursor (row 23),
+// the page's top row visible, nothing scrolled away; smaller is refused.
+TEST_F(QtvScreen, ShowFitsThePageToTheTerminal) {
+    std::string text;
+    for (int row = 0; row < 25; ++row) text += "row " + std::to_string(row) + "\n";
+    write_file("in.txt", text);
+    ASSERT_EQ(shell("'" + qtv_screen + "' make in.txt QTV.SCR --attr 1F").exit_code, 0);
+    for (int rows : {25, 24, 23}) {
+        SCOPED_TRACE(std::to_string(rows) + " rows");
+        unlink("done");
+        tmux_screen::Tmux tmux("qtv-screen-show-" + std::to_string(getpid()) + "-" + std::to_string(rows));
+        ASSERT_EQ(tmux("start-server \\; new-session -d -x 80 -y " + std::to_string(rows) + " -c '" +
+                       directory.path() + "' 'env -i PATH=/usr/bin:/bin TERM=tmux-256color LANG=C.UTF-8 sh -c \"'" +
+                       qtv_screen + "' show QTV.SCR 2>errors; echo \\$? > done; exec sleep 60\"'"),
+                  "");
+        auto deadline = pty_run::Clock::now() + std::chrono::milliseconds(tmux_screen::wait_ms);
+        while (read_file("done").empty() && pty_run::Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(tmux_screen::poll_interval_ms));
+        tmux_screen::Grid shown = tmux.capture();
+        if (rows < 24) {
+            EXPECT_EQ(read_file("done"), "1\n");
+            EXPECT_EQ(read_file("errors"), "qtv-screen: the terminal is 80 columns by 23 lines; show needs 80 by 24 or more\n");
+            EXPECT_EQ(tmux_screen::row_text(shown, 0), "");
+            continue;
+        }
+        EXPECT_EQ(read_file("done"), "0\n") << read_file("errors");
+        for (int row = 0; row < rows; ++row)
+            EXPECT_EQ(tmux_screen::row_text(shown, size_t(row)), "row " + std::to_string(row)) << tmux("capture-pane -p");
+        EXPECT_EQ(shown[0][0].background, 4) << "not blue";
+    }
 }
 
 TEST_F(QtvScreen, UsageErrorsExitWith2) {

@@ -1,7 +1,12 @@
 // qtv-screen: makes, draws and checks closing-screen files (memory images of
 // the colour text page).
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -9,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "host/terminal.h"
 #include "host/terminal_page.h"
+#include "host/usage.h"
 #include "platform/pc_addresses.h"
 #include "platform/virtual/machine.h"
 #include "screen/console_font.h"
@@ -29,13 +36,32 @@ namespace {
 constexpr int exit_refused = 1, exit_usage = 2;
 const std::string standard_input = "-";
 
+const char* const tool_usage =
+    "usage: qtv-screen make IN.txt OUT.SCR [--attr XX] [--ansi]\n"
+    "       qtv-screen png FILE OUT.png\n"
+    "       qtv-screen show FILE\n"
+    "       qtv-screen check FILE\n"
+    "       qtv-screen -h | --help\n"
+    "       qtv-screen -V | --version\n"
+    "FILE is a closing-screen file, or - for the text qtv prints: its last 25 lines.\n";
+
+const char* const tool_help =
+    "\n"
+    "make   a closing-screen file from UTF-8 text: at most 25 lines of at most 80\n"
+    "       characters that code page 437 has; a tab moves to the next multiple of\n"
+    "       8, a leading byte-order mark is left out. Every cell in XX (two hex\n"
+    "       digits, 07 unless --attr); with --ansi, ESC[...m sequences set the\n"
+    "       colours: 0, 1, 5, 7 (reverse), 22, 25, 27, 30-37, 39, 40-47, 49, and\n"
+    "       the bright 90-97 and 100-107 (the latter as the blink bit).\n"
+    "png    the page as the VGA shows it, as a PNG picture\n"
+    "show   the page in the terminal, fitted to it as qtv fits it (the window of\n"
+    "       24 rows that holds the launcher's cursor in 80x24; smaller is refused)\n"
+    "check  what the launcher does with FILE\n"
+    "\n"
+    "Exit codes: 0 done, 1 refused (the reason on standard error), 2 usage.\n";
+
 int usage() {
-    std::fprintf(stderr,
-                 "usage: qtv-screen make IN.txt OUT.SCR [--attr XX] [--ansi]\n"
-                 "       qtv-screen png FILE OUT.png\n"
-                 "       qtv-screen show FILE\n"
-                 "       qtv-screen check FILE\n"
-                 "FILE is a closing-screen file, or - for the text qtv prints: its last 25 lines.\n");
+    std::fputs(tool_usage, stderr);
     return exit_usage;
 }
 
@@ -44,16 +70,27 @@ int refuse(const std::string& what) {
     return exit_refused;
 }
 
-bool read_input(const std::string& name, std::string& bytes) {
-    if (name == standard_input) {
-        bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-        return !std::cin.bad();
+// The whole input; false with why it cannot be read.
+bool read_input(const std::string& name, std::string& bytes, std::string& why) {
+    int fd = name == standard_input ? STDIN_FILENO : open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
     }
-    std::ifstream in(name, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    bytes.clear();
+    char buffer[65536];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) != 0) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        bytes.append(buffer, size_t(n));
+    }
+    why = n < 0 ? std::strerror(errno) : "";
+    if (fd != STDIN_FILENO) close(fd);
+    return n == 0;
 }
+
+std::string cannot_read(const std::string& name, const std::string& why) { return "cannot read " + name + ": " + why; }
 
 std::string where(const std::string& name, const TextProblem& problem) {
     return name + ":" + std::to_string(problem.line) + ":" + std::to_string(problem.column) + ": " + problem.what;
@@ -72,9 +109,9 @@ std::string last_lines(const std::string& text, int count, int& skipped) {
 // The page a FILE argument stands for, and what the launcher makes of it;
 // false with the refusal already reported.
 bool load_page(const std::string& name, ScreenVerdict& verdict, int& code) {
-    std::string bytes;
-    if (!read_input(name, bytes)) {
-        code = refuse("cannot read " + name);
+    std::string bytes, why;
+    if (!read_input(name, bytes, why)) {
+        code = refuse(cannot_read(name, why));
         return false;
     }
     std::vector<uint8_t> file(bytes.begin(), bytes.end());
@@ -115,8 +152,8 @@ int make_screen(const std::vector<std::string>& args) {
             return usage();
         }
     }
-    std::string text;
-    if (!read_input(args[0], text)) return refuse("cannot read " + args[0]);
+    std::string text, why;
+    if (!read_input(args[0], text, why)) return refuse(cannot_read(args[0], why));
     ScreenPage page;
     TextProblem problem;
     if (!page_from_text(text, options, page, problem)) return refuse(where(args[0], problem));
@@ -144,11 +181,24 @@ int show_screen(const std::vector<std::string>& args) {
     if (!load_page(args[0], verdict, code)) return code;
     auto m = std::make_unique<virtual_pc::Machine>();
     for (unsigned at = 0; at < page_bytes; ++at) m->write(colour_text_segment, uint16_t(at), verdict.page.bytes[at]);
-    m->video.cursor_row[0] = page_rows - 1;  // every row is kept
     terminal_display::StyleSequences sequences;
     int error = 0;
-    if (setupterm(nullptr, 1, &error) == OK) sequences = terminal_display::style_sequences_from_terminfo();
-    std::string out = terminal_display::styled_page(*m, sequences);
+    if (setupterm(nullptr, STDOUT_FILENO, &error) == OK) sequences = terminal_display::style_sequences_from_terminfo();
+    winsize size{};
+    std::string out;
+    if (isatty(STDOUT_FILENO) && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0) {
+        // Fitted as qtv fits it, so nothing scrolls away or wraps.
+        if (size.ws_row < terminal_display::smallest_rows || size.ws_col < terminal_display::page_columns)
+            return refuse("the terminal is " + std::to_string(size.ws_col) + " columns by " +
+                          std::to_string(size.ws_row) + " lines; show needs " +
+                          std::to_string(terminal_display::page_columns) + " by " +
+                          std::to_string(terminal_display::smallest_rows) + " or more");
+        m->video.cursor_row[0] = uint8_t(verdict.cursor_row);
+        out = terminal_display::window_page(*m, sequences, std::min<int>(size.ws_row, page_rows));
+    } else {
+        m->video.cursor_row[0] = page_rows - 1;  // every row is kept
+        out = terminal_display::styled_page(*m, sequences);
+    }
     std::fwrite(out.data(), 1, out.size(), stdout);
     return 0;
 }
@@ -167,6 +217,14 @@ int check_screen(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
     if (argc < 2) return usage();
     std::string command = argv[1];
+    if (command == "-h" || command == "--help") {
+        std::printf("%s%s", tool_usage, tool_help);
+        return 0;
+    }
+    if (command == "-V" || command == "--version") {
+        std::printf("qtv-screen %s\n", qtv_version);
+        return 0;
+    }
     std::vector<std::string> args(argv + 2, argv + argc);
     if (command == "make") return make_screen(args);
     if (command == "png") return png_screen(args);
