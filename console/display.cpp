@@ -12,7 +12,8 @@ namespace {
 // How the BIOS answers build on the class numbers.
 constexpr uint8_t class_monochrome_step = 1;  // the same class on a monochrome monitor
 constexpr uint8_t class_vga_step = 3;         // EGA class to VGA class
-static_assert(class_ega + class_monochrome_step == class_ega_mono && class_vga + class_monochrome_step == class_vga_mono &&
+static_assert(class_ega + class_monochrome_step == class_ega_mono &&
+              class_vga + class_monochrome_step == class_vga_mono &&
               class_mcga + class_monochrome_step == class_mcga_mono && class_ega + class_vga_step == class_vga);
 constexpr uint8_t no_class = 0xFF;
 
