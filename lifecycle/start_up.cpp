@@ -77,12 +77,17 @@ void initialise_state() {
     reset_error_trap(default_error_report);
 }
 
-void start_up() {
-    if (!check_memory()) dos_terminate();
+bool set_up_state() {
+    if (!check_memory()) return false;
     read_display_state();
+    initialise_state();
+    return true;
+}
+
+void start_up() {
+    if (!set_up_state()) dos_terminate();
     install_handlers();
     shrink_block();
-    initialise_state();
     program_run_saving_stack(launch_sequence);
     finish_exit();
 }

@@ -9,6 +9,11 @@ extern "C" [[noreturn]] void start_up();
 // Start-up steps, in order.
 bool check_memory();        // false: too little memory, or an area beyond FFFFh
 void read_display_state();  // video mode, display identification, console adoption
+void initialise_state();
 void install_handlers();
 void shrink_block();
-void initialise_state();
+
+// The first three: the launcher's memory laid out, checked and zeroed and
+// the display read, as start-up leaves them for the sequence; false when
+// the memory check fails. For a step run on its own, too.
+bool set_up_state();

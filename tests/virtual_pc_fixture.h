@@ -79,8 +79,4 @@ struct VirtualPc {
 #include "lifecycle/start_up.h"
 
 // The core's memory laid out and zeroed, as start-up leaves it, without running the sequence.
-inline void prepare_core() {
-    ASSERT_TRUE(check_memory());
-    read_display_state();
-    initialise_state();
-}
+inline void prepare_core() { ASSERT_TRUE(set_up_state()); }
