@@ -5,6 +5,7 @@
 #include "files/error_trap.h"
 #include "files/file_table.h"
 #include "files/image_load.h"
+#include "launcher/closing_screen.h"
 #include "launcher/launcher.h"
 #include "memory/memory_areas.h"
 #include "platform/pc_addresses.h"
@@ -15,13 +16,11 @@ constexpr uint16_t screen_file = 1;
 constexpr Literal screen_name = Literal{"QTV.SCR"};
 constexpr uint16_t prompt_row = 23, prompt_column = 1;
 
-// The copy is sound only for an even length that stays inside the text page
-// (and so inside the work area); anything else is a damaged file.
-bool image_fits(uint16_t offset, uint16_t length) {
+}  // namespace
+
+bool closing_image_fits(uint16_t offset, uint16_t length) {
     return length % 2 == 0 && length <= text_page_bytes && offset <= text_page_bytes - length;
 }
-
-}  // namespace
 
 void paint_closing_screen() {
     LauncherVariables& v = launcher_variables();
@@ -36,7 +35,7 @@ void paint_closing_screen() {
     check_error();
     close_file(screen_file);
 
-    if (!image_fits(v.screen_offset, v.image_length)) {
+    if (!closing_image_fits(v.screen_offset, v.image_length)) {
         data_area().files.current_file = screen_file;
         set_error(error_disk);
         check_error();

@@ -13,6 +13,7 @@
 
 #include "console/text_console.h"
 #include "files/error_trap.h"
+#include "launcher/closing_screen.h"
 #include "launcher/launcher.h"
 #include "lifecycle/error_report.h"
 #include "lifecycle/exit_path.h"
@@ -53,9 +54,10 @@ std::string fault_in(const std::vector<uint8_t>& bytes) {
         return "it has " + number(unsigned(bytes.size())) + " bytes, less than the 7-byte header";
     if (bytes[0] != signature) return "its first byte is " + hex(bytes[0], 2) + ", not the signature FDh";
     uint16_t offset = word_at(bytes, 3), length = word_at(bytes, 5);
-    if (length % 2) return "its length " + number(length) + " is odd, and a cell is 2 bytes";
-    if (unsigned(offset) + length > page_bytes)
-        return "offset " + number(offset) + " and length " + number(length) + " pass the end of the 4,000-byte text page";
+    if (!closing_image_fits(offset, length))
+        return length % 2 ? "its length " + number(length) + " is odd, and a cell is 2 bytes"
+                          : "offset " + number(offset) + " and length " + number(length) +
+                                " pass the end of the " + number(page_bytes) + "-byte text page";
     if (bytes.size() - header_bytes < length)
         return "it has " + number(unsigned(bytes.size() - header_bytes)) + " bytes of cells, and its header says " +
                number(length);
@@ -80,8 +82,6 @@ std::string words_of(uint8_t code) {
     return std::string(reinterpret_cast<const char*>(words + 1), words[0]);
 }
 
-uint8_t trapped_code;
-
 // The launcher's closing step, in a directory of its own holding the copy.
 bool run_closing_step(const std::string& directory, ScreenPage& page, int& cursor_row, uint8_t& code) {
     int previous = open(".", O_RDONLY | O_DIRECTORY);
@@ -93,18 +93,13 @@ bool run_closing_step(const std::string& directory, ScreenPage& page, int& curso
     m->test.record_calls = false;
     m->input_ended = true;
     virtual_pc::use_machine(m.get());
-    bool ready = check_memory();
+    bool ready = set_up_state();
     if (ready) {
-        read_display_state();
-        initialise_state();
         for (unsigned at = 0; at < page_bytes; at += 2) m->write_word(colour_text_segment, uint16_t(at), blank_cell);
-        trapped_code = 0;
-        set_error_trap([] {
-            trapped_code = data_area().error.code;
-            end_program();
-        });
+        // A refusal ends the step with its code still pending.
+        set_error_trap(end_program);
         program_run_saving_stack(paint_closing_screen);
-        code = trapped_code;
+        code = data_area().error.code;
         for (int row = 0; row < page_rows; ++row)
             for (int column = 0; column < page_columns; ++column)
                 page.set(row, column, m->cell_character(row, column), m->cell_attribute(row, column));
