@@ -10,16 +10,6 @@
 
 namespace {
 
-constexpr uint8_t image_signature = 0xFD;
-
-struct __attribute__((packed)) ImageHeader {
-    uint8_t signature;
-    uint16_t segment;
-    uint16_t offset;
-    uint16_t length;
-};
-static_assert(sizeof(ImageHeader) == 7, "the header is 7 bytes on disk");
-
 // Bytes from the destination to the end of the work area, where images go;
 // a destination elsewhere is the caller's to bound.
 uint16_t room_at(uint16_t segment, uint16_t offset) {

@@ -2,6 +2,7 @@
 #include "screen/launcher_verdict.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 
 #include "console/text_console.h"
 #include "files/error_trap.h"
+#include "files/image_load.h"
 #include "launcher/closing_screen.h"
 #include "launcher/launcher.h"
 #include "lifecycle/error_report.h"
@@ -27,8 +29,7 @@ namespace screen_file {
 
 namespace {
 
-constexpr unsigned header_bytes = 7;
-constexpr uint8_t signature = 0xFD;
+constexpr unsigned header_bytes = sizeof(ImageHeader);
 
 uint16_t word_at(const std::vector<uint8_t>& bytes, size_t at) { return uint16_t(bytes[at] | bytes[at + 1] << 8); }
 
@@ -51,9 +52,10 @@ std::string hex(unsigned value, int digits) {
 // fault the launcher's error code stands for.
 std::string fault_in(const std::vector<uint8_t>& bytes) {
     if (bytes.size() < header_bytes)
-        return "it has " + number(unsigned(bytes.size())) + " bytes, less than the 7-byte header";
-    if (bytes[0] != signature) return "its first byte is " + hex(bytes[0], 2) + ", not the signature FDh";
-    uint16_t offset = word_at(bytes, 3), length = word_at(bytes, 5);
+        return "it has " + number(unsigned(bytes.size())) + " bytes, less than the " + std::to_string(header_bytes) + "-byte header";
+    if (bytes[0] != image_signature)
+        return "its first byte is " + hex(bytes[0], 2) + ", not the signature " + hex(image_signature, 2);
+    uint16_t offset = word_at(bytes, offsetof(ImageHeader, offset)), length = word_at(bytes, offsetof(ImageHeader, length));
     if (!closing_image_fits(offset, length))
         return length % 2 ? "its length " + number(length) + " is odd, and a cell is 2 bytes"
                           : "offset " + number(offset) + " and length " + number(length) +
@@ -65,7 +67,7 @@ std::string fault_in(const std::vector<uint8_t>& bytes) {
 }
 
 std::string painted(const std::vector<uint8_t>& bytes) {
-    uint16_t offset = word_at(bytes, 3), length = word_at(bytes, 5);
+    uint16_t offset = word_at(bytes, offsetof(ImageHeader, offset)), length = word_at(bytes, offsetof(ImageHeader, length));
     if (length == 0) return "an empty image: the launcher paints nothing and the run ends normally";
     unsigned first = offset / 2, last = (offset + length) / 2 - 1;
     std::string text = "the launcher paints " + number(length / 2u) + (length == 2 ? " cell" : " cells") + ", row " + std::to_string(first / 80) +
@@ -147,7 +149,7 @@ bool judge_screen_file(const std::vector<uint8_t>& bytes, ScreenVerdict& verdict
 
 std::vector<uint8_t> screen_file_bytes(const ScreenPage& page) {
     std::vector<uint8_t> bytes(header_bytes + page_bytes);
-    const uint8_t header[header_bytes] = {signature, uint8_t(colour_text_segment), uint8_t(colour_text_segment >> 8), 0, 0,
+    const uint8_t header[header_bytes] = {image_signature, uint8_t(colour_text_segment), uint8_t(colour_text_segment >> 8), 0, 0,
                                           uint8_t(page_bytes), uint8_t(page_bytes >> 8)};
     std::copy(std::begin(header), std::end(header), bytes.begin());
     std::copy(page.bytes.begin(), page.bytes.end(), bytes.begin() + header_bytes);
