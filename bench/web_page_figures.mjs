@@ -1,36 +1,49 @@
 // The web page's figures: node bench/web_page_figures.mjs [WEB_DIR]
-// - the bytes the page loads until its title screen stands, as served and as
-//   each file gzipped (level 9) would be;
-// - the time from the page's navigation to the title screen on its canvas in
-//   headless Chromium, each run in a fresh browser context (empty cache).
+// As make serve sends the page (web/serve.mjs, the smallest precompressed
+// form the browser accepts) to headless Chromium, each load in a fresh
+// browser context (empty cache, no service worker):
+// - the bytes sent until the title screen stands, body bytes as on the wire;
+// - the time from navigation to the title screen on the canvas, on loopback
+//   and at 1.6 Mbit/s with 150 ms of latency (Chromium's network throttling).
 import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { gzipSync } from "node:zlib";
 import { launchBrowser } from "../web/browser.mjs";
 import { serve } from "../web/serve.mjs";
 import { screenDifferences, titleScreen } from "../web/test/screens.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const webDir = process.argv[2] ?? path.join(here, "..", "build", "web");
-const runs = 5;
-const gzipTargetBytes = 600 * 1000;
-const titleTargetMs = 1000;
+const loopbackRuns = 9;
+const slowRuns = 3;
+const sentTargetBytes = 500 * 1000;
+const loopbackTargetMs = 300;
+const slowTargetMs = 4000;
+const slowLine = { bitsPerSecond: 1.6e6, latencyMs: 150 };
 
 const number = (n) => Math.round(n).toLocaleString("en-US");
 const verdict = (met) => (met ? "met" : "NOT MET");
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const range = (values) => `${number(Math.min(...values))}-${number(Math.max(...values))}`;
 
-// Loads the page in a fresh context; the time of the first poll (every 10 ms,
-// in the page) that finds the title screen, counted from navigation start.
-async function timeToTitle(browser, url) {
+// One load in a fresh context: the time of the first poll (every 10 ms, in
+// the page) that finds the title screen, counted from navigation start, and
+// the requests answered until then.
+async function timeToTitle(browser, site, throttled) {
   const context = await browser.createBrowserContext();
   try {
     const page = await context.newPage();
-    await page.goto(url);
+    if (throttled) {
+      const bytesPerSecond = slowLine.bitsPerSecond / 8;
+      await page.emulateNetworkConditions({ download: bytesPerSecond, upload: bytesPerSecond, latency: slowLine.latencyMs });
+    }
+    site.requests.length = 0;
+    await page.goto(site.url);
     const found = await page.waitForFunction(
       (fn, e) => (new Function(`return (${fn})`)()(e, 1).length === 0 ? performance.now() : false),
-      { timeout: 30000, polling: 10 }, screenDifferences.toString(), titleScreen);
-    return await found.jsonValue();
+      { timeout: 60000, polling: 10 }, screenDifferences.toString(), titleScreen);
+    const ms = await found.jsonValue();
+    return { ms, requests: [...site.requests] };
   } finally {
     await context.close();
   }
@@ -42,34 +55,33 @@ async function main() {
     process.exit(1);
   }
   const site = await serve(webDir);
-  const chromium = await launchBrowser();
+  const chromium = await launchBrowser("chromium");
   try {
-    const times = [];
-    let loaded = null;
-    for (let i = 0; i < runs; ++i) {
-      site.requests.length = 0;
-      times.push(await timeToTitle(chromium.browser, site.url));
-      if (loaded === null) loaded = site.requests.filter((r) => r.status === 200).map((r) => r.path);
+    const loopback = [];
+    let first = null;
+    for (let i = 0; i < loopbackRuns; ++i) {
+      const run = await timeToTitle(chromium.browser, site, false);
+      loopback.push(run.ms);
+      first ??= run.requests;
     }
-    let raw = 0;
-    let gzip = 0;
-    const files = [];
-    for (const asked of loaded) {
-      const data = fs.readFileSync(path.join(webDir, asked === "/" ? "index.html" : asked.slice(1)));
-      const packed = gzipSync(data, { level: 9 }).length;
-      raw += data.length;
-      gzip += packed;
-      files.push(`${asked} ${number(data.length)}/${number(packed)}`);
-    }
-    times.sort((a, b) => a - b);
-    const median = times[Math.floor(times.length / 2)];
-    console.log(`Web page (${webDir}), served from 127.0.0.1 to headless Chromium:`);
-    console.log(`  bytes the page loads: ${number(raw)} raw, ${number(gzip)} gzip ` +
-      `(target <= ${number(gzipTargetBytes)} gzip): ${verdict(gzip <= gzipTargetBytes)}`);
-    console.log(`    ${files.join(", ")} (raw/gzip)`);
-    console.log(`  page load to title screen: median ${number(median)} ms of ${runs} runs ` +
-      `(${number(times[0])}-${number(times[times.length - 1])} ms) ` +
-      `(target <= ${number(titleTargetMs)} ms): ${verdict(median <= titleTargetMs)}`);
+    const slow = [];
+    for (let i = 0; i < slowRuns; ++i) slow.push((await timeToTitle(chromium.browser, site, true)).ms);
+
+    const answered = first.filter((r) => r.status === 200);
+    const sent = answered.reduce((sum, r) => sum + r.bytes, 0);
+    const raw = answered.reduce((sum, r) => sum + fs.statSync(path.join(webDir, r.path === "/" ? "index.html" : r.path.slice(1))).size, 0);
+    const files = answered.map((r) => `${r.path} ${number(r.bytes)}${r.encoding ? " " + r.encoding : ""}`);
+    const loopbackMedian = median(loopback);
+    const slowMedian = median(slow);
+    console.log(`Web page (${webDir}), sent by make serve's server on 127.0.0.1 to headless Chromium (accepts br):`);
+    console.log(`  bytes sent until the title screen: ${number(sent)} (of ${number(raw)} unpacked) ` +
+      `(target <= ${number(sentTargetBytes)}): ${verdict(sent <= sentTargetBytes)}`);
+    console.log(`    ${files.join(", ")}`);
+    console.log(`  page load to title screen, loopback: median ${number(loopbackMedian)} ms of ${loopbackRuns} ` +
+      `(${range(loopback)} ms) (target <= ${number(loopbackTargetMs)} ms): ${verdict(loopbackMedian <= loopbackTargetMs)}`);
+    console.log(`  the same at ${slowLine.bitsPerSecond / 1e6} Mbit/s and ${slowLine.latencyMs} ms latency: median ` +
+      `${number(slowMedian)} ms of ${slowRuns} (${range(slow)} ms) (target <= ${number(slowTargetMs)} ms): ` +
+      `${verdict(slowMedian <= slowTargetMs)}`);
   } finally {
     await chromium.close();
     await site.close();

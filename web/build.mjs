@@ -5,13 +5,15 @@ import crypto from "node:crypto";
 import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { modulesDir } from "./modules.mjs";
+import { buildDir, modulesDir } from "./modules.mjs";
+import { screenGlyphs } from "./font.mjs";
 import { precompress } from "./precompress.mjs";
 import { makeZip } from "./zip.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const engineDir = path.join(modulesDir, "emulators", "dist");
-const pageFiles = ["index.html", "page.js", "keys.js", "touch.js", "storage.js"];
+const pageFiles = ["index.html", "page.js", "keys.js", "touch.js", "storage.js", "screen_text.js"];
+const glyphFile = "font.json";
 const workerFile = "sw.js";
 // The DOSBox backend: the API, the emulator's script and its WebAssembly.
 const engineFiles = ["emulators.js", "wdosbox.js", "wdosbox.wasm"];
@@ -72,6 +74,14 @@ function main() {
   if (!outDir) fail("usage: node web/build.mjs GAME_DIR QTV_COM OUT_DIR");
   if (!fs.existsSync(path.join(engineDir, "emulators.js"))) fail(`the engine is not in ${modulesDir} (building the project installs it)`);
   if (!fs.existsSync(qtvCom)) fail(`${qtvCom} is missing (make dos builds it)`);
+  const codePage = path.join(buildDir, "web-code-page.txt");
+  if (!fs.existsSync(codePage)) fail(`${codePage} is missing (building the project makes it)`);
+  let glyphs;
+  try {
+    glyphs = screenGlyphs(codePage);
+  } catch (error) {
+    fail(error.message);
+  }
   const names = gameFiles(gameDir);
   // The page's folder is emptied first: it must not be, nor hold, the game.
   const out = path.resolve(outDir);
@@ -94,7 +104,8 @@ function main() {
   fs.copyFileSync(path.join(engineDir, "..", "LICENSE"), path.join(outDir, "ENGINE-LICENSE.txt"));
   fs.writeFileSync(path.join(outDir, "game.jsdos"), makeZip(entries));
   writeSizes(outDir, ["wdosbox.js", "wdosbox.wasm", "game.jsdos"]);
-  writeWorker(outDir, [...pageFiles, ...engineFiles, "game.jsdos"]);
+  fs.writeFileSync(path.join(outDir, glyphFile), JSON.stringify(glyphs));
+  writeWorker(outDir, [...pageFiles, ...engineFiles, "game.jsdos", glyphFile]);
   precompress(outDir, fs.readdirSync(outDir), path.join(modulesDir, "..", "precompressed"));
 
   console.log(`make web: ${outDir} holds the page, with ${["QTV.COM", ...names].join(", ")} from ${gameDir}.`);

@@ -11,6 +11,7 @@ const newRunButton = document.getElementById("new-run");
 const fullscreenButton = document.getElementById("fullscreen");
 const resetButton = document.getElementById("reset");
 const focusHint = document.getElementById("focus-hint");
+const screenText = document.getElementById("text");
 const context = canvas.getContext("2d", { alpha: false });
 
 // What the page is doing, for the reader of the status line and for tests:
@@ -102,6 +103,7 @@ function drawFrame(ci, rgb) {
   }
   context.putImageData(image, 0, 0);
   page.frames = (page.frames ?? 0) + 1;
+  showText();
 }
 
 // One key event to the PC; the PC repeats held keys itself.
@@ -134,6 +136,38 @@ canvas.addEventListener("blur", () => {
   showFocusHint();
 });
 canvas.addEventListener("focus", showFocusHint);
+
+// --- The screen as text, for a screen reader ------------------------------
+
+const textEveryMs = 500;
+let readGlyph = null;
+let textPending = false;
+let glyphsAsked = false;
+
+async function loadGlyphs() {
+  if (glyphsAsked) return;
+  glyphsAsked = true;
+  try {
+    const response = await fetch("font.json");
+    if (!response.ok) throw new Error(`${response.status} ${response.statusText}`);
+    readGlyph = glyphReader(await response.json());
+    showText();
+  } catch (error) {
+    screenText.textContent = `The screen cannot be read as text: font.json could not be loaded (${error.message ?? error}).`;
+  }
+}
+
+// At most every textEveryMs, and only a change: the region is announced.
+function showText() {
+  if (textPending || readGlyph === null || canvas.width % textCellWidth || canvas.height % textCellHeight) return;
+  textPending = true;
+  setTimeout(() => {
+    textPending = false;
+    const text = readScreen(context, canvas.width, canvas.height, readGlyph).join("\n").trimEnd();
+    if (screenText.textContent !== text) screenText.textContent = text;
+    page.text = text;
+  }, textEveryMs);
+}
 
 // --- What the screen shows when the launcher has ended -------------------
 
@@ -276,6 +310,7 @@ async function followRun(ci, run) {
       if (page.state !== "launcher") {
         setState("launcher", "QTV.COM, the launcher, is running");
         registerServiceWorker();
+        loadGlyphs();
       }
     } else if (launcherSeen) {
       const text = program === "KLEP1" ? "KLEP1, the game, is running" : `The game is running (${program})`;

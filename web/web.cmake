@@ -15,6 +15,15 @@ add_custom_command(OUTPUT ${qtv_web_demo_files}
   VERBATIM)
 add_custom_target(qtv_web_demo ALL DEPENDS ${qtv_web_demo_files})
 
+# The code page's characters, for the page's reading of its screen.
+add_executable(qtv-web-code-page web/code_page.cpp)
+target_link_libraries(qtv-web-code-page PRIVATE qtv_pc_text)
+set(qtv_web_code_page ${CMAKE_BINARY_DIR}/web-code-page.txt)
+add_custom_command(OUTPUT ${qtv_web_code_page}
+  COMMAND qtv-web-code-page > ${qtv_web_code_page}
+  DEPENDS qtv-web-code-page)
+add_custom_target(qtv_web_code_page ALL DEPENDS ${qtv_web_code_page})
+
 # The page's tests, run by node's test runner; the page itself in each browser.
 if(QTV_NODE)
   add_test(NAME WebPage.Build COMMAND ${QTV_NODE} --test ${CMAKE_SOURCE_DIR}/web/test/build_test.mjs)

@@ -114,8 +114,8 @@ test("a complete game directory becomes the bundle, with this build's QTV.COM", 
   assert.equal(bundle["LEVELS.DAT"].toString(), "levels");
   assert.match(bundle[".jsdos/dosbox.conf"].toString(), /\[autoexec\][^[]*\nQTV\.COM/);
 
-  const served = ["index.html", "page.js", "keys.js", "touch.js", "storage.js", "sw.js", "emulators.js", "wdosbox.js",
-    "wdosbox.wasm"];
+  const served = ["index.html", "page.js", "keys.js", "touch.js", "storage.js", "screen_text.js", "sw.js", "font.json",
+    "emulators.js", "wdosbox.js", "wdosbox.wasm"];
   for (const file of served) {
     const data = fs.readFileSync(path.join(out, file));
     assert.ok(data.length > 0, file);
@@ -130,8 +130,11 @@ test("a complete game directory becomes the bundle, with this build's QTV.COM", 
   // The service worker keeps every file the page loads, under a version of them.
   const worker = fs.readFileSync(path.join(out, "sw.js"), "utf8");
   const kept = JSON.parse(worker.match(/^const pageFiles = (.*);$/m)[1]);
-  assert.deepEqual(kept.sort(), ["./", "emulators.js", "game.jsdos", "keys.js", "page.js", "storage.js", "touch.js",
-    "wdosbox.js", "wdosbox.wasm"]);
+  assert.deepEqual(kept.sort(), ["./", "emulators.js", "font.json", "game.jsdos", "keys.js", "page.js", "screen_text.js",
+    "storage.js", "touch.js", "wdosbox.js", "wdosbox.wasm"]);
+  // The screen's glyphs, each with its character: the text font's box lines among them.
+  const glyphs = Object.values(JSON.parse(fs.readFileSync(path.join(out, "font.json"), "utf8")));
+  for (const character of ["A", "z", "é", "─", "║", "╔", "░", "☺", " "]) assert.ok(glyphs.includes(character), character);
   assert.match(worker, /^const pageVersion = "[0-9a-f]{16}";$/m);
   // The progress bar knows the sizes of what the page loads first.
   const sizes = JSON.parse(fs.readFileSync(path.join(out, "index.html"), "utf8").match(/data-sizes='([^']*)'/)[1]);

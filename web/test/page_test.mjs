@@ -105,6 +105,18 @@ const state = (tab = page) => tab.evaluate(() => window.qtvPage.state);
 const status = (tab = page) => tab.$eval("#status", (s) => s.textContent);
 const readFile = async (name, tab = page) =>
   Buffer.from(await tab.evaluate(async (n) => Array.from(await window.qtvPage.ci.fsReadFile(n)), name));
+// The text region holds each piece of text, each within one line.
+async function waitForText(lines, tab = page) {
+  try {
+    await tab.waitForFunction((wanted) => {
+      const shown = document.getElementById("text").textContent.split("\n");
+      return wanted.every((w) => shown.some((line) => line.includes(w)));
+    }, { timeout: screenWaitMs }, lines);
+  } catch {
+    assert.fail(`not in the text region: ${JSON.stringify(lines)}; it holds: ${await tab.$eval("#text", (e) => e.textContent)}`);
+  }
+}
+
 const waitForEnd = (tab = page) =>
   tab.waitForFunction(() => window.qtvPage.state === "ended", { timeout: screenWaitMs });
 
@@ -126,6 +138,15 @@ test(`in ${engine}: a whole run by the keyboard, then the DOS prompt`, async (t)
     const { loaded, total, hidden } = await page.evaluate(() => ({ ...window.qtvPage, hidden: document.getElementById("progress").hidden }));
     assert.ok(total > 1000000 && loaded === total, `${loaded} of ${total} bytes`);
     assert.equal(hidden, true);
+  });
+
+  await t.test("the screen as text for a screen reader, and a name on every control", async () => {
+    await waitForText(["┌─────────┐", "Association of", "This program is shareware.  Try it before you buy.",
+      "                          Press any key to continue"]);
+    assert.equal(await page.$eval("#text", (e) => e.getAttribute("aria-live")), "polite");
+    const unnamed = await page.evaluate(() => [...document.querySelectorAll("button, input, canvas, progress")]
+      .filter((e) => !(e.getAttribute("aria-label") || e.textContent.trim())).map((e) => e.outerHTML));
+    assert.deepEqual(unnamed, []);
   });
 
   await t.test("the screen: the largest whole scale that fits, centred; below 1 the largest that fits", async () => {
@@ -169,6 +190,8 @@ test(`in ${engine}: a whole run by the keyboard, then the DOS prompt`, async (t)
     await page.keyboard.press("ArrowDown");
     await waitForScreen(demoGameScreen(1), "the game's screen");
     assert.equal(await state(), "game");
+    await waitForText(["KLEP1, the demo game, is running.", "  | Quobix demo installation", "Started 1 time in",
+      "Press any key to return to the launcher."]);
     const running = launchState(await readFile("QTV.DAT"));
     assert.deepEqual(running, { firstLine: "Quobix demo installation", flag: "1", model: running.model });
     assert.match(running.model, /^\d+$/);
@@ -271,6 +294,42 @@ test(`in ${engine}: a phone's taps play the whole run`, { skip: engine !== "chro
     }
   } finally {
     await context.close();
+  }
+});
+
+test(`in ${engine}: a page a player cannot use says why`, async (t) => {
+  const tab = await browser.browser.newPage();
+  try {
+    await t.test("opened as a file: a server is needed, and how to start one", async () => {
+      await tab.goto(`file://${path.join(dir, "broken-web", "index.html")}`);
+      await tab.waitForFunction(() => window.qtvPage?.state === "failed", { timeout: screenWaitMs });
+      assert.match(await status(tab), /needs a web server.*make serve.*http:\/\/127\.0\.0\.1:8017\//);
+    });
+
+    await t.test("an engine file that fails to load is named", async () => {
+      const out = path.join(dir, "no-wasm");
+      fs.cpSync(path.join(dir, "broken-web"), out, { recursive: true });
+      for (const f of fs.readdirSync(out)) if (f.startsWith("wdosbox.wasm")) fs.rmSync(path.join(out, f));
+      const incomplete = await serve(out);
+      try {
+        await tab.goto(incomplete.url);
+        await tab.waitForFunction(() => window.qtvPage.state === "failed", { timeout: screenWaitMs });
+        assert.match(await status(tab), /wdosbox\.wasm \(404 Not Found\) could not be loaded/);
+      } finally {
+        await incomplete.close();
+      }
+    });
+
+    await t.test("the fullscreen button puts the page in fullscreen and back", async () => {
+      await tab.goto(brokenSite.url);
+      await tab.click("#fullscreen");
+      await tab.waitForFunction(() => document.fullscreenElement !== null, { timeout: 5000 });
+      assert.equal(await tab.$eval("#fullscreen", (b) => b.textContent), "Leave fullscreen");
+      await tab.click("#fullscreen");
+      await tab.waitForFunction(() => document.fullscreenElement === null, { timeout: 5000 });
+    });
+  } finally {
+    await tab.close();
   }
 });
 

@@ -1,0 +1,67 @@
+// The PC's text screen read back from the canvas as text, for a screen
+// reader: each 9x16 cell's leftmost 8 columns against the glyphs of the VGA
+// font (font.json, made by make web). A cell no glyph fits exactly is read
+// without the cursor's lines, so that the text does not blink with it, and
+// else taken for the nearest glyph.
+"use strict";
+
+const textCellWidth = 9;
+const textCellHeight = 16;
+const unknownCharacter = "\uFFFD";
+const nearestLimit = 24;  // differing pixels beyond which a cell is not read
+const cursorRows = [13, 14, 15];  // where the BIOS's cursor shapes lie
+
+function glyphReader(glyphs) {
+  const known = new Map(Object.entries(glyphs));
+  const bitmaps = [...known.keys()].map((hex) => ({
+    rows: Array.from({ length: textCellHeight }, (_, i) => parseInt(hex.slice(i * 2, i * 2 + 2), 16)),
+    character: known.get(hex),
+  }));
+  const bits = (n) => { let c = 0; for (; n; n &= n - 1) ++c; return c; };
+  const nearest = new Map();
+  const keyOf = (rows) => rows.map((r) => r.toString(16).padStart(2, "0")).join("");
+  return (rows) => {
+    const key = keyOf(rows);
+    const exact = known.get(key) ?? known.get(keyOf(rows.map((r, i) => (cursorRows.includes(i) ? 0 : r))));
+    if (exact !== undefined) return exact;
+    if (!nearest.has(key)) {
+      let best = { distance: Infinity, character: unknownCharacter };
+      for (const glyph of bitmaps) {
+        let distance = 0;
+        for (let i = 0; i < textCellHeight && distance < best.distance; ++i) distance += bits(glyph.rows[i] ^ rows[i]);
+        if (distance < best.distance) best = { distance, character: glyph.character };
+      }
+      nearest.set(key, best.distance <= nearestLimit ? best.character : unknownCharacter);
+    }
+    return nearest.get(key);
+  };
+}
+
+// The screen's lines, trailing blanks dropped; an ink pixel is one that is
+// not the colour of its cell's top left pixel, the background.
+function readScreen(context, width, height, read) {
+  const pixels = context.getImageData(0, 0, width, height).data;
+  const lines = [];
+  for (let row = 0; row < Math.floor(height / textCellHeight); ++row) {
+    let line = "";
+    for (let column = 0; column < Math.floor(width / textCellWidth); ++column) {
+      const x0 = column * textCellWidth;
+      const y0 = row * textCellHeight;
+      const background = (y0 * width + x0) * 4;
+      const rows = [];
+      for (let y = y0; y < y0 + textCellHeight; ++y) {
+        let bitsOfRow = 0;
+        for (let x = x0; x < x0 + 8; ++x) {
+          const at = (y * width + x) * 4;
+          const ink = pixels[at] !== pixels[background] || pixels[at + 1] !== pixels[background + 1] ||
+            pixels[at + 2] !== pixels[background + 2];
+          bitsOfRow = (bitsOfRow << 1) | (ink ? 1 : 0);
+        }
+        rows.push(bitsOfRow);
+      }
+      line += read(rows);
+    }
+    lines.push(line.trimEnd());
+  }
+  return lines;
+}
