@@ -15,7 +15,7 @@ TEST_PACKAGES := libgtest-dev:/usr/include/gtest/gtest.h \
             console-setup-linux:/usr/share/consolefonts/Uni2-VGA16.psf.gz groff-base:groff
 PACKAGES := $(RUN_PACKAGES) $(TEST_PACKAGES)
 
-.PHONY: all host dos run demo web web-demo serve test tests-configured bench deps deps-run clean sanitize fuzz-build fuzz-short fuzz pictures
+.PHONY: all host dos run demo install web web-demo serve test tests-configured bench deps deps-run clean sanitize fuzz-build fuzz-short fuzz pictures
 
 all: host dos
 
@@ -62,6 +62,14 @@ demo: deps-run $(BUILD)/build.ninja
 	rm -rf $(DEMO)
 	@$(make_demo_directory)
 	@echo "$(DEMO) made anew: play it with $(BUILD)/host/qtv $(DEMO)"
+
+# qtv, qtv-screen, qtv-command and the manual pages qtv(1) and qtv-screen(1)
+# in $(DESTDIR)$(PREFIX)/bin and share/man/man1; qtv finds qtv-command beside itself.
+PREFIX ?= /usr/local
+DESTDIR ?=
+install: deps-run $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target $(RUN_TARGETS) qtv_manual_pages
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 # The README's pictures, from real runs in copies of the demo: the title
 # screen (no key: the end of input breaks the wait), the closing screen, and

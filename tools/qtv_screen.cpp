@@ -16,6 +16,7 @@
 
 #include "host/terminal.h"
 #include "host/terminal_page.h"
+#include "host/screen_usage.h"
 #include "host/usage.h"
 #include "platform/pc_addresses.h"
 #include "platform/virtual/machine.h"
@@ -36,32 +37,8 @@ namespace {
 constexpr int exit_refused = 1, exit_usage = 2;
 const std::string standard_input = "-";
 
-const char* const tool_usage =
-    "usage: qtv-screen make IN.txt OUT.SCR [--attr XX] [--ansi]\n"
-    "       qtv-screen png FILE OUT.png\n"
-    "       qtv-screen show FILE\n"
-    "       qtv-screen check FILE\n"
-    "       qtv-screen -h | --help\n"
-    "       qtv-screen -V | --version\n"
-    "FILE is a closing-screen file, or - for the text qtv prints: its last 25 lines.\n";
-
-const char* const tool_help =
-    "\n"
-    "make   a closing-screen file from UTF-8 text: at most 25 lines of at most 80\n"
-    "       characters that code page 437 has; a tab moves to the next multiple of\n"
-    "       8, a leading byte-order mark is left out. Every cell in XX (two hex\n"
-    "       digits, 07 unless --attr); with --ansi, ESC[...m sequences set the\n"
-    "       colours: 0, 1, 5, 7 (reverse), 22, 25, 27, 30-37, 39, 40-47, 49, and\n"
-    "       the bright 90-97 and 100-107 (the latter as the blink bit).\n"
-    "png    the page as the VGA shows it, as a PNG picture\n"
-    "show   the page in the terminal, fitted to it as qtv fits it (the window of\n"
-    "       24 rows that holds the launcher's cursor in 80x24; smaller is refused)\n"
-    "check  what the launcher does with FILE\n"
-    "\n"
-    "Exit codes: 0 done, 1 refused (the reason on standard error), 2 usage.\n";
-
 int usage() {
-    std::fputs(tool_usage, stderr);
+    std::fputs(manual::synopsis_text(qtv_screen_manual()).c_str(), stderr);
     return exit_usage;
 }
 
@@ -218,7 +195,7 @@ int main(int argc, char** argv) {
     if (argc < 2) return usage();
     std::string command = argv[1];
     if (command == "-h" || command == "--help") {
-        std::printf("%s%s", tool_usage, tool_help);
+        std::fputs(manual::help_text(qtv_screen_manual()).c_str(), stdout);
         return 0;
     }
     if (command == "-V" || command == "--version") {
