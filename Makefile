@@ -136,7 +136,7 @@ SANITIZE_BUILD := $(BUILD)/sanitize
 SANITIZE_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -O0
 
 $(SANITIZE_BUILD)/build.ninja: CMakeLists.txt
-	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE= \
+	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE= -DQTV_STATIC_PIE=OFF \
 	  "-DCMAKE_CXX_FLAGS=$(SANITIZE_FLAGS)" -DQTV_GTEST_SOURCE=/usr/src/googletest
 
 sanitize: deps $(SANITIZE_BUILD)/build.ninja
