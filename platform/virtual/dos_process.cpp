@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,9 @@
 #include "platform/virtual/machine.h"
 
 using namespace virtual_pc;
+
+// What a child that could not run its program ends with.
+constexpr int exec_failed_code = 127;
 
 static uint32_t vector_linear(uint8_t number) { return uint32_t(number) * 4; }
 
@@ -50,21 +54,21 @@ ResizeResult dos_resize_block(uint16_t segment, uint16_t paragraphs) {
 
 namespace virtual_pc {
 
-// The child runs as a host process with the virtual environment.
-int fork_and_wait(const std::string& path, const std::vector<std::string>& args,
-                  const std::vector<std::string>& environment) {
+// The child runs as a host process with the virtual environment. Spawned,
+// not forked: copying the launcher's page tables cost more than the rest.
+int spawn_and_wait(const std::string& path, const std::vector<std::string>& args,
+                   const std::vector<std::string>& environment) {
     std::vector<char*> argv{const_cast<char*>(path.c_str())};
     for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     std::vector<char*> envp;
     for (auto& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
-    pid_t pid = fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
-        execve(path.c_str(), argv.data(), envp.data());
-        _exit(127);
-    }
+    pid_t pid;
+    int error = posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), envp.data());
+    // No process at all; else the program would not run, as a shell reports it.
+    if (error == EAGAIN || error == ENOMEM) return -1;
+    if (error != 0) return W_EXITCODE(exec_failed_code, 0);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0)
         if (errno != EINTR) return -1;
@@ -110,7 +114,7 @@ DosResult dos_load_and_execute(FarAddress path, FarAddress parameter_block) {
     const HostHooks& hooks = host_hooks();
     std::vector<std::string> args = split_tail(tail_bytes);
     if (hooks.child_hook) hooks.child_hook(true);
-    m.last_child_status = hooks.execute ? hooks.execute(program, args) : fork_and_wait(program, args, m.environment);
+    m.last_child_status = hooks.execute ? hooks.execute(program, args) : spawn_and_wait(program, args, m.environment);
     if (hooks.child_hook) hooks.child_hook(false);
     if (m.break_requested) dos_break(m);  // a break that came while the child ran
     if (m.last_child_status < 0) {  // no child could run

@@ -13,7 +13,7 @@ struct HostHooks {
     std::function<void(bool wait)> refill_keys;
     // Called before the child takes the terminal and after it gives it back.
     std::function<void(bool child_running)> child_hook;
-    // Load-and-execute: runs the host program; without one, fork_and_wait.
+    // Load-and-execute: runs the host program; without one, spawn_and_wait.
     std::function<int(const std::string& path, const std::vector<std::string>& args)> execute;
 };
 

@@ -116,8 +116,8 @@ void use_machine(Machine*);  // tests and the host program choose it
 
 // Load-and-execute's default: runs path with args and environment as a host
 // process and waits; the wait status, or -1 when there is no child.
-int fork_and_wait(const std::string& path, const std::vector<std::string>& args,
-                  const std::vector<std::string>& environment);
+int spawn_and_wait(const std::string& path, const std::vector<std::string>& args,
+                   const std::vector<std::string>& environment);
 
 // DOS's break: the launcher's INT 23h handler when it is installed, else DOS's own; never returns.
 [[noreturn]] void dos_break(Machine& m);
