@@ -144,7 +144,8 @@ struct GameDirectory {
                              : "";
         spill(io / "keys", " ");
         if (!limits.empty()) as = "prlimit " + limits + " -- " + as;
-        std::string command = "cd '" + game.string() + "' && env -i PATH=/usr/bin:/bin " + as +
+        // A run that hangs is ended, and fails the case.
+        std::string command = "cd '" + game.string() + "' && env -i PATH=/usr/bin:/bin timeout 20 " + as +
                               "/bin/sh -c 'umask " + umask + "; exec \"$0\"' '" + (base / "tools" / "qtv").string() +
                               "' <'" + (io / "keys").string() + "' >'" + (io / "page").string() + "' 2>'" +
                               (io / "errors").string() + "'";
@@ -163,7 +164,7 @@ struct stat status_of(const fs::path& p) {
     return st;
 }
 
-enum class Dat { rewritten, untouched, directory };
+enum class Dat { rewritten, untouched, directory, fifo };
 
 struct Outcome {
     bool finishes;   // the closing screen; else the missing-file screen
@@ -266,6 +267,15 @@ const std::vector<Situation> situations = {
     {"GameReplacesQtvDatByADirectory", [](GameDirectory& g) { g.game_does("rm -f QTV.DAT && mkdir QTV.DAT"); },
      {false, Dat::directory, false}, {false, Dat::directory, false}},
     {"GameRemovesQtvDat", [](GameDirectory& g) { g.game_does("rm -f QTV.DAT"); }, rewrite, rewrite},
+    // A FIFO is no file: its open must not wait for a writer.
+    {"QtvDatIsAFifo",
+     [](GameDirectory& g) {
+         fs::remove(g.game / "QTV.DAT");
+         mkfifo((g.game / "QTV.DAT").c_str(), 0666);
+     },
+     {false, Dat::fifo, false}, {false, Dat::fifo, false}},
+    {"GameReplacesQtvDatByAFifo", [](GameDirectory& g) { g.game_does("rm -f QTV.DAT && mkfifo QTV.DAT"); },
+     {false, Dat::fifo, false}, {false, Dat::fifo, false}},
     // No free block for QTV.$$$'s bytes: QTV.DAT takes them in its own.
     {"FullDisk", [](GameDirectory&) {}, rewrite, rewrite, false, "022", same_identity, "", true},
     // A rewrite in place that a file-size limit cuts short within the new
@@ -292,7 +302,7 @@ TEST_P(FileSituations, EndWholeOrUntouchedAndNeverReachOutside) {
     if (situation.full_disk && !g.fill_disk()) GTEST_SKIP() << "a full disk needs root, to mount a small tmpfs";
     situation.prepare(g);
     struct stat before = status_of(g.game / "QTV.DAT");
-    std::string dat_before = slurp(g.game / "QTV.DAT");
+    std::string dat_before = fs::is_regular_file(g.game / "QTV.DAT") ? slurp(g.game / "QTV.DAT") : "";
     auto world_before = snapshot(g.world);
     GameDirectory::Result r = g.run(runner, situation.umask, situation.limits);
     const Outcome& expected = runner == Runner::root ? situation.as_root : situation.as_user;
@@ -311,6 +321,7 @@ TEST_P(FileSituations, EndWholeOrUntouchedAndNeverReachOutside) {
             EXPECT_EQ(status_of(g.game / "QTV.DAT").st_mode, before.st_mode);
             break;
         case Dat::directory: EXPECT_TRUE(fs::is_directory(g.game / "QTV.DAT")); break;
+        case Dat::fifo: EXPECT_TRUE(fs::is_fifo(g.game / "QTV.DAT")); break;
     }
     EXPECT_EQ(fs::exists(fs::symlink_status(g.game / "QTV.$$$")), expected.temporary);
     EXPECT_EQ(snapshot(g.world), world_before) << "the world outside the game directory changed";

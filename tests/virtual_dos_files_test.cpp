@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/dos_files.h"
@@ -311,6 +312,30 @@ TEST_F(VirtualDosFiles, CallsAreRecordedWithWhatTheyGaveBack) {
                                      {Call::close_file, {0x0005}, {}, false, 0},
                                      {Call::replace_file, {0}, {"QTV.DAT", "QTV.$$$"}, true, dos_error_access_denied},
                                  }));
+}
+
+}  // namespace
+
+namespace {
+
+// A FIFO, a device or a directory where a file was: every open gives 05h at
+// once, whatever the access and sharing (a FIFO's open would wait for a
+// writer or reader for ever).
+TEST(VirtualDosFilesNotPlain, OpenAtOnceAndAreRefused) {
+    TemporaryDirectory directory;
+    VirtualPc pc;
+    ASSERT_EQ(mkfifo("PIPE.DAT", 0666), 0);
+    ASSERT_EQ(symlink("/dev/zero", "DEV.DAT"), 0);
+    alarm(20);  // a hang fails the test rather than stopping the suite
+    for (const char* name : {"PIPE.DAT", "DEV.DAT"})
+        for (uint8_t access : {0x00, 0x02, 0x40, 0x42, 0x22, 0x12}) {
+            DosResult r = dos_open_file(name, access);
+            EXPECT_TRUE(r.carry) << name << " access " << int(access);
+            EXPECT_EQ(r.ax, dos_error_access_denied) << name << " access " << int(access);
+        }
+    DosResult created = dos_create_file("PIPE.DAT", archive);
+    EXPECT_TRUE(created.carry);
+    alarm(0);
 }
 
 }  // namespace

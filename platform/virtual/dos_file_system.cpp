@@ -7,7 +7,10 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <string>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace virtual_pc {
@@ -15,6 +18,12 @@ namespace virtual_pc {
 DosFileSystem::~DosFileSystem() {
     for (auto& f : handles)
         if (f.descriptor >= 0) ::close(f.descriptor);
+    if (directory_ >= 0) ::close(directory_);
+}
+
+int DosFileSystem::directory() {
+    if (directory_ < 0) directory_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return directory_;
 }
 
 DosFileSystem::OpenFile* DosFileSystem::file(uint16_t handle) {
@@ -23,14 +32,14 @@ DosFileSystem::OpenFile* DosFileSystem::file(uint16_t handle) {
     return f.descriptor >= 0 ? &f : nullptr;
 }
 
-uint16_t DosFileSystem::add_handle(int descriptor, uint8_t access, const std::string& path, bool in_directory) {
+uint16_t DosFileSystem::add_handle(int descriptor, uint8_t access, const std::string& entry, bool in_directory) {
     unsigned in_use = 0;
     for (auto& f : handles) in_use += f.descriptor >= 0;
     if (in_use >= handle_limit) return 0;
     size_t i = 0;
     while (i < handles.size() && handles[i].descriptor >= 0) ++i;
     if (i == handles.size()) handles.emplace_back();
-    handles[i] = {descriptor, access, false, in_directory, path, {}};
+    handles[i] = {descriptor, access, false, in_directory, entry, {}};
     return uint16_t(first_handle + i);
 }
 
@@ -67,36 +76,94 @@ std::string upper(std::string s) {
 
 namespace {
 
-// The canonical path of p, or empty when it cannot be found (a dangling link).
-std::string canonical(const std::string& p) {
-    char resolved[PATH_MAX];
-    return realpath(p.c_str(), resolved) ? std::string(resolved) : std::string();
+std::string path_of_descriptor(int fd) {
+    char link[PATH_MAX];
+    ssize_t n = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), link, sizeof link - 1);
+    return n > 0 ? std::string(link, size_t(n)) : std::string();
 }
 
-std::string parent_of(const std::string& path) { return path.substr(0, path.rfind('/')); }
+// Where openat2 is missing: the file opened lies beneath the directory,
+// as /proc names both descriptors now.
+bool beneath(int fd, int directory) {
+    std::string file = path_of_descriptor(fd), top = path_of_descriptor(directory);
+    return !file.empty() && !top.empty() && file.compare(0, top.size() + 1, top + "/") == 0;
+}
+
+// The entry opened with links followed only as far as the directory reaches.
+int open_beneath(DosFileSystem& files, const std::string& name, int flags) {
+    int directory = files.directory();
+    if (files.resolve_beneath) {
+        open_how how{};
+        how.flags = uint64_t(flags | O_CLOEXEC);
+        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+        long fd = syscall(SYS_openat2, directory, name.c_str(), &how, sizeof how);
+        if (fd >= 0 || errno != ENOSYS) return int(fd);
+    }
+    int fd = ::openat(directory, name.c_str(), flags | O_CLOEXEC);
+    if (fd < 0 || beneath(fd, directory)) return fd;
+    ::close(fd);
+    errno = EXDEV;
+    return -1;
+}
 
 // Write permission as the system gives it to the running user. A file with
 // no write permission bit at all counts as read-only for root too, whom the
 // system lets write anything, as DOS refuses a read-only file to everyone.
-bool writable(const std::string& file, const struct stat& st) {
+bool writable(int fd, const struct stat& st) {
     if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
-    return faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) == 0;
+    return faccessat(fd, "", W_OK, AT_EACCESS | AT_EMPTY_PATH) == 0;
+}
+
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// The entry of the directory that a link names directly, when the file it
+// leads to (`target`) is that entry; else empty.
+std::string entry_linked(int directory, const std::string& link, const struct stat& target) {
+    char text[PATH_MAX];
+    ssize_t n = readlinkat(directory, link.c_str(), text, sizeof text - 1);
+    if (n <= 0) return {};
+    std::string name(text, size_t(n));
+    while (name.rfind("./", 0) == 0) name.erase(0, 2);
+    struct stat st;
+    if (name.empty() || name.find('/') != std::string::npos ||
+        fstatat(directory, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+        !same_file(st, target))
+        return {};
+    return name;
 }
 
 }  // namespace
 
-HostName resolve_dos_name(const char* name) {
+int open_entry(DosFileSystem& files, const std::string& name, int flags, bool anywhere) {
+    flags |= O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = anywhere ? ::openat(files.directory(), name.c_str(), flags) : open_beneath(files, name, flags);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EACCES;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+HostName resolve_dos_name(DosFileSystem& files, const char* name) {
     HostName r;
     std::string wanted = plain_name(name);
     if (wanted.empty()) {
         r.dos_error = dos_error_path_not_found;
         return r;
     }
+    int directory = files.directory();
     std::vector<std::string> matches;
-    if (DIR* dir = opendir(".")) {
+    int listing = directory < 0 ? -1 : ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (DIR* dir = listing < 0 ? nullptr : fdopendir(listing)) {
         while (dirent* e = readdir(dir))
             if (upper(e->d_name) == upper(wanted)) matches.push_back(e->d_name);
         closedir(dir);
+    } else if (listing >= 0) {
+        ::close(listing);
     }
     r.host_name = wanted;
     r.file = wanted;
@@ -105,20 +172,28 @@ HostName resolve_dos_name(const char* name) {
     if (std::find(matches.begin(), matches.end(), wanted) == matches.end()) r.host_name = matches.front();
     r.file = r.host_name;
     struct stat st;
-    if (lstat(r.host_name.c_str(), &st) != 0) return r;
+    if (fstatat(directory, r.host_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return r;
     r.in_directory = true;
+    int target = ::openat(directory, r.host_name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (S_ISLNK(st.st_mode)) {
         r.link = true;
-        std::string directory = canonical(".");
-        std::string target = canonical(r.host_name);
-        r.outside = target.empty() || target.compare(0, directory.size() + 1, directory + "/") != 0;
-        if (target.empty() || stat(target.c_str(), &st) != 0) return r;
-        r.file = target;
-        r.in_directory = parent_of(target) == directory;
+        if (target >= 0) ::close(target);
+        target = open_beneath(files, r.host_name, O_PATH);
+        if (target < 0) {
+            // Dangling, or leading out: what it leads to may only be read.
+            r.outside = true;
+            r.in_directory = false;
+            if (fstatat(directory, r.host_name.c_str(), &st, 0) != 0) return r;
+        } else {
+            fstat(target, &st);
+            r.file = entry_linked(directory, r.host_name, st);
+            r.in_directory = !r.file.empty();
+        }
     }
     r.exists = true;
     r.not_a_file = !S_ISREG(st.st_mode);
-    r.read_only = r.outside || !writable(r.file, st);
+    r.read_only = r.outside || target < 0 || !writable(target, st);
+    if (target >= 0) ::close(target);
     return r;
 }
 

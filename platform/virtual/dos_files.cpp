@@ -1,4 +1,4 @@
-// INT 21h file services on the virtual PC, over the host's current directory.
+// INT 21h file services on the virtual PC, in the game directory held open.
 #include "platform/dos_files.h"
 
 #include <algorithm>
@@ -31,7 +31,9 @@ uint16_t dos_error_of(int host_errno) {
     switch (host_errno) {
         case ENOENT: return dos_error_file_not_found;
         case ENOTDIR: return dos_error_path_not_found;
-        case EACCES: case EPERM: case EISDIR: case EROFS: case ETXTBSY: return dos_error_access_denied;
+        // EXDEV: a link that leads out of the directory; ENXIO: a FIFO with no reader.
+        case EACCES: case EPERM: case EISDIR: case EROFS: case ETXTBSY: case EXDEV: case ENXIO: case ELOOP:
+            return dos_error_access_denied;
         case EMFILE: case ENFILE: return dos_error_too_many_open_files;
         case EEXIST: return dos_error_file_exists;
         default: return dos_error_general_failure;
@@ -50,11 +52,8 @@ DosResult close_handle(Machine& m, uint16_t handle) {
     return flushed == 0 ? done(0) : refused(dos_error_of(error));
 }
 
-void sync_directory() {
-    int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
+void sync_directory(Machine& m) {
+    if (m.files.directory() >= 0) ::fsync(m.files.directory());
 }
 
 }  // namespace virtual_pc
@@ -82,35 +81,48 @@ DosResult add_descriptor(Machine& m, int fd, uint8_t access, const HostName& tar
     return done(handle);
 }
 
-// Opens the file the name leads to. Links are resolved beforehand, so the
-// open itself follows none.
+// Opens the file the name leads to; through a link that leads out, only to read it.
 DosResult open_descriptor(Machine& m, const HostName& target, int flags, uint8_t access, const char* name) {
-    int fd = ::open(target.file.c_str(), flags | O_CLOEXEC | O_NOFOLLOW, 0666);
+    int fd = open_entry(m.files, target.host_name, flags, target.outside && access == dos_access_read);
     if (fd < 0) return refused(dos_error_of(errno));
     return add_descriptor(m, fd, access, target, name);
 }
 
-bool same_file(int fd, const std::string& path) {
+// Whether the descriptor is the file the entry leads to now.
+bool same_file(Machine& m, int fd, const std::string& entry) {
     struct stat opened, named;
-    return fstat(fd, &opened) == 0 && stat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
-           opened.st_ino == named.st_ino;
+    return fstat(fd, &opened) == 0 && fstatat(m.files.directory(), entry.c_str(), &named, 0) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+// Whether the name, as resolved, may be opened with the access.
+uint16_t refusal_of(const HostName& target, uint8_t access) {
+    if (!target.exists) return dos_error_file_not_found;
+    // Checked here, since the host lets root write to any file.
+    if (target.not_a_file || (target.read_only && access != dos_access_read)) return dos_error_access_denied;
+    return 0;
 }
 
 // Keeps other writers out for as long as the handle is open: an exclusive
 // flock, taken on the file the name still leads to once it is held (another
-// program may have put a new file in its place while this one waited).
+// program may have put a new file in its place while this one waited), and
+// only while the name's fresh resolution still allows the open. A break
+// ends the wait at once.
 DosResult open_excluding_writers(Machine& m, const char* name, int flags, uint8_t access) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m.files.lock_wait_ms);
     for (;;) {
-        HostName target = resolve_dos_name(name);
-        if (!target.exists) return refused(dos_error_file_not_found);
-        if (target.not_a_file || (target.read_only && access != dos_access_read)) return refused(dos_error_access_denied);
-        int fd = ::open(target.file.c_str(), flags | O_CLOEXEC | O_NOFOLLOW);
+        HostName target = resolve_dos_name(m.files, name);
+        if (uint16_t e = refusal_of(target, access)) return refused(e);
+        int fd = open_entry(m.files, target.host_name, flags, target.outside && access == dos_access_read);
         if (fd < 0) return refused(dos_error_of(errno));
         while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             if (errno != EWOULDBLOCK && errno != EINTR) {
                 ::close(fd);
                 return refused(dos_error_of(errno));
+            }
+            if (m.break_requested) {
+                ::close(fd);
+                dos_break(m);
             }
             if (std::chrono::steady_clock::now() >= deadline) {
                 ::close(fd);
@@ -118,7 +130,12 @@ DosResult open_excluding_writers(Machine& m, const char* name, int flags, uint8_
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        if (same_file(fd, resolve_dos_name(name).file)) return add_descriptor(m, fd, access, target, name);
+        HostName fresh = resolve_dos_name(m.files, name);
+        if (uint16_t e = refusal_of(fresh, access)) {
+            ::close(fd);
+            return refused(e);
+        }
+        if (same_file(m, fd, fresh.host_name)) return add_descriptor(m, fd, access, fresh, name);
         ::close(fd);
     }
 }
@@ -144,37 +161,41 @@ DosResult open_file(Machine& m, const char* name, uint8_t access) {
     bool sharing_known = m.dos_version_major >= dos_sharing_version;
     if (!host_flags(access, flags) || (!sharing_known && access > dos_access_read_write))
         return refused(dos_error_invalid_access_code);
-    HostName target = resolve_dos_name(name);
+    HostName target = resolve_dos_name(m.files, name);
     if (target.dos_error) return refused(target.dos_error);
     uint8_t sharing = access & (sharing_mask << sharing_shift);
     if (sharing == dos_sharing_deny_all || sharing == dos_sharing_deny_write)
         return open_excluding_writers(m, name, flags, access & access_mask);
-    if (!target.exists) return refused(dos_error_file_not_found);
-    if (target.not_a_file) return refused(dos_error_access_denied);
-    // Checked here, since the host lets root write to any file.
-    if (target.read_only && (access & access_mask) != dos_access_read) return refused(dos_error_access_denied);
+    if (uint16_t e = refusal_of(target, access & access_mask)) return refused(e);
     return open_descriptor(m, target, flags, access & access_mask, name);
 }
 
 DosResult create_file(Machine& m, const char* name, uint16_t attributes) {
-    HostName target = resolve_dos_name(name);
+    HostName target = resolve_dos_name(m.files, name);
     if (target.dos_error) return refused(target.dos_error);
     if (attributes & (attribute_volume_label | attribute_directory)) return refused(dos_error_access_denied);
     // A link that dangles or leads out is never followed to make or cut a file.
     if (target.link && !target.exists) return refused(dos_error_access_denied);
     if (target.exists && (target.not_a_file || target.read_only)) return refused(dos_error_access_denied);
-    int flags = target.exists ? O_RDWR | O_TRUNC : O_RDWR | O_CREAT | O_EXCL;
-    DosResult r = open_descriptor(m, target, flags, dos_access_read_write, name);
+    // An existing file is cut once it is held, never by a name that may lead elsewhere by then.
+    int fd = target.exists ? open_entry(m.files, target.host_name, O_RDWR)
+                           : ::openat(m.files.directory(), target.host_name.c_str(),
+                                      O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 || (target.exists && ::ftruncate(fd, 0) != 0)) {
+        int error = errno;
+        if (fd >= 0) ::close(fd);
+        return refused(dos_error_of(error));
+    }
     // A new read-only file is still written through the handle that made it.
-    if (!r.carry && (attributes & attribute_read_only)) ::chmod(target.file.c_str(), 0444);
-    return r;
+    if (attributes & attribute_read_only) ::fchmod(fd, 0444);
+    return add_descriptor(m, fd, dos_access_read_write, target, name);
 }
 
 DosResult create_new_file(Machine& m, const char* name, uint16_t attributes, uint16_t replacing) {
     // DOS 2 knows no AH=5Bh and answers as to any function it does not know:
     // AL=00h, no carry, nothing done.
     if (m.dos_version_major < dos_create_new_version) return done(uint16_t(create_new_function << 8));
-    HostName target = resolve_dos_name(name);
+    HostName target = resolve_dos_name(m.files, name);
     if (target.dos_error) return refused(target.dos_error);
     if (attributes & (attribute_volume_label | attribute_directory)) return refused(dos_error_access_denied);
     if (target.exists || target.link) return refused(dos_error_file_exists);
@@ -188,8 +209,8 @@ DosResult create_new_file(Machine& m, const char* name, uint16_t attributes, uin
         if (fstat(f->descriptor, &old) != 0 || !S_ISREG(old.st_mode) || old.st_nlink != 1 || !f->in_directory)
             return refused(dos_error_access_denied);
     }
-    int fd = ::open(target.host_name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                    replacing ? 0600 : 0666);
+    int fd = ::openat(m.files.directory(), target.host_name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      replacing ? 0600 : 0666);
     if (fd < 0) return refused(dos_error_of(errno));
     if (replacing) {
         struct stat made;
@@ -198,7 +219,7 @@ DosResult create_new_file(Machine& m, const char* name, uint16_t attributes, uin
                     ::fchmod(fd, old.st_mode & 07777) == 0;
         if (!kept) {
             ::close(fd);
-            ::unlink(target.host_name.c_str());
+            ::unlinkat(m.files.directory(), target.host_name.c_str(), 0);
             return refused(dos_error_access_denied);
         }
     }
@@ -271,12 +292,12 @@ DosResult write_file(Machine& m, uint16_t handle, const void* buffer, uint16_t c
 }
 
 // Only a file is removed: a link or a directory is refused, whatever it leads to.
-DosResult delete_file(const char* name) {
-    HostName target = resolve_dos_name(name);
+DosResult delete_file(Machine& m, const char* name) {
+    HostName target = resolve_dos_name(m.files, name);
     if (target.dos_error) return refused(target.dos_error);
     if (!target.exists && !target.link) return refused(dos_error_file_not_found);
     if (target.link || target.not_a_file || target.read_only) return refused(dos_error_access_denied);
-    if (::unlink(target.host_name.c_str()) != 0) return refused(dos_error_of(errno));
+    if (::unlinkat(m.files.directory(), target.host_name.c_str(), 0) != 0) return refused(dos_error_of(errno));
     return done(0);
 }
 
@@ -330,5 +351,5 @@ DosResult dos_close_file(uint16_t handle) {
 }
 
 DosResult dos_delete_file(const char* name) {
-    return serve(Call::delete_file, {}, {name}, name, [&](Machine&) { return delete_file(name); });
+    return serve(Call::delete_file, {}, {name}, name, [&](Machine& m) { return delete_file(m, name); });
 }

@@ -17,7 +17,7 @@ uint16_t dos_error_of(int host_errno);
 // Closes the handle; a written file is on the disk first.
 DosResult close_handle(Machine& m, uint16_t handle);
 // Puts the directory's entries on the disk, after a rename.
-void sync_directory();
+void sync_directory(Machine& m);
 // The DOS name a handle was opened by; empty for a free handle.
 std::string name_of_handle(Machine& m, uint16_t handle);
 

@@ -1,0 +1,166 @@
+// A co-user who may write the game directory's parent (or the directory)
+// swaps a directory for a link to another at the moment before a file call:
+// nothing outside the game directory is written, whatever was checked
+// before. The swap runs in the test interface's hook, so every run meets it
+// at the same point; each case runs with openat2's RESOLVE_BENEATH and with
+// the check of the opened descriptor that older kernels get.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
+#include <string>
+#include <unistd.h>
+
+#include "virtual_pc_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using virtual_pc::Call;
+
+const std::string original = "ABC\r\n 0 \r\n 252 \r\n";
+const std::string victim = "VICTIM\r\n 5 \r\n 7 \r\n";  // a whole launch state, so a load through it would go on
+
+enum class Swap { game_directory, subdirectory };
+
+struct SwapCase {
+    std::string name;
+    std::string link_target;  // QTV.DAT is a link to this file in GAME/
+    Call before;              // the swap comes just before this call's use...
+    unsigned nth;             // ...number nth
+    Swap swap;
+    bool finishes;            // the run reaches the closing screen
+};
+
+void PrintTo(const SwapCase& c, std::ostream* os) { *os << c.name; }
+
+class DirectorySwaps : public ::testing::TestWithParam<std::tuple<SwapCase, bool>> {};
+
+TEST_P(DirectorySwaps, NeverLeadTheRewriteOutOfTheGameDirectory) {
+    const auto& [c, beneath] = GetParam();
+    TemporaryDirectory top;
+    fs::path base = top.path(), game = base / "GAME", other = base / "OTHER";
+    for (const fs::path& d : {game / "SUB", other / "SUB"}) fs::create_directories(d);
+    write_file(game / c.link_target, original);
+    fs::create_symlink(c.link_target, game / "QTV.DAT");
+    write_file(game / "QTV.SCR", std::string{'\xFD', 0, 0, 0, 0, 2, 0} + "!\x07");
+    write_file(other / "REAL.DAT", victim);
+    write_file(other / "SUB" / "REAL.DAT", victim);
+    ASSERT_EQ(chdir(game.c_str()), 0);
+
+    VirtualPc pc;
+    pc.m.files.resolve_beneath = beneath;
+    pc.type(" ");
+    unsigned uses = 0;
+    bool swapped = false;
+    pc.m.test.before_call = [&](Call call) {
+        if (call != c.before || ++uses != c.nth) return;
+        swapped = true;
+        if (c.swap == Swap::game_directory) {
+            fs::rename(game, base / "GAME.OLD");
+            fs::create_directory_symlink("OTHER", game);
+        } else {
+            fs::rename(game / "SUB", game / "SUB.OLD");
+            fs::create_directory_symlink("../OTHER/SUB", game / "SUB");
+        }
+    };
+    EXPECT_EQ(pc.run(), 0);
+    ASSERT_TRUE(swapped);
+    EXPECT_EQ(read_file(other / "REAL.DAT"), victim);
+    EXPECT_EQ(read_file(other / "SUB" / "REAL.DAT"), victim);
+    EXPECT_EQ(fs::directory_entry(other).exists() ? std::distance(fs::directory_iterator(other), {}) : 0, 2)
+        << "nothing made beside the victims";
+    EXPECT_EQ(pc.m.cell_character(0, 0) == '!', c.finishes) << pc.m.row_text(1);
+    // The game directory itself got the rewrite, where it still leads.
+    fs::path held = c.swap == Swap::game_directory ? base / "GAME.OLD" : game;
+    if (c.finishes) {
+        std::string kept = read_file(held / c.link_target);
+        EXPECT_EQ(kept.substr(0, 12), "ABC\r\n 0 \r\n 2") << kept;
+    }
+    EXPECT_FALSE(fs::exists(fs::symlink_status(held / "QTV.$$$")));
+    ASSERT_EQ(chdir(top.path().c_str()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, DirectorySwaps,
+    ::testing::Combine(
+        ::testing::Values(
+            // The rename replaces the file QTV.DAT leads to, in the directory held open.
+            SwapCase{"GameDirectoryBeforeTheReplace", "REAL.DAT", Call::replace_file, 1, Swap::game_directory, true},
+            SwapCase{"GameDirectoryBeforeTheSecondReplace", "REAL.DAT", Call::replace_file, 2, Swap::game_directory,
+                     true},
+            // A link into a subdirectory is rewritten in place, through the directory held open.
+            SwapCase{"GameDirectoryBeforeTheRewriteOpen", "SUB/REAL.DAT", Call::open_file, 2, Swap::game_directory,
+                     true},
+            // A subdirectory that now leads out makes QTV.DAT a file outside: read-only.
+            SwapCase{"SubdirectoryBeforeTheRewriteOpen", "SUB/REAL.DAT", Call::open_file, 2, Swap::subdirectory,
+                     false},
+            SwapCase{"SubdirectoryBeforeTheLoad", "SUB/REAL.DAT", Call::open_file, 1, Swap::subdirectory, false}),
+        ::testing::Bool()),
+    [](const auto& info) {
+        return std::get<0>(info.param).name + (std::get<1>(info.param) ? "Openat2" : "DescriptorCheck");
+    });
+
+}  // namespace
+
+namespace {
+
+// Another program holds QTV.DAT while the launcher waits to keep writers
+// out; what it does meanwhile, and a break, decide what the wait gives.
+class LockWait : public ::testing::Test {
+protected:
+    LockWait() {
+        write_file("QTV.DAT", original);
+        write_file("QTV.SCR", std::string{'\xFD', 0, 0, 0, 0, 2, 0} + "!\x07");
+        pc.type(" ");
+    }
+    // Holds QTV.DAT from the launcher's second open (the rewrite's) on, for
+    // `held_ms`, running `meanwhile` after 50 ms.
+    void hold_at_the_rewrite(int held_ms, std::function<void()> meanwhile) {
+        pc.m.test.before_call = [this, held_ms, meanwhile](Call call) {
+            if (call != Call::open_file || ++opens != 2) return;
+            int fd = ::open("QTV.DAT", O_RDWR);
+            ASSERT_EQ(flock(fd, LOCK_EX), 0);
+            holder = std::thread([fd, held_ms, meanwhile] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                meanwhile();
+                std::this_thread::sleep_for(std::chrono::milliseconds(held_ms - 50));
+                ::close(fd);
+            });
+        };
+    }
+    ~LockWait() override {
+        if (holder.joinable()) holder.join();
+    }
+    TemporaryDirectory directory;
+    VirtualPc pc;
+    unsigned opens = 0;
+    std::thread holder;
+};
+
+TEST_F(LockWait, TakesTheVerdictOfTheFreshResolutionOnceTheFileIsFree) {
+    // Made read-only while the launcher waited: as DOS refuses a read-only file, so does the open.
+    hold_at_the_rewrite(200, [] { chmod("QTV.DAT", 0444); });
+    EXPECT_EQ(pc.run(), 0);
+    EXPECT_EQ(pc.m.row_text(1).substr(0, 50), "   A file necessary to run the program is missing.");
+    EXPECT_EQ(read_file("QTV.DAT"), original);
+    EXPECT_TRUE(pc.children.empty());
+}
+
+TEST_F(LockWait, EndsAtOnceOnABreak) {
+    hold_at_the_rewrite(3000, [this] { pc.m.break_requested = 1; });
+    auto start = std::chrono::steady_clock::now();
+    pc.run();
+    auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(waited, std::chrono::milliseconds(1500)) << "the break waited for the lock";
+    EXPECT_GT(pc.m.test.count(Call::dos_break), 0u);
+    EXPECT_EQ(read_file("QTV.DAT"), original);
+    EXPECT_TRUE(pc.children.empty());
+}
+
+}  // namespace
