@@ -63,15 +63,18 @@ bool read_display(const std::string& text, MachineConfig& config) {
     return true;
 }
 
-// Known adapters in a combination that no machine has: said so, rather than "unknown".
+// The names come from the virtual PC's profiles. Known adapters in a
+// combination that no machine has are said to be so, rather than unknown.
 std::string explain_display(const std::string& text) {
     std::string name = lower_case(text);
     size_t plus = name.rfind('+');
-    if (plus == std::string::npos) return {};
-    std::string base = name.substr(0, plus), second = name.substr(plus + 1);
-    if ((second != "mda" && second != "hercules") || !virtual_pc::display_profile_known(base)) return {};
-    return "'" + text + "' is no machine: there is no room beside " + base +
-           " for a monochrome adapter; +mda and +hercules go beside vga, ega, mcga, mcga-mono or cga alone";
+    std::string base = name.substr(0, plus), second = plus == std::string::npos ? "" : name.substr(plus + 1);
+    std::string beside = virtual_pc::display_profile_names(true);
+    if ((second == "mda" || second == "hercules") && virtual_pc::display_profile_known(base))
+        return "'" + text + "' is no machine: there is no room beside " + base +
+               " for a monochrome adapter; +mda and +hercules go beside " + beside + " alone";
+    return "unknown display '" + text + "'; expected " + virtual_pc::display_profile_names(false) + ", and after " +
+           beside + " optionally +mda or +hercules";
 }
 
 struct Setting {
@@ -88,9 +91,7 @@ constexpr Setting settings[] = {
     {"QTV_MEMORY_KB", read_memory_kb, "expected the conventional memory in KB, 1 to 640, not '", "'"},
     {"QTV_NUMLOCK", read_numlock, "expected 'on' or 'off', not '", "'"},
     {"QTV_DOS_VERSION", read_dos_version, "expected the DOS version, 2.0 to 9.99 (for example 3.30), not '", "'"},
-    {"QTV_DISPLAY", read_display, "unknown display '",
-     "'; expected vga, ega, ega-mono, vga-mono, mcga, mcga-mono, cga, mda, hercules or none,"
-     " and after vga, ega, mcga, mcga-mono or cga optionally +mda or +hercules", explain_display},
+    {"QTV_DISPLAY", read_display, "", "", explain_display},
 };
 
 }  // namespace

@@ -34,6 +34,16 @@ TEST(DisplayProfiles, KnowTheAdaptersAndTheSecondOnesThatFitBesideThem) {
         EXPECT_FALSE(virtual_pc::display_profile_known(name)) << name;
 }
 
+// The names a refusal lists: every one known, each beside-list name taking a second adapter.
+TEST(DisplayProfiles, ListTheirNamesForARefusal) {
+    EXPECT_EQ(virtual_pc::display_profile_names(false),
+              "vga, vga-mono, ega, ega-mono, mcga, mcga-mono, cga, mda, hercules or none");
+    std::string beside = virtual_pc::display_profile_names(true);
+    EXPECT_EQ(beside, "vga, ega, mcga, mcga-mono or cga");
+    for (std::string name : {"vga", "ega", "mcga", "mcga-mono", "cga"})
+        EXPECT_TRUE(virtual_pc::display_profile_known(name + "+hercules")) << name;
+}
+
 // ---- what each profile answers ----
 
 struct Answers {

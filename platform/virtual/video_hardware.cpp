@@ -142,6 +142,16 @@ bool display_profile_known(const std::string& name) {
     return split(name, main, second);
 }
 
+std::string display_profile_names(bool taking_a_second) {
+    std::vector<std::string> names;
+    for (const MainProfile& p : main_profiles)
+        if (!taking_a_second || p.takes_second) names.emplace_back(p.name);
+    std::string list;
+    for (size_t i = 0; i < names.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    return list;
+}
+
 void set_configuration_table(Machine& m, uint8_t model, uint8_t submodel) {
     const uint8_t feature_1 = 0x70;  // second 8259, real-time clock, keyboard intercept
     const uint8_t bytes[configuration_table_length + 2] = {

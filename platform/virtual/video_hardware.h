@@ -77,6 +77,9 @@ constexpr uint16_t configuration_table_length = 8;
 // profile ("vga", "ega+hercules", ...). False for an unknown name.
 bool apply_display_profile(Machine& m, const std::string& name);
 bool display_profile_known(const std::string& name);
+// The profile names as a sentence lists them ("vga, ega or none"): all of
+// them, or only those a second, monochrome adapter fits beside.
+std::string display_profile_names(bool taking_a_second);
 
 // Builds the INT 15h C0h table in ROM with this model and submodel, and
 // turns the service on.
