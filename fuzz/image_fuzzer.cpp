@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FarAddress to = work_area_address();
     uint32_t start = virtual_pc::Machine::linear_of(to.segment, to.offset);
     uint32_t data_start = virtual_pc::Machine::linear_of(to.segment, 0);
-    std::vector<uint8_t> before = pc.m.memory;
+    std::vector<uint8_t> before(pc.m.memory.begin(), pc.m.memory.end());
     load_image(name.data(), to.segment, to.offset);
     const uint32_t end = start + work_area_bytes;
     REQUIRE(std::memcmp(pc.m.memory.data(), before.data(), data_start) == 0);

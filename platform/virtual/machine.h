@@ -12,6 +12,7 @@
 #include "platform/far_address.h"
 #include "platform/pc_addresses.h"
 #include "platform/virtual/dos_file_system.h"
+#include "platform/virtual/pc_memory.h"
 #include "platform/virtual/test_interface.h"
 #include "platform/virtual/video_hardware.h"
 
@@ -20,8 +21,6 @@ namespace virtual_pc {
 using ::bda_ega_information, ::bda_equipment, ::bda_shift_state, ::bda_video_display_data,
     ::bios_data_segment, ::colour_text_segment, ::mono_text_segment, ::rom_model_offset, ::rom_segment,
     ::shift_numlock;
-
-constexpr uint32_t memory_size = 1u << 20;
 
 // BIOS data area, segment 0040h.
 constexpr uint16_t bda_memory_size = 0x0013;
@@ -49,9 +48,9 @@ struct Machine {
     explicit Machine(const MachineConfig& config = {});
 
     MachineConfig config;
-    // On the heap: a machine is small enough for any stack, and a test fixture
+    // Off the machine: a machine is small enough for any stack, and a test fixture
     // holding one keeps its bases within UBSan's 1 MiB reach for the vptr check.
-    std::vector<uint8_t> memory = std::vector<uint8_t>(memory_size);
+    PcMemory memory;
     VideoHardware video;
     DosFileSystem files;
     // The call record and the faults tests inject.
