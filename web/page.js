@@ -17,7 +17,7 @@ const context = canvas.getContext("2d", { alpha: false });
 // What the page is doing, for the reader of the status line and for tests:
 // "loading", "launcher", "game", "ended" or "failed"; ending names the screen
 // the run ended on ("closing", "missing-file", "display-refused" or null).
-const page = { state: "loading", runs: 0, ci: null, ending: null, loaded: 0, total: 0, kept: null };
+const page = { state: "loading", runs: 0, ci: null, ending: null, loaded: 0, total: 0, kept: null, marks: {} };
 window.qtvPage = page;
 
 const programPollMs = 25;
@@ -103,6 +103,7 @@ function drawFrame(ci, rgb) {
   }
   context.putImageData(image, 0, 0);
   page.frames = (page.frames ?? 0) + 1;
+  page.marks.firstFrame ??= performance.now();
   showText();
 }
 
@@ -273,8 +274,7 @@ async function runEnded(ci) {
   }
   const screen = page.ending ? `on ${endings[page.ending]}` : "";
   setState("ended", `The run has ended ${screen}. DOS's prompt takes keys: QTV and Enter runs the launcher again.`);
-  saving = saving.then(() => keepChanges(ci));
-  await saving;
+  await keep(ci);
 }
 
 // --- Following a run ------------------------------------------------------
@@ -307,6 +307,7 @@ async function followRun(ci, run) {
     } else if (program === "QTV") {
       launcherSeen = true;
       shellLooksAfterStart = 0;
+      page.marks.launcherSeen ??= performance.now();
       if (page.state !== "launcher") {
         setState("launcher", "QTV.COM, the launcher, is running");
         registerServiceWorker();
@@ -314,6 +315,7 @@ async function followRun(ci, run) {
       }
     } else if (launcherSeen) {
       const text = program === "KLEP1" ? "KLEP1, the game, is running" : `The game is running (${program})`;
+      if (page.state !== "game") keep(ci);  // QTV.DAT as the launcher marked it, should the page be closed now
       if (statusLine.textContent !== text) setState("game", text);
     }
     await new Promise((resolve) => setTimeout(resolve, programPollMs));
@@ -415,6 +417,16 @@ async function readZip(bytes) {
 // reading the engine's changes and keeping them.
 let saving = Promise.resolve();
 
+function keep(ci) {
+  saving = saving.then(() => keepChanges(ci));
+  return saving;
+}
+
+// A page put away or closed may not come back: what the run has changed so far is kept.
+document.addEventListener("visibilitychange", () => {
+  if (document.visibilityState === "hidden" && page.ci !== null && running()) keep(page.ci);
+});
+
 // What the run changed in the game directory, added to what earlier visits kept.
 async function keepChanges(ci) {
   if (page.ci !== ci) return;
@@ -470,14 +482,17 @@ async function startRun() {
     // The engine's WebAssembly loads and compiles while the bundle arrives.
     const engine = emulators.wasmModules().then((modules) => modules.dosbox());
     if (bundle === null) bundle = await loadBundle();
+    page.marks.bundleLoaded ??= performance.now();
     if (page.kept === null) page.kept = await keptFiles();
     resetButton.disabled = Object.keys(page.kept).length === 0;
     await engine;
+    page.marks.engineCompiled ??= performance.now();
     // Copies: the engine hands its inputs over to its worker, which takes them away.
     const init = [bundle.slice(), ...Object.entries(page.kept).map(([path, contents]) => ({ path, contents: contents.slice() }))];
     const ci = await emulators.dosboxWorker(init);
     page.ci = ci;
     page.runs += 1;
+    page.marks.workerStarted ??= performance.now();
     const run = { launcherStarted: false };
     ci.events().onMessage((type, message) => {
       if (launcherStartLog.test(String(message))) run.launcherStarted = true;
