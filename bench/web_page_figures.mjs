@@ -43,7 +43,8 @@ async function timeToTitle(browser, site, throttled) {
       (fn, e) => (new Function(`return (${fn})`)()(e, 1).length === 0 ? performance.now() : false),
       { timeout: 60000, polling: 10 }, screenDifferences.toString(), titleScreen);
     const ms = await found.jsonValue();
-    return { ms, requests: [...site.requests] };
+    const marks = await page.evaluate(() => window.qtvPage.marks);
+    return { ms, marks, requests: [...site.requests] };
   } finally {
     await context.close();
   }
@@ -58,10 +59,12 @@ async function main() {
   const chromium = await launchBrowser("chromium");
   try {
     const loopback = [];
+    const marks = {};
     let first = null;
     for (let i = 0; i < loopbackRuns; ++i) {
       const run = await timeToTitle(chromium.browser, site, false);
       loopback.push(run.ms);
+      for (const [name, at] of Object.entries(run.marks)) (marks[name] ??= []).push(at);
       first ??= run.requests;
     }
     const slow = [];
@@ -79,6 +82,10 @@ async function main() {
     console.log(`    ${files.join(", ")}`);
     console.log(`  page load to title screen, loopback: median ${number(loopbackMedian)} ms of ${loopbackRuns} ` +
       `(${range(loopback)} ms) (target <= ${number(loopbackTargetMs)} ms): ${verdict(loopbackMedian <= loopbackTargetMs)}`);
+    // Where the time goes, as the page marks its steps (web/page.js).
+    const steps = Object.entries(marks).sort((a, b) => median(a[1]) - median(b[1]))
+      .map(([name, at]) => `${name} ${number(median(at))}`);
+    console.log(`    medians, ms from navigation: ${steps.join(", ")}, title ${number(loopbackMedian)}`);
     console.log(`  the same at ${slowLine.bitsPerSecond / 1e6} Mbit/s and ${slowLine.latencyMs} ms latency: median ` +
       `${number(slowMedian)} ms of ${slowRuns} (${range(slow)} ms) (target <= ${number(slowTargetMs)} ms): ` +
       `${verdict(slowMedian <= slowTargetMs)}`);
