@@ -256,6 +256,40 @@ TEST(TerminalEveryday, CtrlZAndFgAtTheTitleScreen) {
     EXPECT_FALSE(shell.file("shell_modes").empty());
 }
 
+// With the page going to a file the keys are read raw and mean the same:
+// Ctrl+Z stops the job with the terminal's modes given back, fg goes on.
+TEST(TerminalEveryday, CtrlZAndFgWithThePageGoingToAFile) {
+    ShellInTmux shell(80, 25);
+    ASSERT_TRUE(shell.ready()) << shell.plain();
+    shell.write_script("go.sh", "'" + qtv + "' > page.txt\necho \"rc=$?\" > rc\n");
+    shell.type_line("stty -g > shell_modes; ./go.sh");
+    ASSERT_TRUE(shell.has("shell_modes"));
+    std::string pane_tty = shell.tmux("display-message -p '#{pane_tty}'");
+    pane_tty.erase(pane_tty.find_last_not_of('\n') + 1);
+    int terminal = open(pane_tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(terminal, 0) << pane_tty;
+    termios modes{};
+    ASSERT_TRUE(wait_until([&] { return tcgetattr(terminal, &modes) == 0 && !(modes.c_lflag & ICANON); }))
+        << "qtv never took the keys raw";
+    close(terminal);
+    shell.keys("C-z");
+    ASSERT_TRUE(shell.shows("Stopped")) << shell.plain();
+    shell.type_line("stty -g > stopped_modes");
+    ASSERT_TRUE(shell.has("stopped_modes"));
+    shell.type_line("fg");
+    ASSERT_TRUE(shell.shows("fg")) << shell.plain();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the job continued
+    shell.keys("x");
+    // The game writes to the same file as the page.
+    ASSERT_TRUE(wait_until([&] { return shell.file("page.txt").find("Press Enter") != std::string::npos; }))
+        << shell.plain();
+    shell.keys("Enter");
+    ASSERT_TRUE(shell.has("rc"));
+    EXPECT_EQ(shell.file("rc"), "rc=0\n");
+    EXPECT_EQ(shell.file("stopped_modes"), shell.file("shell_modes"));
+    EXPECT_NE(shell.file("page.txt").find("Thank you for playing this Quobix demo."), std::string::npos);
+}
+
 // While the game runs it has the terminal in its own modes: Ctrl+C is the
 // game's (its SIGINT) and ends only the game; the launcher goes on to its
 // closing screen and QTV.DAT is unmarked.
