@@ -9,6 +9,7 @@
 #include "host/host_run.h"
 #include "host/screenshot.h"
 #include "host/settings.h"
+#include "host/standard_streams.h"
 #include "host/usage.h"
 
 namespace {
@@ -23,7 +24,9 @@ int refuse(const std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // First of all, so that no signal at any moment of a run ends it by surprise.
+    // First of all, so that no signal at any moment of a run ends it by
+    // surprise; the standard streams before, so the handlers' pipe is none of them.
+    open_closed_standard_streams();
     break_signals::install();
     CommandLine line = read_command_line(argc, argv);
     switch (line.action) {

@@ -276,3 +276,25 @@ TEST(HostEveryday, CommandProcessorRunsADosGameUnderDosboxOnlyWithADisplay) {
 }
 
 }  // namespace
+
+namespace {
+
+// Closed standard streams: opened on /dev/null before anything else, so a
+// closed input is an input that has ended (a Ctrl-Break at the title) and
+// not the signals' wake pipe, waited on for ever.
+TEST(HostEveryday, ClosedStandardStreamsEndTheRunAsAnEndedInput) {
+    const std::string marked = "ABC\r\n 1 \r\n 252 \r\n" + std::string(111, '\x1A');  // as a break there leaves it
+    for (const char* closed : {"<&-", ">&- </dev/null", "2>&- </dev/null", "<&- >&- 2>&-"}) {
+        SCOPED_TRACE(closed);
+        TemporaryDirectory directory;
+        write_game();
+        write_script("game", "touch ran\n");
+        Result r = shell("COMSPEC=./game timeout 10 " + qtv + " " + closed + "; echo \"exit $?\" >result");
+        EXPECT_EQ(read_file("result"), "exit 0\n");
+        EXPECT_EQ(read_file("QTV.DAT"), marked);
+        EXPECT_FALSE(file_exists("ran")) << "the break came at the title";
+        EXPECT_FALSE(file_exists("QTV.$$$"));
+    }
+}
+
+}  // namespace
