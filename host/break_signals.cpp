@@ -1,7 +1,9 @@
 // The run's signal handlers and the flags and pipe they alone touch.
 #include "host/break_signals.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -20,7 +22,19 @@ int wake_pipe[2] = {-1, -1};
 bool installed = false;
 bool stop_owner = false;
 bool game_running = false;
-struct sigaction found_quit {};
+bool quit_ignored = false;  // SIGQUIT as qtv found it
+
+// The terminal to hand back, for on_ending alone to read.
+volatile std::sig_atomic_t terminal_held = 0;
+int terminal_modes_fd = -1;
+int terminal_output_fd = -1;
+termios terminal_found{};
+char terminal_undo[256];
+size_t terminal_undo_length = 0;
+
+// Signals whose default action ends the process, but for those above.
+const int ending_numbers[] = {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,
+                              SIGPWR,  SIGSYS,  SIGTRAP, SIGABRT, SIGSTKFLT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 
 void wake() {
     int saved = errno;
@@ -45,6 +59,24 @@ extern "C" void on_stop(int) {
     wake();
 }
 
+// The terminal as the front-end found it, then the signal's own default
+// action (the handler is reset as it runs, and the signal is not blocked).
+extern "C" void on_ending(int number) {
+    if (terminal_held) {
+        if (terminal_output_fd >= 0) (void)!write(terminal_output_fd, terminal_undo, terminal_undo_length);
+        tcsetattr(terminal_modes_fd, TCSANOW, &terminal_found);
+    }
+    raise(number);
+}
+
+void set_ending(int number) {
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    action.sa_handler = on_ending;
+    sigaction(number, &action, nullptr);
+}
+
 // A handler that does nothing, rather than SIG_IGN: exec resets handlers, so
 // the game gets the default actions.
 extern "C" void on_nothing(int) {}
@@ -67,7 +99,18 @@ void install() {
     if (installed) return;
     installed = true;
     if (pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) wake_pipe[0] = wake_pipe[1] = -1;
-    sigaction(SIGQUIT, nullptr, &found_quit);
+    // Only where nothing else (an ignore inherited, a sanitizer) has one.
+    for (int number : ending_numbers) {
+        struct sigaction found {};
+        sigaction(number, nullptr, &found);
+        if (number == SIGQUIT) quit_ignored = found.sa_handler == SIG_IGN;
+        if (found.sa_handler == SIG_DFL && !(found.sa_flags & SA_SIGINFO)) set_ending(number);
+    }
+    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) {
+        struct sigaction found {};
+        sigaction(number, nullptr, &found);
+        if (found.sa_handler == SIG_DFL && !(found.sa_flags & SA_SIGINFO)) set_ending(number);
+    }
     for (int number : break_numbers) set(number, on_break);
     set(SIGPIPE, on_nothing);
     set(SIGXFSZ, on_nothing);
@@ -98,7 +141,8 @@ void set_game_running(bool running) {
         set(SIGQUIT, on_nothing);
     } else {
         set(SIGINT, on_break);
-        sigaction(SIGQUIT, &found_quit, nullptr);
+        if (quit_ignored) set(SIGQUIT, SIG_IGN);
+        else set_ending(SIGQUIT);
     }
     set_stop_action();
 }
@@ -132,5 +176,17 @@ void stop_job() {
     kill(0, SIGTSTP);  // this process too: stops here until SIGCONT
     set_stop_action();
 }
+
+void hold_terminal(int modes_fd, const termios& found, int output_fd, const std::string& undo) {
+    terminal_held = 0;
+    terminal_modes_fd = modes_fd;
+    terminal_found = found;
+    terminal_output_fd = output_fd;
+    terminal_undo_length = std::min(undo.size(), sizeof terminal_undo);
+    std::memcpy(terminal_undo, undo.data(), terminal_undo_length);
+    terminal_held = 1;
+}
+
+void release_terminal() { terminal_held = 0; }
 
 }  // namespace break_signals

@@ -4,7 +4,13 @@
 // and SIGHUP are a Ctrl-Break for the launcher, SIGPIPE and SIGXFSZ make a
 // write fail instead of ending the process, and SIGWINCH and SIGTSTP are
 // noted for the terminal front-end. The handlers only set flags and wake a
-// pipe; they stay in place until the process ends.
+// pipe; they stay in place until the process ends. Every other signal that
+// would end qtv (SIGQUIT outside the game, SIGUSR1, SIGALRM, the real-time
+// ones...) first hands the terminal back, then ends qtv by the same signal.
+// A signal that qtv was started with ignored stays ignored.
+#include <string>
+#include <termios.h>
+
 namespace virtual_pc {
 struct Machine;
 }
@@ -32,5 +38,11 @@ void stop_now();
 // Stops qtv's whole job (its process group), as the terminal's suspend key
 // does; returns when it is continued.
 void stop_job();
+
+// While a front-end has the terminal in its own modes: the modes it found
+// (put back on `modes_fd`) and the bytes that undo what it turned on
+// (written to `output_fd`; -1 for none), for a signal that ends qtv.
+void hold_terminal(int modes_fd, const termios& found, int output_fd, const std::string& undo);
+void release_terminal();
 
 }  // namespace break_signals

@@ -20,9 +20,11 @@ bool RawKeys::start() {
 
 void RawKeys::set_raw(bool raw) {
     if (!raw) {
+        break_signals::release_terminal();
         tcsetattr(STDIN_FILENO, TCSADRAIN, &found_);
         return;
     }
+    break_signals::hold_terminal(STDIN_FILENO, found_, -1, {});
     termios modes = found_;
     modes.c_lflag &= tcflag_t(~(ICANON | ECHO | ISIG | IEXTEN));
     modes.c_iflag &= tcflag_t(~(ICRNL | INLCR | IGNCR | IXON | ISTRIP | BRKINT));

@@ -23,6 +23,7 @@
 #include "host/run_launcher.h"
 #include "host/terminal_page.h"
 #include "host/terminal_title.h"
+#include "host/terminfo_text.h"
 
 using virtual_pc::Machine;
 
@@ -88,6 +89,9 @@ private:
     void take_stop();
     // whole_job: the suspend key, which stops the job as the terminal would; else a SIGTSTP that came.
     void stop_here(bool whole_job);
+    // The terminal handed back by break_signals if a signal ends qtv meanwhile.
+    void hold_terminal();
+    std::string hand_back_;
     void show_title(bool shown);
     void read_available_keys();
     bool take(const Typed& typed);
@@ -159,7 +163,14 @@ bool TerminalSession::FrontEnd::start(std::string& message) {
     set_up_colours();
     title_ = title_sequences(title_abilities_from_terminfo(), title_text());
     show_title(true);
+    // What endwin would send, for a signal that ends qtv before it can.
+    for (const char* undo : {"sgr0", "cnorm", "rmkx", "rmcup"}) hand_back_ += terminal_display::padded_capability(undo);
+    hold_terminal();
     return true;
+}
+
+void TerminalSession::FrontEnd::hold_terminal() {
+    if (have_terminal_modes_) break_signals::hold_terminal(STDIN_FILENO, terminal_modes_, STDOUT_FILENO, hand_back_);
 }
 
 void TerminalSession::FrontEnd::set_up_colours() {
@@ -262,12 +273,14 @@ void TerminalSession::FrontEnd::take_stop() {
 // Stopped while it owns the terminal: the terminal goes back as it was
 // found, and when qtv is continued it is taken again and drawn whole.
 void TerminalSession::FrontEnd::stop_here(bool whole_job) {
+    break_signals::release_terminal();
     endwin();
     show_title(false);
     if (have_terminal_modes_) tcsetattr(STDIN_FILENO, TCSADRAIN, &terminal_modes_);
     std::fflush(stdout);
     whole_job ? break_signals::stop_job() : break_signals::stop_now();
     reset_prog_mode();
+    hold_terminal();
     show_title(true);
     resize_due_ = true;
     take_resize();
@@ -329,6 +342,7 @@ void TerminalSession::FrontEnd::child_hook(bool child_running) {
     if (child_running) {
         draw(false);
         in_child_ = true;
+        break_signals::release_terminal();
         endwin();  // the terminal's own modes, cursor shown, colours reset
         show_title(false);
         std::fflush(stdout);
@@ -341,11 +355,13 @@ void TerminalSession::FrontEnd::child_hook(bool child_running) {
     // The game may have drawn anything and changed the size: redraw the whole page.
     resize_due_ = true;
     reset_prog_mode();
+    hold_terminal();
     show_title(true);
     take_resize();
 }
 
 void TerminalSession::FrontEnd::finish() {
+    break_signals::release_terminal();
     if (curses_active_) {
         in_child_ = false;
         endwin();

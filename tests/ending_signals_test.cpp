@@ -1,0 +1,105 @@
+// Every signal that ends qtv by its default action hands the terminal back
+// first: in the terminal front-end and with raw keys from a terminal whose
+// output is a file, qtv waits at the title, gets the signal, and ends by it
+// with the terminal's modes as they were (and, in the front-end, the cursor
+// shown and the alternate screen left).
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <sys/resource.h>
+#include <termios.h>
+
+#include "terminal_pty.h"
+
+namespace {
+
+const std::string qtv = std::string(QTV_BINARY_DIR) + "/host/qtv";
+
+bool same_modes(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag && a.c_cflag == b.c_cflag &&
+           std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
+}
+
+struct Ending {
+    const char* name;
+    int number;
+};
+
+const Ending endings[] = {
+    {"Quit", SIGQUIT},     {"User1", SIGUSR1},        {"User2", SIGUSR2},  {"Alarm", SIGALRM},
+    {"VirtualAlarm", SIGVTALRM}, {"Profiling", SIGPROF}, {"CpuLimit", SIGXCPU}, {"Io", SIGIO},
+    {"Power", SIGPWR},     {"BadCall", SIGSYS},       {"Trap", SIGTRAP},   {"Abort", SIGABRT},
+    {"StackFault", SIGSTKFLT}, {"RealTimeFirst", 0},  {"RealTimeLast", -1},
+};
+
+int number_of(const Ending& e) { return e.number == 0 ? SIGRTMIN : e.number == -1 ? SIGRTMAX : e.number; }
+
+enum class Mode { front_end, raw_keys };
+
+class EndingSignals : public ::testing::TestWithParam<std::tuple<Ending, Mode>> {};
+
+TEST_P(EndingSignals, HandTheTerminalBackThenEndQtvByTheSameSignal) {
+    const auto& [ending, mode] = GetParam();
+    int number = number_of(ending);
+    std::string game = pty_run::make_temporary_directory("qtv-ending-");
+    pty_run::write_text_file(game + "/QTV.DAT", "ABC\r\n 0 \r\n 252 \r\n");
+    std::string page = game + "/page";
+    pty_run::Session s;
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    ASSERT_TRUE(s.start_function(25, 80, [&]() -> int {
+        // qtv starts once the terminal's modes before it are known.
+        char byte;
+        close(go[1]);
+        if (read(go[0], &byte, 1) != 1) return 125;
+        rlimit no_core{0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+        if (mode == Mode::raw_keys) {
+            int out = open(page.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(out, STDOUT_FILENO);
+        }
+        return pty_run::exec_in(game, {qtv}, {"TERM=xterm-256color", "LANG=C.UTF-8", "COMSPEC=/bin/true"});
+    }));
+    close(go[0]);
+    termios before{};
+    ASSERT_EQ(tcgetattr(s.master, &before), 0);
+    ASSERT_EQ(write(go[1], "g", 1), 1);
+    close(go[1]);
+    // Waiting at the title, in the launcher's own modes.
+    termios during{};
+    for (int i = 0; i < 1000; ++i) {
+        s.read_some(10);
+        tcgetattr(s.master, &during);
+        if (!same_modes(before, during) && (mode == Mode::raw_keys || s.output.find("\x1b[?1049h") != std::string::npos))
+            break;
+    }
+    ASSERT_FALSE(same_modes(before, during)) << "qtv never took the terminal; it showed: " << s.output;
+    s.read_until_quiet(200);
+    size_t sent_at = s.output.size();
+    kill(s.pid, number);
+    ASSERT_TRUE(s.wait_exit(5000));
+    EXPECT_TRUE(WIFSIGNALED(s.status)) << "status " << s.status;
+    if (WIFSIGNALED(s.status)) {
+        EXPECT_EQ(WTERMSIG(s.status), number);
+    }
+    termios after{};
+    ASSERT_EQ(tcgetattr(s.master, &after), 0);
+    EXPECT_TRUE(same_modes(before, after)) << "the terminal's modes stayed the launcher's";
+    if (mode == Mode::front_end) {
+        std::string tail = s.output.substr(sent_at);
+        EXPECT_NE(tail.find("\x1b[?25h"), std::string::npos) << "the cursor stays hidden";
+        EXPECT_NE(tail.find("\x1b[?1049l"), std::string::npos) << "the alternate screen stays";
+    }
+    pty_run::remove_directory(game);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignals,
+                         ::testing::Combine(::testing::ValuesIn(endings),
+                                            ::testing::Values(Mode::front_end, Mode::raw_keys)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) == Mode::front_end ? "FrontEnd" : "RawKeys");
+                         });
+
+}  // namespace
