@@ -31,7 +31,7 @@ Identified identify(Machine& m) {
 }
 
 void set_vector_segment(Machine& m, uint8_t vector, uint16_t segment) {
-    m.write_word(0, uint16_t(vector * 4 + 2), segment);
+    m.write_word(vector_table_segment, vector_segment_word(vector), segment);
 }
 
 // A separate monochrome adapter added to a machine, as the profiles fit one.

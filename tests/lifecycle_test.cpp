@@ -25,12 +25,13 @@ bool called(const Machine& m, Call call) { return m.test.count(call) != 0; }
 bool ended_by(const Machine& m, Call call) { return !m.test.calls().empty() && m.test.calls().back().call == call; }
 
 void set_vector(Machine& m, uint8_t number, uint16_t segment, uint16_t offset) {
-    m.write_word(0, uint16_t(number * 4), offset);
-    m.write_word(0, uint16_t(number * 4 + 2), segment);
+    m.write_word(vector_table_segment, vector_offset_word(number), offset);
+    m.write_word(vector_table_segment, vector_segment_word(number), segment);
 }
 
 FarAddress vector(const Machine& m, uint8_t number) {
-    return {m.read_word(0, uint16_t(number * 4)), m.read_word(0, uint16_t(number * 4 + 2))};
+    return {m.read_word(vector_table_segment, vector_offset_word(number)),
+            m.read_word(vector_table_segment, vector_segment_word(number))};
 }
 
 struct MemoryCase {

@@ -16,13 +16,11 @@ using namespace virtual_pc;
 // What a child that could not run its program ends with.
 constexpr int exec_failed_code = 127;
 
-static uint32_t vector_linear(uint8_t number) { return uint32_t(number) * 4; }
-
 FarAddress dos_get_vector(uint8_t number) {
     Machine& m = machine();
     size_t call = m.test.record(Call::get_vector, {number});
-    uint32_t at = vector_linear(number);
-    FarAddress vector{uint16_t(m.memory[at] | m.memory[at + 1] << 8), uint16_t(m.memory[at + 2] | m.memory[at + 3] << 8)};
+    FarAddress vector{m.read_word(vector_table_segment, vector_offset_word(number)),
+                      m.read_word(vector_table_segment, vector_segment_word(number))};
     m.test.returned(call, uint32_t(vector.segment) << 16 | vector.offset);
     return vector;
 }
@@ -30,11 +28,8 @@ FarAddress dos_get_vector(uint8_t number) {
 void dos_set_vector(uint8_t number, FarAddress handler) {
     Machine& m = machine();
     m.test.record(Call::set_vector, {number, handler.segment, handler.offset});
-    uint32_t at = vector_linear(number);
-    m.memory[at] = uint8_t(handler.offset);
-    m.memory[at + 1] = uint8_t(handler.offset >> 8);
-    m.memory[at + 2] = uint8_t(handler.segment);
-    m.memory[at + 3] = uint8_t(handler.segment >> 8);
+    m.write_word(vector_table_segment, vector_offset_word(number), handler.offset);
+    m.write_word(vector_table_segment, vector_segment_word(number), handler.segment);
 }
 
 ResizeResult dos_resize_block(uint16_t segment, uint16_t paragraphs) {
