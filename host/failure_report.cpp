@@ -1,8 +1,10 @@
 // The failure line: which file and DOS error, or which display, ended a run on a failure screen.
 #include "host/failure_report.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "launcher/launcher.h"
@@ -36,6 +38,22 @@ std::string accepted_codes() {
     return list;
 }
 
+constexpr off_t launch_state_block = 128;  // QTV.DAT is padded to whole blocks
+
+// A rewrite cut between its delete and its rename leaves the new contents
+// whole in QTV.$$$ alone; the launcher keeps that file, and says so here.
+bool only_temporary_copy_left() {
+    struct stat st;
+    return lstat(launch_state_dos_name, &st) != 0 && errno == ENOENT &&
+           lstat(launch_state_temporary_dos_name, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+           st.st_size % launch_state_block == 0;
+}
+
+std::string only_copy_words() {
+    return std::string(launch_state_temporary_dos_name) + " holds the last whole copy of " + launch_state_dos_name +
+           ": rename it " + launch_state_dos_name + " before qtv runs again";
+}
+
 // QTV.DAT missing is most often qtv started in another directory than the game's.
 std::string wrong_directory_words() {
     char here[PATH_MAX];
@@ -50,15 +68,21 @@ std::string failure_report(const RunOutcome& outcome, const std::string& display
     if (!display_accepted(outcome.display_code))
         return "qtv: the display code is " + hex(outcome.display_code, 4) + "h (QTV_DISPLAY=" + display_setting +
                "), not an EGA or VGA; the launcher accepts " + accepted_codes();
+    // Where QTV.$$$ is the only copy, that is what the user must know first.
+    std::string only_copy = only_temporary_copy_left() ? only_copy_words() : std::string();
     uint8_t code = outcome.error_code;
-    if (code == 0) return {};
+    if (code == 0) return only_copy.empty() ? std::string() : "qtv: " + only_copy;
     std::string name = outcome.file.empty() ? "a file" : outcome.file;
-    if (outcome.dos_error != 0)
-        return "qtv: " + name + ": " + dos_error_words(outcome.dos_error) + " (DOS error " + hex(outcome.dos_error, 2) +
-               "h, code " + std::to_string(code) + ")" +
-               (outcome.dos_error == dos_error_file_not_found && name == launch_state_dos_name ? wrong_directory_words()
-                                                                                              : "");
-    Text words = error_words(code);
-    return "qtv: " + name + ": " + std::string(reinterpret_cast<const char*>(words + 1), words[0]) + " (code " +
-           std::to_string(code) + ")";
+    std::string line;
+    if (outcome.dos_error != 0) {
+        line = "qtv: " + name + ": " + dos_error_words(outcome.dos_error) + " (DOS error " + hex(outcome.dos_error, 2) +
+               "h, code " + std::to_string(code) + ")";
+        if (only_copy.empty() && outcome.dos_error == dos_error_file_not_found && name == launch_state_dos_name)
+            line += wrong_directory_words();
+    } else {
+        Text words = error_words(code);
+        line = "qtv: " + name + ": " + std::string(reinterpret_cast<const char*>(words + 1), words[0]) + " (code " +
+               std::to_string(code) + ")";
+    }
+    return only_copy.empty() ? line : line + "; " + only_copy;
 }

@@ -17,7 +17,7 @@ namespace {
 constexpr uint16_t state_file = 1;
 constexpr Literal state_name = Literal{"QTV.DAT"};
 constexpr const char* state_dos_name = launch_state_dos_name;
-constexpr char temporary_dos_name[] = "QTV.$$$";
+constexpr const char* temporary_dos_name = launch_state_temporary_dos_name;
 
 constexpr uint16_t no_handle = 0;
 

@@ -141,6 +141,12 @@ TEST(HostEveryday, AFailureScreenIsExplainedInOneLineOnStandardError) {
          "qtv: QTV.DAT: file not found (DOS error 02h, code 3) in {here}; qtv runs in the game's directory: "
          "start it there, or name it: qtv DIR\n",
          "   A file necessary to run the program is missing."},
+        // A rewrite cut between its delete and its rename: the last whole copy is QTV.$$$ alone.
+        {"only a whole QTV.$$$",
+         "{ cat QTV.DAT; head -c $((128 - $(wc -c < QTV.DAT))) /dev/zero | tr \"\\\\0\" \"\\\\032\"; } > QTV.\\$\\$\\$ && rm QTV.DAT", "",
+         "qtv: QTV.DAT: file not found (DOS error 02h, code 3); QTV.$$$ holds the last whole copy of QTV.DAT: "
+         "rename it QTV.DAT before qtv runs again\n",
+         "   A file necessary to run the program is missing."},
         {"a read-only QTV.DAT", "chmod 444 QTV.DAT", "", "qtv: QTV.DAT: access denied (DOS error 05h, code 13)\n",
          "   A file necessary to run the program is missing."},
         {"no QTV.SCR: created empty, its header cannot be read", "rm QTV.SCR", "",
