@@ -38,9 +38,7 @@ void bios_set_video_mode(uint8_t mode) {
     m.video.cursor_end = mono ? mono_cursor_end : colour_cursor_end;
     m.video.border = 0;
     // The whole text buffer of the adapter, every page.
-    if (!(mode & video_mode_no_clear))
-        for (uint32_t offset = 0; offset < text_window_bytes; offset += 2)
-            m.write_word(visible_text_segment(m), uint16_t(offset), blank_cell);
+    if (!(mode & video_mode_no_clear)) video_fill_text_window(m, visible_text_segment(m), blank_cell);
 }
 
 void bios_video_request_5100() { machine().test.record(Call::video_request_5100, {}); }

@@ -1,6 +1,8 @@
 // The virtual PC's display adapters: profiles, ports and video memory.
 #include "platform/virtual/video_hardware.h"
 
+#include <algorithm>
+
 #include "platform/virtual/machine.h"
 
 namespace virtual_pc {
@@ -275,6 +277,26 @@ bool video_memory_write(Machine& m, uint32_t linear, uint8_t value) {
     if (d.colour) *const_cast<uint8_t*>(d.colour) = value;
     if (d.mono) *const_cast<uint8_t*>(d.mono) = value;
     return true;
+}
+
+void video_fill_text_window(Machine& m, uint16_t segment, uint16_t cell) {
+    uint32_t window = Machine::linear_of(segment, 0);
+    if (!in_text_windows(window) || (window - mono_window) % text_window_bytes != 0) {
+        for (uint32_t offset = 0; offset < text_window_bytes; offset += 2) m.write_word(segment, uint16_t(offset), cell);
+        return;
+    }
+    // Each memory the window decodes to lies in it whole (a smaller one
+    // repeats) or as the half it starts at: one run of cells from there.
+    Decoded d = decode(m.video, window);
+    auto fill = [cell](const uint8_t* first, uint32_t memory_bytes) {
+        uint8_t* at = const_cast<uint8_t*>(first);
+        for (uint32_t i = 0; i < std::min(memory_bytes, text_window_bytes); i += 2) {
+            at[i] = uint8_t(cell);
+            at[i + 1] = uint8_t(cell >> 8);
+        }
+    };
+    if (d.colour) fill(d.colour, m.video.colour_memory_bytes);
+    if (d.mono) fill(d.mono, m.video.mono_memory_bytes);
 }
 
 void video_select_mode(Machine& m, uint8_t mode) {

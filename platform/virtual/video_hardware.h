@@ -93,6 +93,9 @@ void video_port_write(Machine& m, uint16_t port, uint8_t value);
 // in the video windows or the adapter ROM.
 bool video_memory_read(const Machine& m, uint32_t linear, uint8_t& value);
 bool video_memory_write(Machine& m, uint32_t linear, uint8_t value);
+// Writes the cell at every even address of the 32 KiB window at segment,
+// as that many word writes would, without decoding each address.
+void video_fill_text_window(Machine& m, uint16_t segment, uint16_t cell);
 // The segment of the text page the BIOS last switched to.
 uint16_t visible_text_segment(const Machine& m);
 // The BIOS mode set: picks the adapter the mode belongs to.

@@ -1,0 +1,70 @@
+// The mode set's clear of the text window at once: the same video memory
+// as a word written through the adapters' decoding at every even address.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/virtual/machine.h"
+
+using virtual_pc::Machine;
+
+namespace {
+
+// Every name, and each one that takes a second adapter with both of them.
+std::vector<std::string> every_profile() {
+    std::vector<std::string> names;
+    auto split = [](std::string list) {
+        std::vector<std::string> out;
+        for (std::string separator : {" or ", ", "})
+            for (size_t at; (at = list.find(separator)) != std::string::npos;)
+                list.replace(at, separator.size(), ",");
+        for (size_t start = 0, end; start <= list.size(); start = end + 1) {
+            end = list.find(',', start);
+            if (end == std::string::npos) end = list.size();
+            out.push_back(list.substr(start, end - start));
+        }
+        return out;
+    };
+    names = split(virtual_pc::display_profile_names(false));
+    for (const std::string& main : split(virtual_pc::display_profile_names(true)))
+        for (const char* second : {"+mda", "+hercules"}) names.push_back(main + second);
+    return names;
+}
+
+void scribble(Machine& m, uint32_t seed) {
+    for (auto& b : m.video.colour_memory) b = uint8_t(seed = seed * 1103515245 + 12345);
+    for (auto& b : m.video.mono_memory) b = uint8_t(seed = seed * 1103515245 + 12345);
+}
+
+TEST(VideoFill, WritesWhatEveryWordWriteThroughTheDecodingWould) {
+    const uint8_t modes[] = {0x03, 0x07};
+    const uint16_t segments[] = {0xB000, 0xB800, 0xB400, 0xA000};  // the windows, half-way in one, none
+    const uint8_t hercules_pages[] = {0x00, 0x02};
+    size_t profiles = 0;
+    for (const std::string& profile : every_profile()) {
+        ++profiles;
+        for (uint8_t mode : modes)
+            for (uint8_t page : hercules_pages)
+                for (uint16_t segment : segments) {
+                    virtual_pc::MachineConfig config;
+                    config.display = profile;
+                    Machine fast(config), each(config);
+                    for (Machine* m : {&fast, &each}) {
+                        virtual_pc::video_select_mode(*m, mode);
+                        m->video.hercules_config = page;
+                        scribble(*m, 7);
+                    }
+                    virtual_pc::video_fill_text_window(fast, segment, 0x1F41);
+                    for (uint32_t offset = 0; offset < virtual_pc::text_window_bytes; offset += 2)
+                        each.write_word(segment, uint16_t(offset), 0x1F41);
+                    std::string where = profile + ", mode " + std::to_string(mode) + ", page bit " +
+                                        std::to_string(page) + ", segment " + std::to_string(segment);
+                    EXPECT_TRUE(fast.video.colour_memory == each.video.colour_memory) << where;
+                    EXPECT_TRUE(fast.video.mono_memory == each.video.mono_memory) << where;
+                }
+    }
+    EXPECT_GE(profiles, 15u);
+}
+
+}  // namespace
