@@ -38,15 +38,13 @@ Machine::Machine(const MachineConfig& c) : config(c), dos_version_major(c.dos_ve
     for (char** e = environ; e && *e; ++e) environment.emplace_back(*e);
 }
 
-uint8_t Machine::read(uint32_t linear) const {
-    linear &= memory_size - 1;
+uint8_t Machine::read_above_plain_memory(uint32_t linear) const {
     uint8_t value;
     if (video_memory_read(*this, linear, value)) return value;
     return memory[linear];
 }
 
-void Machine::write(uint32_t linear, uint8_t value) {
-    linear &= memory_size - 1;
+void Machine::write_above_plain_memory(uint32_t linear, uint8_t value) {
     if (video_memory_write(*this, linear, value)) return;
     if (linear >= 0xC0000) return;  // ROM
     memory[linear] = value;

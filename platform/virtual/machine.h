@@ -87,8 +87,18 @@ struct Machine {
     void place_program(uint16_t segment);
 
     // Memory, as the CPU sees it (adapters decide what lies at A000h-BFFFh).
-    uint8_t read(uint32_t linear) const;
-    void write(uint32_t linear, uint8_t value);
+    // Plain memory below A000h is no adapter's: read and written here, not decoded.
+    uint8_t read(uint32_t linear) const {
+        linear &= memory_size - 1;
+        return linear < video_window_start ? memory[linear] : read_above_plain_memory(linear);
+    }
+    void write(uint32_t linear, uint8_t value) {
+        linear &= memory_size - 1;
+        if (linear < video_window_start)
+            memory[linear] = value;
+        else
+            write_above_plain_memory(linear, value);
+    }
     uint8_t read(uint16_t segment, uint16_t offset) const { return read(linear_of(segment, offset)); }
     void write(uint16_t segment, uint16_t offset, uint8_t value) { write(linear_of(segment, offset), value); }
     uint16_t read_word(uint16_t segment, uint16_t offset) const;
@@ -96,6 +106,9 @@ struct Machine {
     static uint32_t linear_of(uint16_t segment, uint16_t offset) {
         return ((uint32_t(segment) << 4) + offset) & (memory_size - 1);
     }
+
+    uint8_t read_above_plain_memory(uint32_t linear) const;
+    void write_above_plain_memory(uint32_t linear, uint8_t value);
 
     // Cell (character, attribute) of the visible text page at row, column.
     uint8_t cell_character(int row, int column) const;
