@@ -12,7 +12,8 @@ const fullscreenButton = document.getElementById("fullscreen");
 const resetButton = document.getElementById("reset");
 const focusHint = document.getElementById("focus-hint");
 const screenText = document.getElementById("text");
-const context = canvas.getContext("2d", { alpha: false });
+// Read back for the text and the end of a run, so kept where reading is cheap.
+const context = canvas.getContext("2d", { alpha: false, willReadFrequently: true });
 
 // What the page is doing, for the reader of the status line and for tests:
 // "loading", "launcher", "game", "ended" or "failed"; ending names the screen
@@ -174,8 +175,9 @@ function showText() {
 
 const vgaColours = [[0, 0, 0], [0, 0, 0xaa], [0, 0xaa, 0], [0, 0xaa, 0xaa], [0xaa, 0, 0], [0xaa, 0, 0xaa],
   [0xaa, 0x55, 0], [0xaa, 0xaa, 0xaa]];  // the backgrounds; bit 7 of an attribute blinks
-const cellWidth = 9;
-const cellHeight = 16;
+// Text mode's 80 by 25 cells, however many pixels the machine's adapter gives each.
+const textColumns = 80;
+const textRows = 25;
 // The launcher's two screens that end a run without the game: the rows of
 // their message lines, with the first and last column that has a character.
 const failureScreens = [
@@ -188,18 +190,20 @@ const closingMatch = 0.9;  // of the image's cells with its background
 function cellPixels() {
   const { width, height } = canvas;
   const pixels = context.getImageData(0, 0, width, height).data;
-  return { pixels, width, columns: Math.floor(width / cellWidth), rows: Math.floor(height / cellHeight) };
+  return { pixels, width, columns: textColumns, rows: textRows,
+    cellWidth: Math.floor(width / textColumns), cellHeight: Math.floor(height / textRows) };
 }
 
 // The background of cell (row, column): its top left pixel, which no
 // character of the text font covers.
-function cellBackground({ pixels, width }, row, column) {
+function cellBackground({ pixels, width, cellWidth, cellHeight }, row, column) {
   const at = (row * cellHeight * width + column * cellWidth) * 4;
   return [pixels[at], pixels[at + 1], pixels[at + 2]];
 }
 
 function cellHasInk(screen, row, column) {
   const [r, g, b] = cellBackground(screen, row, column);
+  const { cellWidth, cellHeight } = screen;
   for (let y = row * cellHeight; y < (row + 1) * cellHeight; ++y) {
     for (let x = column * cellWidth; x < (column + 1) * cellWidth; ++x) {
       const at = (y * screen.width + x) * 4;
@@ -245,7 +249,7 @@ function showsFailureScreen(screen, { rows }) {
 }
 
 async function endingScreen(ci) {
-  if (canvas.width !== 720 || canvas.height !== 400) return null;
+  if (canvas.width % textColumns !== 0 || canvas.height % textRows !== 0) return null;
   const screen = cellPixels();
   const failure = failureScreens.find((s) => showsFailureScreen(screen, s));
   if (failure) return failure.ending;
