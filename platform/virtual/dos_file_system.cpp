@@ -156,23 +156,27 @@ HostName resolve_dos_name(DosFileSystem& files, const char* name) {
         return r;
     }
     int directory = files.directory();
-    std::vector<std::string> matches;
-    int listing = directory < 0 ? -1 : ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (DIR* dir = listing < 0 ? nullptr : fdopendir(listing)) {
-        while (dirent* e = readdir(dir))
-            if (upper(e->d_name) == upper(wanted)) matches.push_back(e->d_name);
-        closedir(dir);
-    } else if (listing >= 0) {
-        ::close(listing);
-    }
     r.host_name = wanted;
     r.file = wanted;
-    if (matches.empty()) return r;
-    std::sort(matches.begin(), matches.end());
-    if (std::find(matches.begin(), matches.end(), wanted) == matches.end()) r.host_name = matches.front();
-    r.file = r.host_name;
     struct stat st;
-    if (fstatat(directory, r.host_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return r;
+    // The exact spelling comes first of all, so only its absence needs a
+    // listing of the directory to look for the others.
+    if (directory < 0 || fstatat(directory, wanted.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        std::vector<std::string> matches;
+        int listing = directory < 0 ? -1 : ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (DIR* dir = listing < 0 ? nullptr : fdopendir(listing)) {
+            while (dirent* e = readdir(dir))
+                if (upper(e->d_name) == upper(wanted)) matches.push_back(e->d_name);
+            closedir(dir);
+        } else if (listing >= 0) {
+            ::close(listing);
+        }
+        if (matches.empty()) return r;
+        std::sort(matches.begin(), matches.end());
+        if (std::find(matches.begin(), matches.end(), wanted) == matches.end()) r.host_name = matches.front();
+        r.file = r.host_name;
+        if (fstatat(directory, r.host_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return r;
+    }
     r.in_directory = true;
     int target = ::openat(directory, r.host_name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (S_ISLNK(st.st_mode)) {
