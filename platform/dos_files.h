@@ -48,9 +48,11 @@ DosResult dos_create_file(const char* name, uint16_t attributes);
 // Else as AH=3Ch. `replacing` (0: none) is a handle on the file the new one
 // is to take the place of (replace_file). On DOS, whose files have no
 // owners, modes or links, it asks nothing more. On a host whose files have
-// them, the new file gets that file's owner, group and mode, or is refused
-// (05h) when a rename could not keep them (another owner, a hard link, a
-// file elsewhere); the core then rewrites the file in place. DOS 2 does not
+// them, the new file gets that file's owner, group, extended attributes
+// (its ACL among them) and mode (set bits and all, at the close, after the
+// writes), or is refused (05h) when a rename could not keep them (another
+// owner, a hard link, a file elsewhere, an attribute that cannot be set);
+// the core then rewrites the file in place. DOS 2 does not
 // know the function: it gives AL=00h without carry and makes nothing, so the
 // core does not call it there.
 DosResult dos_create_new_file(const char* name, uint16_t attributes, uint16_t replacing);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
+#include <sys/xattr.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <tuple>
 
 namespace fs = std::filesystem;
 
@@ -198,6 +200,31 @@ void same_identity(const GameDirectory& g, const struct stat& before) {
     EXPECT_EQ(after.st_nlink, before.st_nlink);
 }
 
+// An extended attribute of QTV.DAT, as it is after the run.
+std::string attribute(const GameDirectory& g, const char* name) {
+    char value[256];
+    ssize_t n = getxattr((g.game / "QTV.DAT").c_str(), name, value, sizeof value);
+    return n < 0 ? "(none)" : std::string(value, size_t(n));
+}
+
+// An access control list that lets the other owner write QTV.DAT too, in
+// the kernel's form: version 2, then tag, permissions and id per entry.
+std::string acl_granting(uid_t other) {
+    std::string acl;
+    auto add = [&acl](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) acl += char(value >> (8 * i));
+    };
+    add(2, 4);
+    const uint32_t none = 0xFFFFFFFF;
+    for (auto [tag, perm, id] : {std::tuple{0x01u, 6u, none}, {0x02u, 6u, uint32_t(other)}, {0x04u, 4u, none},
+                                 {0x10u, 6u, none}, {0x20u, 4u, none}}) {
+        add(tag, 2);
+        add(perm, 2);
+        add(id, 4);
+    }
+    return acl;
+}
+
 const std::vector<Situation> situations = {
     {"PlainFile", [](GameDirectory&) {}, rewrite, rewrite, false, "022", same_identity},
     {"Mode600", [](GameDirectory& g) { chmod((g.game / "QTV.DAT").c_str(), 0600); }, rewrite, rewrite, false, "022",
@@ -267,6 +294,29 @@ const std::vector<Situation> situations = {
     {"GameReplacesQtvDatByADirectory", [](GameDirectory& g) { g.game_does("rm -f QTV.DAT && mkdir QTV.DAT"); },
      {false, Dat::directory, false}, {false, Dat::directory, false}},
     {"GameRemovesQtvDat", [](GameDirectory& g) { g.game_does("rm -f QTV.DAT"); }, rewrite, rewrite},
+    // What QTV.DAT keeps besides its bytes: set-ID bits (the mode is set
+    // after the write, which would clear them), extended attributes and ACLs.
+    {"Mode4755SetUserId", [](GameDirectory& g) { chmod((g.game / "QTV.DAT").c_str(), 04755); }, rewrite, rewrite,
+     false, "022", same_identity},
+    {"Mode2775SetGroupId", [](GameDirectory& g) { chmod((g.game / "QTV.DAT").c_str(), 02775); }, rewrite, rewrite,
+     false, "022", same_identity},
+    {"ExtendedAttribute",
+     [](GameDirectory& g) { setxattr((g.game / "QTV.DAT").c_str(), "user.qtv", "kept", 4, 0); }, rewrite, rewrite,
+     false, "022",
+     [](const GameDirectory& g, const struct stat& before) {
+         same_identity(g, before);
+         EXPECT_EQ(attribute(g, "user.qtv"), "kept");
+     }},
+    {"AccessControlList",
+     [](GameDirectory& g) {
+         std::string acl = acl_granting(g.other);
+         ASSERT_EQ(setxattr((g.game / "QTV.DAT").c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0), 0);
+     },
+     rewrite, rewrite, false, "022",
+     [](const GameDirectory& g, const struct stat& before) {
+         same_identity(g, before);
+         EXPECT_EQ(attribute(g, "system.posix_acl_access"), acl_granting(g.other)) << "the ACL went";
+     }},
     // A FIFO is no file: its open must not wait for a writer.
     {"QtvDatIsAFifo",
      [](GameDirectory& g) {

@@ -39,7 +39,7 @@ uint16_t DosFileSystem::add_handle(int descriptor, uint8_t access, const std::st
     size_t i = 0;
     while (i < handles.size() && handles[i].descriptor >= 0) ++i;
     if (i == handles.size()) handles.emplace_back();
-    handles[i] = {descriptor, access, false, in_directory, entry, {}};
+    handles[i] = {descriptor, access, false, in_directory, entry, 0, {}};
     return uint16_t(first_handle + i);
 }
 

@@ -25,6 +25,7 @@ struct DosFileSystem {
         bool written = false;   // the close flushes it to the disk, as DOS commits a file at its close
         bool in_directory = false;  // the file itself lies in the game directory, not only its name
         std::string entry;      // then its entry there (a link's target, not the link)
+        unsigned mode_at_close = 0;  // the mode the close gives the file (0: as it is)
         std::string dos_name;   // as the program named it
     };
     static constexpr uint16_t first_handle = 5;  // 0-4 are the standard devices

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -46,6 +48,8 @@ DosResult close_handle(Machine& m, uint16_t handle) {
     DosFileSystem::OpenFile* f = m.files.file(handle);
     if (!f) return refused(dos_error_invalid_handle);
     int flushed = f->written ? ::fsync(f->descriptor) : 0;
+    // After the writes, which would clear a set-user or set-group ID bit.
+    if (flushed == 0 && f->mode_at_close) flushed = ::fchmod(f->descriptor, f->mode_at_close);
     int error = errno;
     ::close(f->descriptor);
     m.files.remove_handle(handle);
@@ -140,6 +144,24 @@ DosResult open_excluding_writers(Machine& m, const char* name, int flags, uint8_
     }
 }
 
+// Every extended attribute of one file onto another: the access control
+// list, a label, a user's own. False when one cannot be kept.
+bool copy_attributes(int from, int to) {
+    ssize_t size = ::flistxattr(from, nullptr, 0);
+    if (size <= 0) return size == 0;
+    std::vector<char> names(static_cast<size_t>(size));
+    size = ::flistxattr(from, names.data(), names.size());
+    if (size < 0) return false;
+    for (const char* name = names.data(); name < names.data() + size; name += std::strlen(name) + 1) {
+        ssize_t length = ::fgetxattr(from, name, nullptr, 0);
+        if (length < 0) return false;
+        std::vector<char> value(static_cast<size_t>(length));
+        length = ::fgetxattr(from, name, value.data(), value.size());
+        if (length < 0 || ::fsetxattr(to, name, value.data(), size_t(length), 0) != 0) return false;
+    }
+    return true;
+}
+
 // Host open flags for a DOS access code; false for one DOS does not know.
 bool host_flags(uint8_t code, int& flags) {
     uint8_t access = code & access_mask;
@@ -216,7 +238,7 @@ DosResult create_new_file(Machine& m, const char* name, uint16_t attributes, uin
         struct stat made;
         bool kept = fstat(fd, &made) == 0 &&
                     ((made.st_uid == old.st_uid && made.st_gid == old.st_gid) || ::fchown(fd, old.st_uid, old.st_gid) == 0) &&
-                    ::fchmod(fd, old.st_mode & 07777) == 0;
+                    copy_attributes(m.files.file(replacing)->descriptor, fd) && ::fchmod(fd, old.st_mode & 0777) == 0;
         if (!kept) {
             ::close(fd);
             ::unlinkat(m.files.directory(), target.host_name.c_str(), 0);
@@ -224,7 +246,9 @@ DosResult create_new_file(Machine& m, const char* name, uint16_t attributes, uin
         }
     }
     target.file = target.host_name;
-    return add_descriptor(m, fd, dos_access_read_write, target, name);
+    DosResult r = add_descriptor(m, fd, dos_access_read_write, target, name);
+    if (!r.carry && replacing) m.files.file(r.ax)->mode_at_close = old.st_mode & 07777;
+    return r;
 }
 
 DosResult seek_from_start(Machine& m, uint16_t handle, uint32_t offset) {
