@@ -64,7 +64,8 @@ export function serve(dir, port = 0) {
       name = "";  // a malformed escape names no file
     }
     // Only the folder's own files: no way up or down out of it.
-    if (name === "" || name.includes("/") || name.includes("\\") || name.startsWith(".") || request.method !== "GET") {
+    if (name === "" || name.includes("/") || name.includes("\\") || name.startsWith(".") ||
+        (request.method !== "GET" && request.method !== "HEAD")) {
       response.writeHead(404).end();
       return;
     }
@@ -91,7 +92,7 @@ export function serve(dir, port = 0) {
         response.setHeader("Content-Type", types[path.extname(name)] || "application/octet-stream");
         if (encoding) response.setHeader("Content-Encoding", encoding);
         response.setHeader("Content-Length", data.length);
-        response.writeHead(200).end(data);
+        response.writeHead(200).end(request.method === "HEAD" ? undefined : data);
       });
     });
   });

@@ -56,6 +56,7 @@ function get(pathname, headers = {}) {
   });
 }
 
+const getForm = (encoding) => get("/page.js", { "Accept-Encoding": encoding });
 const decoders = { br: zlib.brotliDecompressSync, gzip: zlib.gunzipSync, none: (b) => b };
 
 test("the page's server", async (t) => {
@@ -100,6 +101,24 @@ test("the page's server", async (t) => {
       assert.equal(again.status, 304);
     });
   }
+
+  await t.test("HEAD: the headers of GET, no body", async () => {
+    const { port } = new URL(site.url);
+    const head = await new Promise((resolve, reject) => {
+      http.request({ host: "127.0.0.1", port, path: "/page.js", method: "HEAD", headers: { "Accept-Encoding": "br" } },
+        (response) => {
+          let bytes = 0;
+          response.on("data", (chunk) => { bytes += chunk.length; });
+          response.on("end", () => resolve({ status: response.statusCode, headers: response.headers, bytes }));
+        }).on("error", reject).end();
+    });
+    const get = await getForm("br");
+    assert.equal(head.status, 200);
+    assert.equal(head.bytes, 0);
+    for (const header of ["content-length", "content-encoding", "etag", "content-type"]) {
+      assert.equal(head.headers[header], get.headers[header], header);
+    }
+  });
 
   await t.test("a tag of one form does not stand for another", async () => {
     const br = await get("/page.js", { "Accept-Encoding": "br" });
