@@ -247,6 +247,8 @@ test(`in ${engine}: the game directory is kept across a reload, and Reset forget
 test(`in ${engine}: a second visit plays with the server gone`, async () => {
   await page.waitForFunction(() => navigator.serviceWorker.ready.then(() => navigator.serviceWorker.controller !== null),
     { timeout: screenWaitMs });
+  // The browser set offline where it can be (Chromium); the server is gone in both.
+  if (engine === "chromium") await page.setOfflineMode(true);
   await site.close();
   await page.reload();
   await page.click("#screen");
