@@ -9,6 +9,12 @@
 
 #include "tests/dosbox_harness.h"
 
+namespace {
+// The two figures before the DOS build's latest mends, which may grow them this much at most.
+constexpr long kept_before = 32288, size_before = 13124;
+constexpr long growth_allowed = 256;
+}  // namespace
+
 int main() {
     std::string message;
     if (!dosbox::available(message)) {
@@ -38,5 +44,12 @@ int main() {
                  kept <= 25 * 1024);
     print_figure("dos size: QTV.COM, code and literals", std::to_string(uintmax_t(size)) + " bytes", "< 6 KiB",
                  size < 6 * 1024);
+    auto growth = [](const char* what, long now, long before) {
+        print_figure(std::string("dos growth: ") + what + " since " + std::to_string(before) + " bytes",
+                     std::to_string(now - before) + " bytes", "<= " + std::to_string(growth_allowed) + " bytes",
+                     now - before <= growth_allowed);
+    };
+    growth("memory kept", kept, kept_before);
+    growth("QTV.COM", long(size), size_before);
     return 0;
 }
