@@ -1,6 +1,8 @@
 // How a text cell of the virtual PC looks in a terminal: colours and cursor shape.
 #include "host/cell_style.h"
 
+#include "platform/pc_addresses.h"
+
 namespace terminal_display {
 
 namespace {
@@ -13,7 +15,6 @@ constexpr uint8_t monochrome_foreground_mask = 0x07;
 constexpr uint8_t intensity_bit = 0x08;
 constexpr uint8_t monochrome_underline_foreground = 0x01;
 constexpr uint8_t monochrome_reverse_background = 0x07;
-constexpr uint8_t monochrome_text_mode = 7;
 
 constexpr int black = 0;
 constexpr int light_grey = 7;
@@ -57,7 +58,7 @@ CellStyle monochrome_cell_style(uint8_t attribute) {
 }
 
 CellStyle cell_style(uint8_t video_mode, uint8_t attribute) {
-    return video_mode == monochrome_text_mode ? monochrome_cell_style(attribute) : colour_cell_style(attribute);
+    return video_mode == mono_text_mode ? monochrome_cell_style(attribute) : colour_cell_style(attribute);
 }
 
 bool cursor_shape_visible(uint8_t start, uint8_t end) {

@@ -14,8 +14,8 @@ int run_in_terminal(virtual_pc::Machine& m, virtual_pc::HostHooks hooks = {});
 
 namespace terminal_display {
 
-constexpr int page_rows = 25;
-constexpr int page_columns = 80;
+constexpr int page_rows = text_rows;
+constexpr int page_columns = text_columns;
 // 80x24 shows a window of 24 page rows that holds the cursor.
 constexpr int smallest_rows = 24;
 
