@@ -27,6 +27,8 @@ std::string dos_error_words(uint16_t error) {
         case dos_error_access_denied: return "access denied";
         case dos_error_invalid_handle: return "invalid handle";
         case dos_error_invalid_access_code: return "invalid access code";
+        case dos_error_sharing_violation: return "held by another launcher or program, waited for in vain";
+        case dos_error_file_exists: return "a file, link or directory of that name is in the way";
         default: return "failed";
     }
 }

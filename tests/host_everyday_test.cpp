@@ -149,6 +149,16 @@ TEST(HostEveryday, AFailureScreenIsExplainedInOneLineOnStandardError) {
          "   A file necessary to run the program is missing."},
         {"a read-only QTV.DAT", "chmod 444 QTV.DAT", "", "qtv: QTV.DAT: access denied (DOS error 05h, code 13)\n",
          "   A file necessary to run the program is missing."},
+        // The words agree with the README's "Denied Access" for a link that leads nowhere.
+        {"a dangling QTV.SCR link", "rm QTV.SCR && ln -s NONE.SCR QTV.SCR", "",
+         "qtv: QTV.SCR: access denied (DOS error 05h, code 13)\n", "   A file necessary to run the program is missing."},
+        // A QTV.DAT that is there but cannot be opened is not "not found".
+        {"no descriptor left", "ulimit -n 7", "", "qtv: QTV.DAT: too many open files (DOS error 04h, code 15)\n",
+         "   A file necessary to run the program is missing."},
+        {"QTV.DAT held by another launcher past the wait",
+         "flock QTV.DAT sleep 7 </dev/null >/dev/null 2>&1 & sleep 0.5", "",
+         "qtv: QTV.DAT: held by another launcher or program, waited for in vain (DOS error 20h, code 10)\n",
+         "   A file necessary to run the program is missing."},
         {"no QTV.SCR: created empty, its header cannot be read", "rm QTV.SCR", "",
          "qtv: QTV.SCR: End of File (code 1)\n", "   A file necessary to run the program is missing."},
         {"a CGA", "", "QTV_DISPLAY=cga ",

@@ -66,7 +66,8 @@ TEST_F(VirtualDosRewrite, ALinkOutOfTheDirectoryIsReadButNeverWrittenThrough) {
 
 TEST_F(VirtualDosRewrite, ADanglingLinkIsNeverFollowedToMakeAFile) {
     fs::create_symlink("../NEW.DAT", "NEW.DAT");
-    EXPECT_EQ(dos_open_file("NEW.DAT", read_write_deny_none).ax, dos_error_file_not_found);
+    // An entry that cannot be opened, not a missing file for the launcher to make.
+    EXPECT_EQ(dos_open_file("NEW.DAT", read_write_deny_none).ax, dos_error_access_denied);
     EXPECT_EQ(dos_create_file("NEW.DAT", archive).ax, dos_error_access_denied);
     EXPECT_EQ(dos_create_new_file("NEW.DAT", archive, 0).ax, dos_error_file_exists);
     EXPECT_FALSE(fs::exists("../NEW.DAT"));

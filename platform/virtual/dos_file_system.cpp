@@ -2,6 +2,7 @@
 #include "platform/virtual/dos_file_system.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -168,8 +169,12 @@ HostName resolve_dos_name(DosFileSystem& files, const char* name) {
             while (dirent* e = readdir(dir))
                 if (upper(e->d_name) == upper(wanted)) matches.push_back(e->d_name);
             closedir(dir);
-        } else if (listing >= 0) {
-            ::close(listing);
+        } else {
+            // A directory that may be searched but not listed, or no
+            // descriptor left: another spelling cannot be ruled out, so the
+            // name is not reported missing.
+            r.dos_error = errno == EMFILE || errno == ENFILE ? dos_error_too_many_open_files : dos_error_access_denied;
+            if (listing >= 0) ::close(listing);
         }
         if (matches.empty()) return r;
         std::sort(matches.begin(), matches.end());
@@ -194,6 +199,8 @@ HostName resolve_dos_name(DosFileSystem& files, const char* name) {
             r.in_directory = !r.file.empty();
         }
     }
+    // No descriptor left to look at the file with: said so, not "read-only".
+    if (target < 0 && (errno == EMFILE || errno == ENFILE)) r.dos_error = dos_error_too_many_open_files;
     r.exists = true;
     r.not_a_file = !S_ISREG(st.st_mode);
     r.read_only = r.outside || target < 0 || !writable(target, st);

@@ -101,7 +101,9 @@ bool same_file(Machine& m, int fd, const std::string& entry) {
 
 // Whether the name, as resolved, may be opened with the access.
 uint16_t refusal_of(const HostName& target, uint8_t access) {
-    if (!target.exists) return dos_error_file_not_found;
+    if (target.dos_error) return target.dos_error;
+    // A link that dangles is an entry that cannot be opened, not a missing file to make.
+    if (!target.exists) return target.link ? dos_error_access_denied : dos_error_file_not_found;
     // Checked here, since the host lets root write to any file.
     if (target.not_a_file || (target.read_only && access != dos_access_read)) return dos_error_access_denied;
     return 0;
