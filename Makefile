@@ -36,31 +36,19 @@ dos: $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS) --target qtv_dos
 
 # The demo runs in a copy, so the bundled files stay as they are: build/demo,
-# made when it is missing and kept between runs, since its QTV.DAT is the
-# game's state. It is made aside and renamed into place, so a second make run
-# neither sees half of it nor removes one that a qtv runs in. make demo makes
-# it anew, unless a program runs in it. Only what the run needs is built.
+# made when missing and kept between runs (tools/demo_directory.sh); make demo
+# makes it anew. Only what the run needs is built.
 DEMO := $(BUILD)/demo
 RUN_TARGETS := qtv qtv-command qtv-screen
-define make_demo_directory
-	d=$$(mktemp -d $(BUILD)/demo.XXXXXX) && chmod 755 $$d && cp demo/QTV.DAT demo/KLEP1 $$d/ && \
-	  $(BUILD)/host/qtv-screen make demo/closing-screen.txt $$d/QTV.SCR --attr 1F && \
-	  { mv -T $$d $(DEMO) 2>/dev/null || rm -rf $$d; }
-endef
 
 run: deps-run $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS) --target $(RUN_TARGETS)
-	@[ -d $(DEMO) ] || { $(make_demo_directory); }
+	@tools/demo_directory.sh $(BUILD)
 	$(BUILD)/host/qtv $(DEMO)
 
 demo: deps-run $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS) --target $(RUN_TARGETS)
-	@here=$$(realpath -m $(DEMO)); for p in /proc/[0-9]*; do \
-	  if [ "$$(readlink $$p/cwd 2>/dev/null)" = "$$here" ]; then \
-	    echo "make demo: process $${p#/proc/} runs in $(DEMO); end it first"; exit 1; fi; \
-	done
-	rm -rf $(DEMO)
-	@$(make_demo_directory)
+	@tools/demo_directory.sh $(BUILD) --anew
 	@echo "$(DEMO) made anew: play it with $(BUILD)/host/qtv $(DEMO)"
 
 # qtv, qtv-screen, qtv-command and the manual pages qtv(1) and qtv-screen(1)
