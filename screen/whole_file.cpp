@@ -4,7 +4,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,16 +32,51 @@ bool write_all(int fd, const std::vector<uint8_t>& bytes) {
     return true;
 }
 
+constexpr char temporary_prefix[] = ".qtv-screen-";
+constexpr size_t temporary_suffix = 6;  // mkstemp's XXXXXX
+constexpr time_t leftover_age_s = 60;   // older than any write in progress
+
+// Temporary files a killed run left: this user's plain files of the name,
+// not changed for a while, that no writer holds locked. Each writer keeps
+// its own locked until it is renamed or removed.
+void remove_leftovers(const std::string& directory) {
+    int dir_fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd < 0) return;
+    DIR* dir = fdopendir(dir_fd);
+    if (!dir) {
+        close(dir_fd);
+        return;
+    }
+    time_t now = time(nullptr);
+    while (dirent* e = readdir(dir)) {
+        std::string name = e->d_name;
+        if (name.size() != sizeof temporary_prefix - 1 + temporary_suffix || name.rfind(temporary_prefix, 0) != 0)
+            continue;
+        int fd = openat(dir_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat held, named;
+        if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == geteuid() &&
+            now - held.st_mtime > leftover_age_s && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            fstatat(dir_fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == held.st_ino &&
+            named.st_dev == held.st_dev)
+            unlinkat(dir_fd, name.c_str(), 0);
+        close(fd);
+    }
+    closedir(dir);
+}
+
 }  // namespace
 
 bool write_whole_file(const std::string& path, const std::vector<uint8_t>& bytes, Replace replace,
                       std::string& message) {
-    std::string temporary = directory_of(path) + "/.qtv-screen-XXXXXX";
+    remove_leftovers(directory_of(path));
+    std::string temporary = directory_of(path) + "/" + temporary_prefix + "XXXXXX";
     int fd = mkstemp(temporary.data());
     if (fd < 0) {
         message = "cannot write " + path + ": " + std::strerror(errno);
         return false;
     }
+    flock(fd, LOCK_EX);  // ours while it is written, never another run's leftover
     mode_t mask = umask(0);
     umask(mask);
     bool ok = fchmod(fd, 0666 & ~mask) == 0 && write_all(fd, bytes) && fsync(fd) == 0;

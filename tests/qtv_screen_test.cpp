@@ -2,7 +2,13 @@
 // picture or to the terminal, and the launcher's verdict on a file.
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <fcntl.h>
+#include <filesystem>
 #include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -331,6 +337,34 @@ TEST_F(QtvScreen, UsageErrorsExitWith2) {
         EXPECT_EQ(r.exit_code, 2) << arguments;
         EXPECT_NE(r.errors.find("usage: qtv-screen"), std::string::npos) << arguments;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A run killed while it wrote leaves its temporary file; the next write in
+// that directory removes such leftovers of its own: old, unlocked, plain
+// files of this user. A fresh one (a write under way), one locked by its
+// writer and a link of that name stay.
+TEST(QtvScreenLeftovers, OldUnlockedTemporaryFilesOfQtvGo) {
+    TemporaryDirectory directory;
+    write_file("in.txt", "x\n");
+    timespec an_hour_ago[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+    for (const char* name : {".qtv-screen-KILLED", ".qtv-screen-LOCKED", ".qtv-screen-AFRESH", ".qtv-screen-other"})
+        write_file(name, "left");
+    for (const char* name : {".qtv-screen-KILLED", ".qtv-screen-LOCKED"})
+        utimensat(AT_FDCWD, name, an_hour_ago, 0);
+    symlink("in.txt", ".qtv-screen-LINKED");
+    int writer = open(".qtv-screen-LOCKED", O_RDONLY);
+    ASSERT_EQ(flock(writer, LOCK_EX), 0);
+    Result r = shell("'" + qtv_screen + "' make in.txt QTV.SCR");
+    close(writer);
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+    EXPECT_FALSE(file_exists(".qtv-screen-KILLED"));
+    for (const char* name : {".qtv-screen-LOCKED", ".qtv-screen-AFRESH", ".qtv-screen-other"})
+        EXPECT_TRUE(file_exists(name)) << name;
+    EXPECT_TRUE(std::filesystem::is_symlink(".qtv-screen-LINKED"));
 }
 
 }  // namespace
