@@ -58,7 +58,6 @@ struct Series {
 
 int main() {
     fs::path tools = here();
-    std::printf("== QTV.COM under DOSBox ==\n");
     fs::path dos = tools.parent_path() / "dos";
     for (const char* program : programs)
         if (!fs::exists(dos / program)) {
@@ -93,18 +92,19 @@ int main() {
     }
     pty_run::remove_directory(dir);
 
-    std::string of = " (median of " + std::to_string(rounds) + ", " + type + ")";
-    print_figure("DOSBox start-up and exit, autoexec only an exit" + of, empty.text());
-    const char* cycles[] = {"cycles=max, as the tests", "DOSBox's default cycles"};
+    std::printf("== QTV.COM under DOSBox (medians of %d, in turns with qtv) ==\n", rounds);
+    std::string on = ", " + type;
+    print_figure("DOSBox start-up and exit alone" + on, empty.text());
+    const char* cycles[] = {"cycles=max", "default cycles"};
     for (int c = 0; c < 2; ++c) {
-        print_figure(std::string("whole DOSBox run of QTV.COM, ") + cycles[c], launch[c].text());
-        print_figure(std::string("QTV.COM's share of it, ") + cycles[c],
+        print_figure(std::string("whole DOSBox run of QTV.COM, ") + cycles[c] + on, launch[c].text());
+        print_figure(std::string("QTV.COM's share of it, ") + cycles[c] + on,
                      launch[c].text(median(launch[c].wall) - median(prepare[c].wall),
                                     median(launch[c].cpu) - median(prepare[c].cpu)));
     }
-    print_figure("whole run of qtv, key piped in, in turns with these" + of, qtv.text());
+    print_figure("whole run of qtv, key piped in" + on, qtv.text());
     double ratio = median(launch[0].wall) / median(qtv.wall);
-    print_figure("whole DOSBox run (cycles=max) / whole qtv run", formatted("%.0fx", ratio),
+    print_figure("whole DOSBox run (cycles=max) / qtv run" + on, formatted("%.0fx", ratio),
                  formatted(">= %.0fx", speed_ratio_target),
                  ratio >= speed_ratio_target && !launch[0].failures && !qtv.failures);
     return 0;
