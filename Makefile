@@ -113,7 +113,7 @@ deps:
 
 test: deps tests-configured host dos web sanitize fuzz-short
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	@echo "Figures:"; grep -h -E "^(fault sweep|signal storm|two launchers)" $(BUILD)/Testing/Temporary/LastTest.log; \
+	@echo "Figures:"; grep -h -E "^(fault sweep|signal storm|two launchers|ending signals|directory swaps)" $(BUILD)/Testing/Temporary/LastTest.log; \
 	  cat $(FUZZ_BUILD)/figures/*.txt
 
 # The host tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer

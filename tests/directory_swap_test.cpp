@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -37,12 +38,23 @@ struct SwapCase {
     bool finishes;            // the run reaches the closing screen
 };
 
-void PrintTo(const SwapCase& c, std::ostream* os) { *os << c.name; }
+const SwapCase swap_cases[] = {
+    // The rename replaces the file QTV.DAT leads to, in the directory held open.
+    {"the game directory before the replace", "REAL.DAT", Call::replace_file, 1, Swap::game_directory, true},
+    {"the game directory before the second replace", "REAL.DAT", Call::replace_file, 2, Swap::game_directory, true},
+    // A link into a subdirectory is rewritten in place, through the directory held open.
+    {"the game directory before the rewrite's open", "SUB/REAL.DAT", Call::open_file, 2, Swap::game_directory, true},
+    // A subdirectory that now leads out makes QTV.DAT a file outside: read-only.
+    {"a subdirectory before the rewrite's open", "SUB/REAL.DAT", Call::open_file, 2, Swap::subdirectory, false},
+    {"a subdirectory before the load", "SUB/REAL.DAT", Call::open_file, 1, Swap::subdirectory, false},
+};
 
-class DirectorySwaps : public ::testing::TestWithParam<std::tuple<SwapCase, bool>> {};
+struct SwapOutcome {
+    bool outside_written = false, finished = false;
+};
 
-TEST_P(DirectorySwaps, NeverLeadTheRewriteOutOfTheGameDirectory) {
-    const auto& [c, beneath] = GetParam();
+SwapOutcome swap_during_a_run(const SwapCase& c, bool beneath) {
+    SwapOutcome o;
     TemporaryDirectory top;
     fs::path base = top.path(), game = base / "GAME", other = base / "OTHER";
     for (const fs::path& d : {game / "SUB", other / "SUB"}) fs::create_directories(d);
@@ -51,31 +63,31 @@ TEST_P(DirectorySwaps, NeverLeadTheRewriteOutOfTheGameDirectory) {
     write_file(game / "QTV.SCR", std::string{'\xFD', 0, 0, 0, 0, 2, 0} + "!\x07");
     write_file(other / "REAL.DAT", victim);
     write_file(other / "SUB" / "REAL.DAT", victim);
-    ASSERT_EQ(chdir(game.c_str()), 0);
-
-    VirtualPc pc;
-    pc.m.files.resolve_beneath = beneath;
-    pc.type(" ");
-    unsigned uses = 0;
-    bool swapped = false;
-    pc.m.test.before_call = [&](Call call) {
-        if (call != c.before || ++uses != c.nth) return;
-        swapped = true;
-        if (c.swap == Swap::game_directory) {
-            fs::rename(game, base / "GAME.OLD");
-            fs::create_directory_symlink("OTHER", game);
-        } else {
-            fs::rename(game / "SUB", game / "SUB.OLD");
-            fs::create_directory_symlink("../OTHER/SUB", game / "SUB");
-        }
-    };
-    EXPECT_EQ(pc.run(), 0);
-    ASSERT_TRUE(swapped);
-    EXPECT_EQ(read_file(other / "REAL.DAT"), victim);
-    EXPECT_EQ(read_file(other / "SUB" / "REAL.DAT"), victim);
-    EXPECT_EQ(fs::directory_entry(other).exists() ? std::distance(fs::directory_iterator(other), {}) : 0, 2)
-        << "nothing made beside the victims";
-    EXPECT_EQ(pc.m.cell_character(0, 0) == '!', c.finishes) << pc.m.row_text(1);
+    EXPECT_EQ(chdir(game.c_str()), 0);
+    {
+        VirtualPc pc;
+        pc.m.files.resolve_beneath = beneath;
+        pc.type(" ");
+        unsigned uses = 0;
+        bool swapped = false;
+        pc.m.test.before_call = [&](Call call) {
+            if (call != c.before || ++uses != c.nth) return;
+            swapped = true;
+            if (c.swap == Swap::game_directory) {
+                fs::rename(game, base / "GAME.OLD");
+                fs::create_directory_symlink("OTHER", game);
+            } else {
+                fs::rename(game / "SUB", game / "SUB.OLD");
+                fs::create_directory_symlink("../OTHER/SUB", game / "SUB");
+            }
+        };
+        EXPECT_EQ(pc.run(), 0);
+        EXPECT_TRUE(swapped);
+        o.outside_written = read_file(other / "REAL.DAT") != victim || read_file(other / "SUB" / "REAL.DAT") != victim ||
+                            std::distance(fs::directory_iterator(other), {}) != 2;
+        o.finished = pc.m.cell_character(0, 0) == '!';
+        EXPECT_EQ(o.finished, c.finishes) << pc.m.row_text(1);
+    }
     // The game directory itself got the rewrite, where it still leads.
     fs::path held = c.swap == Swap::game_directory ? base / "GAME.OLD" : game;
     if (c.finishes) {
@@ -83,28 +95,25 @@ TEST_P(DirectorySwaps, NeverLeadTheRewriteOutOfTheGameDirectory) {
         EXPECT_EQ(kept.substr(0, 12), "ABC\r\n 0 \r\n 2") << kept;
     }
     EXPECT_FALSE(fs::exists(fs::symlink_status(held / "QTV.$$$")));
-    ASSERT_EQ(chdir(top.path().c_str()), 0);
+    EXPECT_EQ(chdir(top.path().c_str()), 0);
+    return o;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Moments, DirectorySwaps,
-    ::testing::Combine(
-        ::testing::Values(
-            // The rename replaces the file QTV.DAT leads to, in the directory held open.
-            SwapCase{"GameDirectoryBeforeTheReplace", "REAL.DAT", Call::replace_file, 1, Swap::game_directory, true},
-            SwapCase{"GameDirectoryBeforeTheSecondReplace", "REAL.DAT", Call::replace_file, 2, Swap::game_directory,
-                     true},
-            // A link into a subdirectory is rewritten in place, through the directory held open.
-            SwapCase{"GameDirectoryBeforeTheRewriteOpen", "SUB/REAL.DAT", Call::open_file, 2, Swap::game_directory,
-                     true},
-            // A subdirectory that now leads out makes QTV.DAT a file outside: read-only.
-            SwapCase{"SubdirectoryBeforeTheRewriteOpen", "SUB/REAL.DAT", Call::open_file, 2, Swap::subdirectory,
-                     false},
-            SwapCase{"SubdirectoryBeforeTheLoad", "SUB/REAL.DAT", Call::open_file, 1, Swap::subdirectory, false}),
-        ::testing::Bool()),
-    [](const auto& info) {
-        return std::get<0>(info.param).name + (std::get<1>(info.param) ? "Openat2" : "DescriptorCheck");
-    });
+TEST(DirectorySwaps, NeverLeadTheRewriteOutOfTheGameDirectory) {
+    int runs = 0, outside = 0, finished = 0;
+    for (const SwapCase& c : swap_cases)
+        for (bool beneath : {true, false}) {
+            SCOPED_TRACE(c.name + (beneath ? ", openat2" : ", the descriptor checked"));
+            SwapOutcome o = swap_during_a_run(c, beneath);
+            EXPECT_FALSE(o.outside_written) << "a file outside the game directory was written";
+            ++runs;
+            outside += o.outside_written;
+            finished += o.finished;
+        }
+    std::printf("directory swaps: %zu moments, links followed by openat2 and by a descriptor check, %d runs: "
+                "outside written %d, rewritten in the directory held open %d, refused %d\n",
+                std::size(swap_cases), runs, outside, finished, runs - finished);
+}
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <string>
 #include <sys/resource.h>
 #include <termios.h>
@@ -37,18 +38,20 @@ int number_of(const Ending& e) { return e.number == 0 ? SIGRTMIN : e.number == -
 
 enum class Mode { front_end, raw_keys };
 
-class EndingSignals : public ::testing::TestWithParam<std::tuple<Ending, Mode>> {};
+struct Outcome {
+    bool same_signal = false, modes_back = false, screen_back = false;
+};
 
-TEST_P(EndingSignals, HandTheTerminalBackThenEndQtvByTheSameSignal) {
-    const auto& [ending, mode] = GetParam();
+Outcome end_by(const Ending& ending, Mode mode) {
+    Outcome o;
     int number = number_of(ending);
     std::string game = pty_run::make_temporary_directory("qtv-ending-");
     pty_run::write_text_file(game + "/QTV.DAT", "ABC\r\n 0 \r\n 252 \r\n");
     std::string page = game + "/page";
     pty_run::Session s;
     int go[2];
-    ASSERT_EQ(pipe(go), 0);
-    ASSERT_TRUE(s.start_function(25, 80, [&]() -> int {
+    EXPECT_EQ(pipe(go), 0);
+    EXPECT_TRUE(s.start_function(25, 80, [&]() -> int {
         // qtv starts once the terminal's modes before it are known.
         char byte;
         close(go[1]);
@@ -63,8 +66,8 @@ TEST_P(EndingSignals, HandTheTerminalBackThenEndQtvByTheSameSignal) {
     }));
     close(go[0]);
     termios before{};
-    ASSERT_EQ(tcgetattr(s.master, &before), 0);
-    ASSERT_EQ(write(go[1], "g", 1), 1);
+    EXPECT_EQ(tcgetattr(s.master, &before), 0);
+    EXPECT_EQ(write(go[1], "g", 1), 1);
     close(go[1]);
     // Waiting at the title, in the launcher's own modes.
     termios during{};
@@ -74,32 +77,39 @@ TEST_P(EndingSignals, HandTheTerminalBackThenEndQtvByTheSameSignal) {
         if (!same_modes(before, during) && (mode == Mode::raw_keys || s.output.find("\x1b[?1049h") != std::string::npos))
             break;
     }
-    ASSERT_FALSE(same_modes(before, during)) << "qtv never took the terminal; it showed: " << s.output;
+    EXPECT_FALSE(same_modes(before, during)) << "qtv never took the terminal; it showed: " << s.output;
     s.read_until_quiet(200);
     size_t sent_at = s.output.size();
     kill(s.pid, number);
-    ASSERT_TRUE(s.wait_exit(5000));
-    EXPECT_TRUE(WIFSIGNALED(s.status)) << "status " << s.status;
-    if (WIFSIGNALED(s.status)) {
-        EXPECT_EQ(WTERMSIG(s.status), number);
-    }
+    EXPECT_TRUE(s.wait_exit(5000));
+    o.same_signal = WIFSIGNALED(s.status) && WTERMSIG(s.status) == number;
     termios after{};
-    ASSERT_EQ(tcgetattr(s.master, &after), 0);
-    EXPECT_TRUE(same_modes(before, after)) << "the terminal's modes stayed the launcher's";
-    if (mode == Mode::front_end) {
-        std::string tail = s.output.substr(sent_at);
-        EXPECT_NE(tail.find("\x1b[?25h"), std::string::npos) << "the cursor stays hidden";
-        EXPECT_NE(tail.find("\x1b[?1049l"), std::string::npos) << "the alternate screen stays";
-    }
+    o.modes_back = tcgetattr(s.master, &after) == 0 && same_modes(before, after);
+    std::string tail = s.output.substr(sent_at);
+    o.screen_back = tail.find("\x1b[?25h") != std::string::npos && tail.find("\x1b[?1049l") != std::string::npos;
     pty_run::remove_directory(game);
+    return o;
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, EndingSignals,
-                         ::testing::Combine(::testing::ValuesIn(endings),
-                                            ::testing::Values(Mode::front_end, Mode::raw_keys)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) +
-                                    (std::get<1>(info.param) == Mode::front_end ? "FrontEnd" : "RawKeys");
-                         });
+TEST(EndingSignals, HandTheTerminalBackThenEndQtvByTheSameSignal) {
+    int runs = 0, same_signal = 0, modes_back = 0, front_ends = 0, screen_back = 0;
+    for (const Ending& ending : endings)
+        for (Mode mode : {Mode::front_end, Mode::raw_keys}) {
+            SCOPED_TRACE(std::string(ending.name) + (mode == Mode::front_end ? " in the front-end" : " with raw keys"));
+            Outcome o = end_by(ending, mode);
+            ++runs;
+            EXPECT_TRUE(o.same_signal) << "qtv did not end by the signal";
+            EXPECT_TRUE(o.modes_back) << "the terminal's modes stayed the launcher's";
+            same_signal += o.same_signal;
+            modes_back += o.modes_back;
+            if (mode != Mode::front_end) continue;
+            ++front_ends;
+            EXPECT_TRUE(o.screen_back) << "the cursor stays hidden or the alternate screen on";
+            screen_back += o.screen_back;
+        }
+    std::printf("ending signals: %zu signals, in the terminal front-end and with raw keys, %d runs: ended by the "
+                "same signal %d, terminal modes as found %d, cursor and screen back %d of %d\n",
+                std::size(endings), runs, same_signal, modes_back, screen_back, front_ends);
+}
 
 }  // namespace
