@@ -62,19 +62,43 @@ struct RewriteRun : dosbox::Run {
     }
 };
 
-TEST(DosboxRewrite, ATemporaryFileThatCannotBeMadeGivesARewriteInPlaceInOneWriteAndACut) {
+// The rewrite in place, from QTV.DAT's old length: shorter than the new
+// contents (the bytes beyond its end go first), as long, or longer (only
+// the cut brings it to one block). Sent there by a QTV.$$$ that cannot be
+// made, or by a DOS older than 3.0 (VER SET), which the launcher does not
+// ask for AH=5Bh at all.
+struct InPlace {
+    std::string name;
+    std::string old_contents;
+    bool dos2;
+};
+
+class DosboxRewriteInPlace : public ::testing::TestWithParam<InPlace> {};
+
+TEST_P(DosboxRewriteInPlace, KeepsTheFileItselfAndEndsWithTheNewContentsAlone) {
+    const InPlace& c = GetParam();
     RewriteRun run;
-    // Three blocks long, so that only the cut can bring it to one.
-    run.put_file("QTV.DAT", launch_state(0, 3));
-    fs::create_directory(run.game_file("QTV.$$$"));
+    run.put_file("QTV.DAT", c.old_contents);
+    if (c.dos2) run.commands.insert(run.commands.begin(), "VER SET 2 11");
+    else fs::create_directory(run.game_file("QTV.$$$"));
     // A second name for the file, outside the drive DOS sees: only a rewrite of the file itself reaches it.
     fs::create_hard_link(run.game_file("QTV.DAT"), run.dir / "SAVED.DAT");
     ino_t before = run.inode("QTV.DAT");
     run.run_launcher();
     EXPECT_EQ(run.inode("QTV.DAT"), before) << "QTV.DAT is the same file";
     EXPECT_EQ(run.read_file("QTV.DAT"), slurp(run.dir / "SAVED.DAT"));
-    EXPECT_TRUE(fs::is_directory(run.game_file("QTV.$$$"))) << "the directory is left alone";
+    if (c.dos2) EXPECT_FALSE(run.has_file("QTV.$$$"));
+    else EXPECT_TRUE(fs::is_directory(run.game_file("QTV.$$$"))) << "the directory is left alone";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    OldLengths, DosboxRewriteInPlace,
+    ::testing::Values(InPlace{"Shorter", "Player One\r\n 0 \r\n 7 \r\n", false},
+                      InPlace{"AsLong", launch_state(0), false},
+                      InPlace{"ThreeBlocks", launch_state(0, 3), false},
+                      InPlace{"ShorterOnDos2", "Player One\r\n 0 \r\n 7 \r\n", true},
+                      InPlace{"ThreeBlocksOnDos2", launch_state(0, 3), true}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(DosboxRewrite, ATemporaryFileLeftByAnEarlierRunIsRemovedAndTheFileReplaced) {
     RewriteRun run;
