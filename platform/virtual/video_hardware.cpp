@@ -2,6 +2,7 @@
 #include "platform/virtual/video_hardware.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/virtual/machine.h"
 
@@ -174,7 +175,9 @@ bool apply_display_profile(Machine& m, const std::string& name) {
     std::string second;
     if (!split(name, main, second)) return false;
 
-    m.video = VideoHardware{};
+    // Built again in place: a temporary would put its 96 KiB on the stack.
+    std::destroy_at(&m.video);
+    std::construct_at(&m.video);
     VideoHardware& v = m.video;
     v.colour = main->colour;
     v.mono_monitor = main->mono_monitor;
