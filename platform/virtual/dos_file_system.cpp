@@ -112,7 +112,10 @@ int open_beneath(DosFileSystem& files, const std::string& name, int flags) {
 // system lets write anything, as DOS refuses a read-only file to everyone.
 bool writable(int fd, const struct stat& st) {
     if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
-    return faccessat(fd, "", W_OK, AT_EACCESS | AT_EMPTY_PATH) == 0;
+    if (faccessat(fd, "", W_OK, AT_EACCESS | AT_EMPTY_PATH) == 0) return true;
+    // Kernels before 5.8 take no empty path here: the descriptor's /proc name.
+    return errno == EINVAL &&
+           faccessat(AT_FDCWD, ("/proc/self/fd/" + std::to_string(fd)).c_str(), W_OK, AT_EACCESS) == 0;
 }
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
