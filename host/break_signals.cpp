@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -33,8 +33,8 @@ char terminal_undo[256];
 size_t terminal_undo_length = 0;
 
 // Signals whose default action ends the process, but for those above.
-const int ending_numbers[] = {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,
-                              SIGPWR,  SIGSYS,  SIGTRAP, SIGABRT, SIGSTKFLT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+const int ending_numbers[] = {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,   SIGVTALRM, SIGPROF, SIGXCPU, SIGIO, SIGPWR,
+                              SIGSYS,  SIGTRAP, SIGABRT, SIGSTKFLT, SIGSEGV,   SIGBUS,  SIGFPE,  SIGILL};
 
 void wake() {
     int saved = errno;

@@ -11,10 +11,10 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
-#include <string>
 #include <unistd.h>
 
 #include "virtual_pc_fixture.h"
@@ -35,7 +35,7 @@ struct SwapCase {
     Call before;              // the swap comes just before this call's use...
     unsigned nth;             // ...number nth
     Swap swap;
-    bool finishes;            // the run reaches the closing screen
+    bool finishes;  // the run reaches the closing screen
 };
 
 const SwapCase swap_cases[] = {
@@ -83,7 +83,8 @@ SwapOutcome swap_during_a_run(const SwapCase& c, bool beneath) {
         };
         EXPECT_EQ(pc.run(), 0);
         EXPECT_TRUE(swapped);
-        o.outside_written = read_file(other / "REAL.DAT") != victim || read_file(other / "SUB" / "REAL.DAT") != victim ||
+        o.outside_written = read_file(other / "REAL.DAT") != victim ||
+                            read_file(other / "SUB" / "REAL.DAT") != victim ||
                             std::distance(fs::directory_iterator(other), {}) != 2;
         o.finished = pc.m.cell_character(0, 0) == '!';
         EXPECT_EQ(o.finished, c.finishes) << pc.m.row_text(1);
@@ -110,9 +111,10 @@ TEST(DirectorySwaps, NeverLeadTheRewriteOutOfTheGameDirectory) {
             outside += o.outside_written;
             finished += o.finished;
         }
-    std::printf("directory swaps: %zu moments, links followed by openat2 and by a descriptor check, %d runs: "
-                "outside written %d, rewritten in the directory held open %d, refused %d\n",
-                std::size(swap_cases), runs, outside, finished, runs - finished);
+    std::printf(
+        "directory swaps: %zu moments, links followed by openat2 and by a descriptor check, %d runs: "
+        "outside written %d, rewritten in the directory held open %d, refused %d\n",
+        std::size(swap_cases), runs, outside, finished, runs - finished);
 }
 
 }  // namespace

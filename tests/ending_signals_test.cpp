@@ -7,9 +7,12 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <sys/resource.h>
 #include <termios.h>
+#include <unistd.h>
+#include <vector>
 
 #include "terminal_pty.h"
 
@@ -28,10 +31,10 @@ struct Ending {
 };
 
 const Ending endings[] = {
-    {"Quit", SIGQUIT},     {"User1", SIGUSR1},        {"User2", SIGUSR2},  {"Alarm", SIGALRM},
+    {"Quit", SIGQUIT},           {"User1", SIGUSR1},     {"User2", SIGUSR2},    {"Alarm", SIGALRM},
     {"VirtualAlarm", SIGVTALRM}, {"Profiling", SIGPROF}, {"CpuLimit", SIGXCPU}, {"Io", SIGIO},
-    {"Power", SIGPWR},     {"BadCall", SIGSYS},       {"Trap", SIGTRAP},   {"Abort", SIGABRT},
-    {"StackFault", SIGSTKFLT}, {"RealTimeFirst", 0},  {"RealTimeLast", -1},
+    {"Power", SIGPWR},           {"BadCall", SIGSYS},    {"Trap", SIGTRAP},     {"Abort", SIGABRT},
+    {"StackFault", SIGSTKFLT},   {"RealTimeFirst", 0},   {"RealTimeLast", -1},
 };
 
 int number_of(const Ending& e) { return e.number == 0 ? SIGRTMIN : e.number == -1 ? SIGRTMAX : e.number; }
@@ -42,11 +45,21 @@ struct Outcome {
     bool same_signal = false, modes_back = false, screen_back = false;
 };
 
-Outcome end_by(const Ending& ending, Mode mode) {
+// As root, qtv runs once as root and once as nobody (through setpriv); as
+// anyone else, once as that user.
+constexpr uid_t unprivileged = 65534;
+
+bool can_drop_privileges() { return getuid() == 0 && std::system("setpriv --version >/dev/null 2>&1") == 0; }
+
+Outcome end_by(const Ending& ending, Mode mode, bool as_nobody) {
     Outcome o;
     int number = number_of(ending);
     std::string game = pty_run::make_temporary_directory("qtv-ending-");
     pty_run::write_text_file(game + "/QTV.DAT", "ABC\r\n 0 \r\n 252 \r\n");
+    if (as_nobody) {
+        EXPECT_EQ(chown(game.c_str(), unprivileged, unprivileged), 0);
+        EXPECT_EQ(chown((game + "/QTV.DAT").c_str(), unprivileged, unprivileged), 0);
+    }
     std::string page = game + "/page";
     pty_run::Session s;
     int go[2];
@@ -62,7 +75,15 @@ Outcome end_by(const Ending& ending, Mode mode) {
             int out = open(page.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(out, STDOUT_FILENO);
         }
-        return pty_run::exec_in(game, {qtv}, {"TERM=xterm-256color", "LANG=C.UTF-8", "COMSPEC=/bin/true"});
+        std::vector<std::string> argv{qtv};
+        if (as_nobody)
+            argv = {"/usr/bin/setpriv",
+                    "--reuid=" + std::to_string(unprivileged),
+                    "--regid=" + std::to_string(unprivileged),
+                    "--clear-groups",
+                    "--",
+                    qtv};
+        return pty_run::exec_in(game, argv, {"TERM=xterm-256color", "LANG=C.UTF-8", "COMSPEC=/bin/true"});
     }));
     close(go[0]);
     termios before{};
@@ -74,7 +95,8 @@ Outcome end_by(const Ending& ending, Mode mode) {
     for (int i = 0; i < 1000; ++i) {
         s.read_some(10);
         tcgetattr(s.master, &during);
-        if (!same_modes(before, during) && (mode == Mode::raw_keys || s.output.find("\x1b[?1049h") != std::string::npos))
+        if (!same_modes(before, during) &&
+            (mode == Mode::raw_keys || s.output.find("\x1b[?1049h") != std::string::npos))
             break;
     }
     EXPECT_FALSE(same_modes(before, during)) << "qtv never took the terminal; it showed: " << s.output;
@@ -92,24 +114,32 @@ Outcome end_by(const Ending& ending, Mode mode) {
 }
 
 TEST(EndingSignals, HandTheTerminalBackThenEndQtvByTheSameSignal) {
+    if (getuid() == 0 && !can_drop_privileges()) std::printf("setpriv cannot run: the runs as nobody are left out\n");
+    std::vector<bool> runners{false};
+    if (can_drop_privileges()) runners.push_back(true);
     int runs = 0, same_signal = 0, modes_back = 0, front_ends = 0, screen_back = 0;
     for (const Ending& ending : endings)
-        for (Mode mode : {Mode::front_end, Mode::raw_keys}) {
-            SCOPED_TRACE(std::string(ending.name) + (mode == Mode::front_end ? " in the front-end" : " with raw keys"));
-            Outcome o = end_by(ending, mode);
-            ++runs;
-            EXPECT_TRUE(o.same_signal) << "qtv did not end by the signal";
-            EXPECT_TRUE(o.modes_back) << "the terminal's modes stayed the launcher's";
-            same_signal += o.same_signal;
-            modes_back += o.modes_back;
-            if (mode != Mode::front_end) continue;
-            ++front_ends;
-            EXPECT_TRUE(o.screen_back) << "the cursor stays hidden or the alternate screen on";
-            screen_back += o.screen_back;
-        }
-    std::printf("ending signals: %zu signals, in the terminal front-end and with raw keys, %d runs: ended by the "
-                "same signal %d, terminal modes as found %d, cursor and screen back %d of %d\n",
-                std::size(endings), runs, same_signal, modes_back, screen_back, front_ends);
+        for (Mode mode : {Mode::front_end, Mode::raw_keys})
+            for (bool as_nobody : runners) {
+                SCOPED_TRACE(std::string(ending.name) +
+                             (mode == Mode::front_end ? " in the front-end" : " with raw keys") +
+                             (as_nobody ? ", as nobody" : ""));
+                Outcome o = end_by(ending, mode, as_nobody);
+                ++runs;
+                EXPECT_TRUE(o.same_signal) << "qtv did not end by the signal";
+                EXPECT_TRUE(o.modes_back) << "the terminal's modes stayed the launcher's";
+                same_signal += o.same_signal;
+                modes_back += o.modes_back;
+                if (mode != Mode::front_end) continue;
+                ++front_ends;
+                EXPECT_TRUE(o.screen_back) << "the cursor stays hidden or the alternate screen on";
+                screen_back += o.screen_back;
+            }
+    std::printf(
+        "ending signals: %zu signals, in the terminal front-end and with raw keys, %s, %d runs: ended by the "
+        "same signal %d, terminal modes as found %d, cursor and screen back %d of %d\n",
+        std::size(endings), runners.size() == 2 ? "as root and as nobody" : "as this user", runs, same_signal,
+        modes_back, screen_back, front_ends);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -300,16 +302,28 @@ namespace {
 // not the signals' wake pipe, waited on for ever.
 TEST(HostEveryday, ClosedStandardStreamsEndTheRunAsAnEndedInput) {
     const std::string marked = "ABC\r\n 1 \r\n 252 \r\n" + std::string(111, '\x1A');  // as a break there leaves it
-    for (const char* closed : {"<&-", ">&- </dev/null", "2>&- </dev/null", "<&- >&- 2>&-"}) {
-        SCOPED_TRACE(closed);
-        TemporaryDirectory directory;
-        write_game();
-        write_script("game", "touch ran\n");
-        Result r = shell("COMSPEC=./game timeout 10 " + qtv + " " + closed + "; echo \"exit $?\" >result");
-        EXPECT_EQ(read_file("result"), "exit 0\n");
-        EXPECT_EQ(read_file("QTV.DAT"), marked);
-        EXPECT_FALSE(file_exists("ran")) << "the break came at the title";
-        EXPECT_FALSE(file_exists("QTV.$$$"));
+    // As root also as nobody, where setpriv can run.
+    std::vector<std::string> runners{""};
+    if (getuid() == 0 && std::system("setpriv --version >/dev/null 2>&1") == 0)
+        runners.push_back("setpriv --reuid=65534 --regid=65534 --clear-groups -- ");
+    else if (getuid() == 0)
+        std::printf("setpriv cannot run: the runs as nobody are left out\n");
+    for (const std::string& as : runners) {
+        for (const char* closed : {"<&-", ">&- </dev/null", "2>&- </dev/null", "<&- >&- 2>&-"}) {
+            SCOPED_TRACE(std::string(closed) + (as.empty() ? "" : ", as nobody"));
+            TemporaryDirectory directory;
+            write_game();
+            write_script("game", "touch ran\n");
+            if (!as.empty()) {
+                chmod(directory.path().c_str(), 0777);
+                for (const char* name : {"QTV.DAT", "QTV.SCR"}) chmod(name, 0666);
+            }
+            Result r = shell("COMSPEC=./game timeout 10 " + as + qtv + " " + closed + "; echo \"exit $?\" >result");
+            EXPECT_EQ(read_file("result"), "exit 0\n");
+            EXPECT_EQ(read_file("QTV.DAT"), marked);
+            EXPECT_FALSE(file_exists("ran")) << "the break came at the title";
+            EXPECT_FALSE(file_exists("QTV.$$$"));
+        }
     }
 }
 

@@ -30,7 +30,8 @@ DosResult serve(Call call, std::initializer_list<uint32_t> arguments, std::initi
     Machine& m = machine();
     size_t at = m.test.record(call, arguments, names);
     // An open, create, seek, read or write is the launcher's last work on a file.
-    m.files.account.note_call(file, call != Call::close_file && call != Call::delete_file && call != Call::replace_file);
+    m.files.account.note_call(file,
+                              call != Call::close_file && call != Call::delete_file && call != Call::replace_file);
     uint16_t error = m.test.injected_error(call);
     DosResult r = error ? refused(error) : body(m);
     m.test.returned(at, r.ax, r.carry);

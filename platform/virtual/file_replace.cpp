@@ -45,8 +45,8 @@ DosResult rename_over(Machine& m, const char* from, const char* to, uint16_t hel
 }  // namespace
 
 DosResult replace_file(const char* from, const char* to, uint16_t held) {
-    DosResult r = serve(Call::replace_file, {held}, {from, to}, to,
-                        [&](Machine& m) { return rename_over(m, from, to, held); });
+    DosResult r =
+        serve(Call::replace_file, {held}, {from, to}, to, [&](Machine& m) { return rename_over(m, from, to, held); });
     // Closed after the rename, so that no other writer comes between.
     if (held) close_handle(machine(), held);
     return r;
