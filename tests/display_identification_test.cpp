@@ -36,10 +36,7 @@ void set_vector_segment(Machine& m, uint8_t vector, uint16_t segment) {
 
 // A separate monochrome adapter added to a machine, as the profiles fit one.
 void add_mono_adapter(Machine& m, bool hercules) {
-    m.video.mono_adapter = true;
-    m.video.mono_memory_bytes = hercules ? 0x10000 : 0x1000;
-    m.video.mono_retrace_in_bit7 = hercules;
-    m.video.hercules_config_port = hercules;
+    virtual_pc::fit_mono_adapter(m.video, hercules ? "hercules" : "mda");
 }
 
 // ---- every profile, as QTV_DISPLAY names it ----

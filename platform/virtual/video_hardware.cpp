@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 
 #include "platform/virtual/machine.h"
 
@@ -91,14 +92,6 @@ void set_vector(Machine& m, uint8_t number, FarAddress to) {
     m.write_word(vector_table_segment, vector_segment_word(number), to.segment);
 }
 
-void fit_mono_adapter(VideoHardware& v, const std::string& kind) {
-    v.mono_adapter = true;
-    bool hercules = kind == "hercules";
-    v.mono_memory_bytes = hercules ? hercules_memory_bytes : mda_memory_bytes;
-    v.mono_retrace_in_bit7 = hercules;
-    v.hercules_config_port = hercules;
-}
-
 template <size_t N>
 void blank(std::array<uint8_t, N>& memory) {
     for (size_t i = 0; i < memory.size(); i += 2) {
@@ -106,6 +99,19 @@ void blank(std::array<uint8_t, N>& memory) {
         memory[i + 1] = uint8_t(blank_cell >> 8);
     }
 }
+
+}  // namespace
+
+void fit_mono_adapter(VideoHardware& v, const std::string& kind) {
+    v.mono_adapter = true;
+    bool hercules = kind == "hercules";
+    v.mono_memory_bytes = hercules ? hercules_memory_bytes : mda_memory_bytes;
+    v.mono_retrace_in_bit7 = hercules;
+    v.hercules_config_port = hercules;
+    blank(v.mono_memory);
+}
+
+namespace {
 
 // Which adapters' memory answers at an address in B000h-BFFFh.
 struct Decoded {
@@ -177,7 +183,7 @@ bool apply_display_profile(Machine& m, const std::string& name) {
 
     // Built again in place: a temporary would put its 96 KiB on the stack.
     std::destroy_at(&m.video);
-    std::construct_at(&m.video);
+    new (&m.video) VideoHardware;
     VideoHardware& v = m.video;
     v.colour = main->colour;
     v.mono_monitor = main->mono_monitor;
@@ -185,7 +191,6 @@ bool apply_display_profile(Machine& m, const std::string& name) {
     if (main->mono_adapter) fit_mono_adapter(v, main->mono_adapter);
     if (!second.empty()) fit_mono_adapter(v, second);
     blank(v.colour_memory);
-    blank(v.mono_memory);
 
     // The MCGA is built into the PS/2 Model 30 and comes with its model byte.
     if (v.colour == ColourAdapter::mcga) {

@@ -44,7 +44,9 @@ struct VideoHardware {
     uint32_t mono_memory_bytes = 0x1000;  // 4 KiB on an MDA, 64 KiB on a Hercules
     bool mono_retrace_in_bit7 = false;    // Hercules: bit 7 of 3BAh follows vertical retrace
     bool hercules_config_port = false;    // Hercules: port 3BFh exists
-    std::array<uint8_t, 0x10000> mono_memory{};
+    // Left unwritten unless that adapter is fitted: nothing else decodes it,
+    // and a colour machine need not have its 64 KiB resident.
+    std::array<uint8_t, 0x10000> mono_memory;
     uint8_t hercules_config = 0;  // last byte the Hercules received at port 3BFh
 
     // The adapter ROM at C000h; empty when there is none.
@@ -77,6 +79,8 @@ constexpr uint16_t configuration_table_length = 8;
 // profile ("vga", "ega+hercules", ...). False for an unknown name.
 bool apply_display_profile(Machine& m, const std::string& name);
 bool display_profile_known(const std::string& name);
+// Fits a separate monochrome adapter, "mda" or "hercules", with its memory blank.
+void fit_mono_adapter(VideoHardware& v, const std::string& kind);
 // The profile names as a sentence lists them ("vga, ega or none"): all of
 // them, or only those a second, monochrome adapter fits beside.
 std::string display_profile_names(bool taking_a_second);
