@@ -1,8 +1,9 @@
 // QTV.DAT, the launch-state file. A rewrite puts the new contents into a new
 // temporary file that then takes the place of QTV.DAT, so a failed write never
-// leaves it empty. Where that replace could not keep QTV.DAT what it was, or
-// the temporary file cannot be made, QTV.DAT is rewritten in place, in one
-// write. Either way a handle on QTV.DAT keeps other writers out meanwhile.
+// leaves it empty. Where that replace could not keep QTV.DAT what it was, the
+// temporary file cannot be made or written whole, or DOS is older than 3.0,
+// QTV.DAT is rewritten in place. Either way a handle on QTV.DAT keeps other
+// writers out meanwhile.
 #include "files/error_trap.h"
 #include "files/file_table.h"
 #include "files/text_items.h"

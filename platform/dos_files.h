@@ -29,12 +29,13 @@ constexpr uint16_t dos_attribute_archive = 0x20;
 // sharing modes (deny none) when it opens a file. Cannot fail.
 uint8_t dos_get_version_major();
 
-// AH=3Dh. Opens an existing file; never creates one. On failure: 02h when the
-// file is missing (the core then creates it with AH=5Bh, for read-write only,
-// and on no other error, so a refused file is never truncated), 03h path not found, 04h
-// no handle left, 05h access denied (read-only file for writing, a directory,
-// a link that leads nowhere),
-// 20h sharing violation, 0Ch invalid access code (the core passes over it).
+// AH=3Dh. Opens an existing file; never creates one, never waits for a
+// device or pipe. On failure: 02h when the file is missing (the core then
+// creates it with AH=5Bh, for read-write only, and on no other error, so a
+// refused file is never truncated), 03h path not found, 04h no handle left,
+// 05h access denied (read-only file for writing, a directory, a device or
+// pipe, a link that leads nowhere), 20h sharing violation, 0Ch invalid
+// access code (the core passes over it; before DOS 3, any sharing mode).
 // Sharing mode deny-write (20h) or deny-all (10h) keeps other writers out
 // while the handle is open; where several programs run at once, the open
 // waits a while for the one that has the file, then gives 20h.
