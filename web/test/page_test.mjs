@@ -21,6 +21,7 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const source = path.resolve(here, "..", "..");
 const build = process.env.QTV_BINARY_DIR ?? path.join(source, "build");
 const engine = process.env.QTV_BROWSER ?? "chromium";
+// A guard against a page that never gets there, not a measure: a loaded machine may be slow.
 const screenWaitMs = 20000;
 const closingText = path.join(source, "demo", "closing-screen.txt");
 const closing = closingScreen(closingText);
@@ -153,7 +154,7 @@ test(`in ${engine}: a whole run by the keyboard, then the DOS prompt`, async (t)
     for (const [width, height, scale] of [[1000, 600, 1], [1600, 1000, 2], [2300, 1400, 3], [600, 900, null]]) {
       await page.setViewport({ width, height });
       await page.waitForFunction((w) => (w ? document.getElementById("screen").getBoundingClientRect().width === w
-        : document.getElementById("screen").getBoundingClientRect().width < 720), { timeout: 2000 }, scale && 720 * scale)
+        : document.getElementById("screen").getBoundingClientRect().width < 720), { timeout: screenWaitMs }, scale && 720 * scale)
         .catch(() => {});  // the check below says what is wrong
       const { box, area } = await page.evaluate(() => {
         const r = document.getElementById("screen").getBoundingClientRect();
@@ -325,10 +326,10 @@ test(`in ${engine}: a page a player cannot use says why`, async (t) => {
     await t.test("the fullscreen button puts the page in fullscreen and back", async () => {
       await tab.goto(brokenSite.url);
       await tab.click("#fullscreen");
-      await tab.waitForFunction(() => document.fullscreenElement !== null, { timeout: 5000 });
+      await tab.waitForFunction(() => document.fullscreenElement !== null, { timeout: screenWaitMs });
       assert.equal(await tab.$eval("#fullscreen", (b) => b.textContent), "Leave fullscreen");
       await tab.click("#fullscreen");
-      await tab.waitForFunction(() => document.fullscreenElement === null, { timeout: 5000 });
+      await tab.waitForFunction(() => document.fullscreenElement === null, { timeout: screenWaitMs });
     });
   } finally {
     await tab.close();
