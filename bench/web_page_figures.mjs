@@ -6,6 +6,7 @@
 // - the time from navigation to the title screen on the canvas, on loopback
 //   and at 1.6 Mbit/s with 150 ms of latency (Chromium's network throttling).
 import fs from "node:fs";
+import http from "node:http";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { launchBrowser } from "../web/browser.mjs";
@@ -25,6 +26,17 @@ const number = (n) => Math.round(n).toLocaleString("en-US");
 const verdict = (met) => (met ? "met" : "NOT MET");
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const range = (values) => `${number(Math.min(...values))}-${number(Math.max(...values))}`;
+
+// What the same server sends of the same files to a browser that takes only gzip.
+function sentAsGzip(site, paths) {
+  const length = (file) => new Promise((resolve, reject) => {
+    http.request(new URL(file, site.url), { method: "HEAD", headers: { "Accept-Encoding": "gzip" } }, (response) => {
+      response.resume();
+      resolve(Number(response.headers["content-length"]));
+    }).on("error", reject).end();
+  });
+  return Promise.all(paths.map(length)).then((lengths) => lengths.reduce((sum, n) => sum + n, 0));
+}
 
 // One load in a fresh context: the time of the first poll (every 10 ms, in
 // the page) that finds the title screen, counted from navigation start, and
@@ -73,6 +85,7 @@ async function main() {
     const answered = first.filter((r) => r.status === 200);
     const sent = answered.reduce((sum, r) => sum + r.bytes, 0);
     const raw = answered.reduce((sum, r) => sum + fs.statSync(path.join(webDir, r.path === "/" ? "index.html" : r.path.slice(1))).size, 0);
+    const gzipSent = await sentAsGzip(site, answered.map((r) => r.path));
     const files = answered.map((r) => `${r.path} ${number(r.bytes)}${r.encoding ? " " + r.encoding : ""}`);
     const loopbackMedian = median(loopback);
     const slowMedian = median(slow);
@@ -80,6 +93,7 @@ async function main() {
     console.log(`  bytes sent until the title screen: ${number(sent)} (of ${number(raw)} unpacked) ` +
       `(target <= ${number(sentTargetBytes)}): ${verdict(sent <= sentTargetBytes)}`);
     console.log(`    ${files.join(", ")}`);
+    console.log(`  the same files to a browser that takes only gzip: ${number(gzipSent)}`);
     console.log(`  page load to title screen, loopback: median ${number(loopbackMedian)} ms of ${loopbackRuns} ` +
       `(${range(loopback)} ms) (target <= ${number(loopbackTargetMs)} ms): ${verdict(loopbackMedian <= loopbackTargetMs)}`);
     // Where the time goes, as the page marks its steps (web/page.js).
