@@ -156,12 +156,15 @@ test(`in ${engine}: a whole run by the keyboard, then the DOS prompt`, async (t)
       await page.waitForFunction((w) => (w ? document.getElementById("screen").getBoundingClientRect().width === w
         : document.getElementById("screen").getBoundingClientRect().width < 720), { timeout: screenWaitMs }, scale && 720 * scale)
         .catch(() => {});  // the check below says what is wrong
-      const { box, area } = await page.evaluate(() => {
-        const r = document.getElementById("screen").getBoundingClientRect();
+      const { box, area, rendering } = await page.evaluate(() => {
+        const screen = document.getElementById("screen");
+        const r = screen.getBoundingClientRect();
         const d = document.getElementById("display").getBoundingClientRect();
-        return { box: [r.left, r.top, r.width, r.height], area: [d.left, d.top, d.width, d.height] };
+        return { box: [r.left, r.top, r.width, r.height], area: [d.left, d.top, d.width, d.height],
+          rendering: getComputedStyle(screen).imageRendering };
       });
       const what = `${box} in ${area} at ${width}x${height}`;
+      assert.ok(["pixelated", "crisp-edges"].includes(rendering), `${what}: smoothed (${rendering})`);
       if (scale !== null) {
         assert.deepEqual([box[2], box[3]], [720 * scale, 400 * scale], what);
       } else {
