@@ -177,6 +177,20 @@ test(`in ${engine}: a whole run by the keyboard, then the DOS prompt`, async (t)
     await page.setViewport({ width: 1000, height: 600 });
   });
 
+  await t.test("the key row: hidden where there is a mouse, shown and hidden again by Keys", async () => {
+    const rowShown = () => page.$eval("#keys", (k) => !k.hidden);
+    try {
+      assert.equal(await rowShown(), false);
+      await page.click("#show-keys");
+      assert.equal(await rowShown(), true);
+      assert.equal(await page.$eval("#show-keys", (b) => b.getAttribute("aria-pressed")), "true");
+      await page.click("#show-keys");
+      assert.equal(await rowShown(), false);
+    } finally {
+      await page.click("#screen");  // the keys to the PC again, for the cases that follow
+    }
+  });
+
   await t.test("keys reach the PC only while the screen has focus", async () => {
     const hintShown = () => page.$eval("#focus-hint", (h) => getComputedStyle(h).visibility === "visible");
     assert.equal(await hintShown(), false);
