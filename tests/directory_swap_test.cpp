@@ -23,6 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using virtual_pc::Call;
+using virtual_pc::PlatformCall;
 
 const std::string original = "ABC\r\n 0 \r\n 252 \r\n";
 const std::string victim = "VICTIM\r\n 5 \r\n 7 \r\n";  // a whole launch state, so a load through it would go on
@@ -164,11 +165,14 @@ TEST_F(LockWait, TakesTheVerdictOfTheFreshResolutionOnceTheFileIsFree) {
 }
 
 TEST_F(LockWait, EndsAtOnceOnABreak) {
-    hold_at_the_rewrite(3000, [this] { pc.m.break_requested = 1; });
-    auto start = std::chrono::steady_clock::now();
+    // Held for less than the wait: had the break waited, the open would have
+    // returned, with the handle once the holder let go.
+    hold_at_the_rewrite(300, [this] { pc.m.break_requested = 1; });
     pc.run();
-    auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(waited, std::chrono::milliseconds(1500)) << "the break waited for the lock";
+    std::vector<PlatformCall> opens = pc.m.test.calls_of(Call::open_file);
+    ASSERT_EQ(opens.size(), 2u);
+    EXPECT_EQ(opens[1].result, 0u) << "the break waited for the lock";
+    EXPECT_FALSE(opens[1].carry);
     EXPECT_GT(pc.m.test.count(Call::dos_break), 0u);
     EXPECT_EQ(read_file("QTV.DAT"), original);
     EXPECT_TRUE(pc.children.empty());
