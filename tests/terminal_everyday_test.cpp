@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 #include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -77,6 +78,24 @@ public:
     // The pane's cursor row, counted from 0.
     int cursor_row() const { return std::atoi(tmux_("display-message -p '#{cursor_y}'").c_str()); }
     std::string tmux(const std::string& arguments) const { return tmux_(arguments); }
+    // Whether the shell has handed the terminal to a job (its fg is done, so
+    // what is typed next is the job's): the terminal's foreground group is no
+    // longer the shell's own.
+    bool gave_the_terminal_away() {
+        std::string pid = tmux_("display-message -p '#{pane_pid}'");
+        pid.erase(pid.find_last_not_of('\n') + 1);
+        return wait_until([&] {
+            std::string stat = pty_run::read_text_file("/proc/" + pid + "/stat");
+            size_t name_end = stat.rfind(')');
+            if (name_end == std::string::npos) return false;
+            // After the name: state, parent, group, session, terminal, the terminal's foreground group.
+            std::istringstream fields(stat.substr(name_end + 1));
+            std::string state;
+            long parent, group, session, terminal, foreground;
+            fields >> state >> parent >> group >> session >> terminal >> foreground;
+            return bool(fields) && foreground != std::atol(pid.c_str());
+        });
+    }
 
 private:
     std::string dir_;
@@ -148,7 +167,7 @@ TEST(TerminalEveryday, CtrlZAndFgWhileTheGameReadsALine) {
     ASSERT_TRUE(shell.has("stopped_modes"));
     shell.type_line("fg");
     ASSERT_TRUE(shell.shows("fg")) << shell.plain();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the job continued
+    ASSERT_TRUE(shell.gave_the_terminal_away()) << shell.plain();
     shell.type_line("hello");
     ASSERT_TRUE(shell.has("rc")) << shell.plain();
     EXPECT_EQ(shell.file("rc"), "rc=0\n");
@@ -278,7 +297,7 @@ TEST(TerminalEveryday, CtrlZAndFgWithThePageGoingToAFile) {
     ASSERT_TRUE(shell.has("stopped_modes"));
     shell.type_line("fg");
     ASSERT_TRUE(shell.shows("fg")) << shell.plain();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the job continued
+    ASSERT_TRUE(shell.gave_the_terminal_away()) << shell.plain();
     shell.keys("x");
     // The game writes to the same file as the page.
     ASSERT_TRUE(wait_until([&] { return shell.file("page.txt").find("Press Enter") != std::string::npos; }))
