@@ -3,7 +3,10 @@
 
 #include <array>
 #include <cstdio>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include "memory_need.h"
@@ -54,12 +57,13 @@ INSTANTIATE_TEST_SUITE_P(Values, Settings,
                                            BadSetting{"QTV_DOS_VERSION=1.25", "QTV_DOS_VERSION"},
                                            BadSetting{"QTV_DOS_VERSION=3.300", "QTV_DOS_VERSION"},
                                            BadSetting{"QTV_DOS_VERSION=five", "QTV_DOS_VERSION"},
-                                           BadSetting{"QTV_DOS_VERSION=", "QTV_DOS_VERSION"}));
+                                           BadSetting{"QTV_DOS_VERSION=", "QTV_DOS_VERSION"},));
 
 struct GoodSetting {
     std::string name;
     std::string assignment;
     std::string model_line;  // QTV.DAT's third line after the run; "" when the run ends at once
+    bool in_place = false;   // QTV.DAT rewritten in its own file, not replaced by a new one
 };
 
 class ReadableSettings : public ::testing::TestWithParam<GoodSetting> {};
@@ -69,7 +73,12 @@ TEST_P(ReadableSettings, ReachTheMachine) {
     write_file("QTV.DAT", game_state);
     write_file("QTV.SCR", closing_image);
     write_file("keys", "x");
+    // Held open, so that a replaced QTV.DAT's number cannot come back to a new one.
+    int original = open("QTV.DAT", O_RDONLY);
     Result r = shell_joined(GetParam().assignment + " COMSPEC=/bin/true " + qtv + " < keys");
+    struct stat was{}, is{};
+    EXPECT_TRUE(fstat(original, &was) == 0 && stat("QTV.DAT", &is) == 0);
+    close(original);
     EXPECT_EQ(r.exit_code, 0);
     if (GetParam().model_line.empty()) {
         EXPECT_EQ(read_file("QTV.DAT"), game_state);  // too little memory: nothing done
@@ -77,6 +86,7 @@ TEST_P(ReadableSettings, ReachTheMachine) {
     } else {
         EXPECT_EQ(read_file("QTV.DAT").substr(10, GetParam().model_line.size()), GetParam().model_line);
         EXPECT_EQ(r.output.substr(0, 5), "Done!");
+        EXPECT_EQ(was.st_ino == is.st_ino, GetParam().in_place);
     }
 }
 
@@ -88,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Values, ReadableSettings,
                                            GoodSetting{"MemoryAboveTheNeed", "QTV_MEMORY_KB=" + std::to_string(needed_kb + 1), " 252 \r\n"},
                                            GoodSetting{"NumLockOff", "QTV_NUMLOCK=off", " 252 \r\n"},
                                            GoodSetting{"AcceptedDisplay", "QTV_DISPLAY=ega+hercules", " 252 \r\n"},
-                                           GoodSetting{"Dos2", "QTV_DOS_VERSION=2.11", " 252 \r\n"},
+                                           GoodSetting{"Dos2", "QTV_DOS_VERSION=2.11", " 252 \r\n", true},
                                            GoodSetting{"Dos3", "QTV_DOS_VERSION=3.30", " 252 \r\n"},
                                            GoodSetting{"Dos5", "QTV_DOS_VERSION=5", " 252 \r\n"}),
                          [](const auto& info) { return info.param.name; });
