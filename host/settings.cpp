@@ -14,8 +14,9 @@ std::string lower_case(std::string text) {
     return text;
 }
 
+// A digit first: strtol would also take a sign and blanks.
 bool read_number(const std::string& text, int base, long low, long high, long& out) {
-    if (text.empty()) return false;
+    if (text.empty() || !std::isxdigit(static_cast<unsigned char>(text[0]))) return false;
     char* end = nullptr;
     long v = std::strtol(text.c_str(), &end, base);
     if (*end || v < low || v > high) return false;

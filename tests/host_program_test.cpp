@@ -57,7 +57,10 @@ INSTANTIATE_TEST_SUITE_P(Values, Settings,
                                            BadSetting{"QTV_DOS_VERSION=1.25", "QTV_DOS_VERSION"},
                                            BadSetting{"QTV_DOS_VERSION=3.300", "QTV_DOS_VERSION"},
                                            BadSetting{"QTV_DOS_VERSION=five", "QTV_DOS_VERSION"},
-                                           BadSetting{"QTV_DOS_VERSION=", "QTV_DOS_VERSION"},));
+                                           BadSetting{"QTV_DOS_VERSION=", "QTV_DOS_VERSION"},
+                                           BadSetting{"QTV_DOS_VERSION=' 3'", "QTV_DOS_VERSION"},
+                                           BadSetting{"QTV_DOS_VERSION=3.+5", "QTV_DOS_VERSION"},
+                                           BadSetting{"QTV_MEMORY_KB=+640", "QTV_MEMORY_KB"}));
 
 struct GoodSetting {
     std::string name;
