@@ -22,7 +22,11 @@ cmp -s "$build/demo/KLEP1" "$demo_source/KLEP1" || fail "KLEP1 not the demo's"
 echo "the game's state" > "$build/demo/QTV.DAT"
 (cd "$build/demo" && exec sleep 30) &
 sleeper=$!
-sleep 0.2
+here=$(realpath "$build/demo") tries=0
+until [ "$(readlink "/proc/$sleeper/cwd" 2>/dev/null)" = "$here" ]; do
+  tries=$((tries + 1)); [ "$tries" -le 200 ] || fail "the program never ran in the directory"
+  sleep 0.05
+done
 "$tools/demo_directory.sh" "$build"
 [ "$(cat "$build/demo/QTV.DAT")" = "the game's state" ] || fail "make run replaced the game's state"
 if "$tools/demo_directory.sh" "$build" --anew 2>"$build/refusal"; then fail "made anew under a running program"; fi
