@@ -158,7 +158,8 @@ TEST(HostEveryday, AFailureScreenIsExplainedInOneLineOnStandardError) {
         {"no descriptor left", "ulimit -n 7", "", "qtv: QTV.DAT: too many open files (DOS error 04h, code 15)\n",
          "   A file necessary to run the program is missing."},
         {"QTV.DAT held by another launcher past the wait",
-         "flock QTV.DAT sleep 7 </dev/null >/dev/null 2>&1 & sleep 0.5", "",
+         "flock QTV.DAT sh -c ': > held; exec sleep 7' </dev/null >/dev/null 2>&1 & "
+         "until [ -e held ]; do sleep 0.05; done", "",
          "qtv: QTV.DAT: held by another launcher or program, waited for in vain (DOS error 20h, code 10)\n",
          "   A file necessary to run the program is missing."},
         {"no QTV.SCR: created empty, its header cannot be read", "rm QTV.SCR", "",
