@@ -2,6 +2,7 @@
 #include "host/break_signals.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -184,6 +185,7 @@ void hold_terminal(int modes_fd, const termios& found, int output_fd, const std:
     terminal_output_fd = output_fd;
     terminal_undo_length = std::min(undo.size(), sizeof terminal_undo);
     std::memcpy(terminal_undo, undo.data(), terminal_undo_length);
+    std::atomic_signal_fence(std::memory_order_seq_cst);  // all of it in place before a handler may read it
     terminal_held = 1;
 }
 
