@@ -108,10 +108,12 @@ function drawFrame(ci, rgb) {
   showText();
 }
 
-// One key event to the PC; the PC repeats held keys itself.
+// One key event to the PC; the PC repeats held keys itself. Any engine of a
+// run takes keys, also one the page has not yet seen start the launcher: its
+// title may be on the canvas before the page's poll comes back.
 function pressKey(key, pressed) {
   const ci = page.ci;
-  if (ci === null || !running()) return;
+  if (ci === null || page.state === "failed") return;
   if (pressed === keysDown.has(key)) return;
   if (pressed) keysDown.add(key);
   else keysDown.delete(key);

@@ -205,7 +205,13 @@ test(`in ${engine}: a whole run by the keyboard, then the DOS prompt`, async (t)
   });
 
   await t.test("a key (a cursor key, two bytes to DOS) brings the game, which sees the launcher's mark", async () => {
-    await page.keyboard.press("ArrowDown");
+    // Pressed where the title is on the canvas before the page has seen QTV.COM run (a loaded
+    // machine's poll comes late): the PC has it all the same.
+    await page.evaluate(() => {
+      window.qtvPage.state = "loading";
+      const screen = document.getElementById("screen");
+      for (const type of ["keydown", "keyup"]) screen.dispatchEvent(new KeyboardEvent(type, { code: "ArrowDown", key: "ArrowDown" }));
+    });
     await waitForScreen(demoGameScreen(1), "the game's screen");
     assert.equal(await state(), "game");
     await waitForText(["KLEP1, the demo game, is running.", "  | Quobix demo installation", "Started 1 time in",
