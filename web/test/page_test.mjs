@@ -348,6 +348,7 @@ test(`in ${engine}: a page a player cannot use says why`, async (t) => {
 
     await t.test("the fullscreen button puts the page in fullscreen and back", async () => {
       await tab.goto(brokenSite.url);
+      await waitForEnd(tab);  // the bar's buttons move as the run's state changes
       await tab.click("#fullscreen");
       await tab.waitForFunction(() => document.fullscreenElement !== null, { timeout: screenWaitMs });
       assert.equal(await tab.$eval("#fullscreen", (b) => b.textContent), "Leave fullscreen");
