@@ -90,13 +90,14 @@ Outcome end_by(const Ending& ending, Mode mode, bool as_nobody) {
     EXPECT_EQ(tcgetattr(s.master, &before), 0);
     EXPECT_EQ(write(go[1], "g", 1), 1);
     close(go[1]);
-    // Waiting at the title, in the launcher's own modes.
+    // Waiting at the title, in the launcher's own modes. The front-end takes
+    // them before it holds the terminal for a signal; its title comes after.
     termios during{};
     for (int i = 0; i < 1000; ++i) {
         s.read_some(10);
         tcgetattr(s.master, &during);
         if (!same_modes(before, during) &&
-            (mode == Mode::raw_keys || s.output.find("\x1b[?1049h") != std::string::npos))
+            (mode == Mode::raw_keys || s.output.find("continue") != std::string::npos))
             break;
     }
     EXPECT_FALSE(same_modes(before, during)) << "qtv never took the terminal; it showed: " << s.output;
