@@ -329,13 +329,14 @@ const std::vector<Situation> situations = {
     // No free block for QTV.$$$'s bytes: QTV.DAT takes them in its own.
     {"FullDisk", [](GameDirectory&) {}, rewrite, rewrite, false, "022", same_identity, "", true},
     // A rewrite in place that a file-size limit cuts short within the new
-    // contents leaves the old ones.
+    // contents leaves the old ones: the limit lies between the old length
+    // (212) and the new (256), so the bytes that fit are written and cut off.
     {"InPlaceRewriteCutShortByAFileSizeLimit",
      [](GameDirectory& g) {
          g.file("QTV.DAT", std::string(200, 'L') + "\r\n 0 \r\n 7 \r\n");
          chmod(g.game.c_str(), 0555);
      },
-     refused, refused, false, "022", same_identity, "--fsize=210"},
+     refused, refused, false, "022", same_identity, "--fsize=230"},
 };
 
 class FileSituations : public testing::TestWithParam<std::tuple<Situation, Runner>> {};
