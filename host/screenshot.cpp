@@ -4,6 +4,7 @@
 #include <cctype>
 #include <climits>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,14 +54,24 @@ bool screenshot_from_environment(std::optional<Screenshot>& screenshot, std::str
     struct stat st;
     if (stat(directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return refuse("no directory " + directory);
     if (access(directory.c_str(), W_OK | X_OK) != 0) return refuse("the directory " + directory + " cannot be written");
-    bool in_game_directory = inside(resolved(directory), resolved("."));
-    if (lstat(path.c_str(), &st) == 0) {
-        if (S_ISLNK(st.st_mode)) return refuse("a symbolic link is in its place");
-        if (!S_ISREG(st.st_mode)) return refuse("something other than a file is in its place");
-        if (in_game_directory) return refuse("a file of that name is in the game directory, and may be the game's");
+    // The picture goes into this directory, whatever its name leads to by then.
+    int held = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (held < 0) return refuse("no directory " + directory);
+    std::string held_path = resolved("/proc/self/fd/" + std::to_string(held));
+    bool in_game_directory = inside(held_path.empty() ? resolved(directory) : held_path, resolved("."));
+    const char* in_its_place = nullptr;
+    if (fstatat(held, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISLNK(st.st_mode)) in_its_place = "a symbolic link is in its place";
+        else if (!S_ISREG(st.st_mode)) in_its_place = "something other than a file is in its place";
+        else if (in_game_directory) in_its_place = "a file of that name is in the game directory, and may be the game's";
+    }
+    if (in_its_place) {
+        close(held);
+        return refuse(in_its_place);
     }
     screenshot.emplace();
     screenshot->path = path;
+    screenshot->directory = held;
     screenshot->replace = in_game_directory ? screen_file::Replace::never : screen_file::Replace::allowed;
     if (!screen_file::load_vga_font(screenshot->font, message)) return refuse(message);
     return true;
@@ -85,7 +96,8 @@ bool write_screenshot(const Screenshot& screenshot, const virtual_pc::Machine& m
             look.foreground = style.hidden ? look.background : uint8_t(terminal_colour_of_pc(style.foreground));
             look.underline = style.underline;
         }
-    if (screen_file::write_png(screenshot.path, screen_file::render_page(page, looks, screenshot.font), screenshot.replace, message))
+    if (screen_file::write_png(screenshot.path, screen_file::render_page(page, looks, screenshot.font), screenshot.replace, message,
+                                 screenshot.directory))
         return true;
     message = std::string(screenshot_setting) + ": " + message;
     return false;

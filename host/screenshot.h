@@ -9,6 +9,7 @@
 
 struct Screenshot {
     std::string path;
+    int directory = -1;  // path's directory, held open from its check to the write
     screen_file::Replace replace = screen_file::Replace::never;
     screen_file::VgaFont font;
 };

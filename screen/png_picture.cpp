@@ -28,13 +28,14 @@ bool png_bytes(const Picture& picture, std::vector<uint8_t>& bytes, std::string&
     return true;
 }
 
-bool write_png(const std::string& path, const Picture& picture, Replace replace, std::string& message) {
+bool write_png(const std::string& path, const Picture& picture, Replace replace, std::string& message,
+               int directory) {
     std::vector<uint8_t> bytes;
     if (!png_bytes(picture, bytes, message)) {
         message = "cannot write " + path + ": " + message;
         return false;
     }
-    return write_whole_file(path, bytes, replace, message);
+    return write_whole_file(path, bytes, replace, message, directory);
 }
 
 }  // namespace screen_file

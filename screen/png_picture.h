@@ -9,6 +9,7 @@
 namespace screen_file {
 
 bool png_bytes(const Picture& picture, std::vector<uint8_t>& bytes, std::string& message);
-bool write_png(const std::string& path, const Picture& picture, Replace replace, std::string& message);
+bool write_png(const std::string& path, const Picture& picture, Replace replace, std::string& message,
+               int directory = -1);
 
 }  // namespace screen_file

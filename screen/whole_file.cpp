@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +22,8 @@ std::string directory_of(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string name_of(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
 bool write_all(int fd, const std::vector<uint8_t>& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
@@ -33,14 +36,14 @@ bool write_all(int fd, const std::vector<uint8_t>& bytes) {
 }
 
 constexpr char temporary_prefix[] = ".qtv-screen-";
-constexpr size_t temporary_suffix = 6;  // mkstemp's XXXXXX
+constexpr size_t temporary_suffix = 6;  // as mkstemp's XXXXXX
 constexpr time_t leftover_age_s = 60;   // older than any write in progress
 
 // Temporary files a killed run left: this user's plain files of the name,
 // not changed for a while, that no writer holds locked. Each writer keeps
 // its own locked until it is renamed or removed.
-void remove_leftovers(const std::string& directory) {
-    int dir_fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void remove_leftovers(int directory) {
+    int dir_fd = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir_fd < 0) return;
     DIR* dir = fdopendir(dir_fd);
     if (!dir) {
@@ -65,15 +68,35 @@ void remove_leftovers(const std::string& directory) {
     closedir(dir);
 }
 
+// A new file of a name no other has, as mkstemp makes, in the directory held.
+int make_temporary(int directory, std::string& name) {
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned char random[temporary_suffix];
+        if (getrandom(random, sizeof random, 0) != ssize_t(sizeof random)) return -1;
+        name = temporary_prefix;
+        for (unsigned char r : random) name += letters[r % (sizeof letters - 1)];
+        int fd = openat(directory, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
 }  // namespace
 
 bool write_whole_file(const std::string& path, const std::vector<uint8_t>& bytes, Replace replace,
-                      std::string& message) {
-    remove_leftovers(directory_of(path));
-    std::string temporary = directory_of(path) + "/" + temporary_prefix + "XXXXXX";
-    int fd = mkstemp(temporary.data());
+                      std::string& message, int directory) {
+    int held = directory >= 0 ? directory : open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (held < 0) {
+        message = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    std::string name = name_of(path), temporary;
+    remove_leftovers(held);
+    int fd = make_temporary(held, temporary);
     if (fd < 0) {
         message = "cannot write " + path + ": " + std::strerror(errno);
+        if (held != directory) close(held);
         return false;
     }
     flock(fd, LOCK_EX);  // ours while it is written, never another run's leftover
@@ -87,15 +110,16 @@ bool write_whole_file(const std::string& path, const std::vector<uint8_t>& bytes
     }
     if (ok) {
         int renamed = replace == Replace::never
-                          ? renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE)
-                          : rename(temporary.c_str(), path.c_str());
+                          ? renameat2(held, temporary.c_str(), held, name.c_str(), RENAME_NOREPLACE)
+                          : renameat(held, temporary.c_str(), held, name.c_str());
         ok = renamed == 0;
         error = errno;
     }
     if (!ok) {
-        unlink(temporary.c_str());
+        unlinkat(held, temporary.c_str(), 0);
         message = "cannot write " + path + ": " + std::strerror(error);
     }
+    if (held != directory) close(held);
     return ok;
 }
 

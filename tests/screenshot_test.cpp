@@ -114,6 +114,23 @@ TEST_F(Screenshot, NeverTakesThePlaceOfAFileTheGameMadeMeanwhile) {
         EXPECT_NE(entry.path().filename().string().rfind(".qtv-screen-", 0), 0u) << entry.path();
 }
 
+// The game swaps the picture's directory for a link that leads out: the
+// picture still goes into the directory checked before the run.
+TEST_F(Screenshot, GoesIntoTheDirectoryCheckedNotWhereItsNameLeadsLater) {
+    std::string outside = directory.path() + "-outside";
+    std::filesystem::create_directory(outside);
+    std::filesystem::create_directory("sub");
+    write_file("game.sh", "#!/bin/sh\nmv sub checked && ln -s '" + outside + "' sub\n");
+    chmod("game.sh", 0755);
+    write_file("key", "x");
+    Result r = shell("QTV_SCREENSHOT=sub/shot.png COMSPEC=\"$PWD/game.sh\" '" + qtv + "' < key > page.txt");
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+    EXPECT_TRUE(std::filesystem::is_empty(outside)) << "the picture went where the link leads";
+    Png png;
+    EXPECT_TRUE(png.read("checked/shot.png"));
+    std::filesystem::remove_all(outside);
+}
+
 TEST_F(Screenshot, OutsideTheGameDirectoryReplacesAnOldPicture) {
     std::string pictures = directory.path() + "-pictures";
     std::filesystem::create_directory(pictures);
