@@ -12,6 +12,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <png.h>
+
+#include "files/image_load.h"
+
 namespace screen_file {
 
 namespace {
@@ -39,9 +43,21 @@ constexpr char temporary_prefix[] = ".qtv-screen-";
 constexpr size_t temporary_suffix = 6;  // as mkstemp's XXXXXX
 constexpr time_t leftover_age_s = 60;   // older than any write in progress
 
+// A cut write holds nothing or the start of what was written: a picture or a
+// closing-screen file. A user's own file that happens to bear the name
+// begins otherwise and is kept.
+bool begins_as_ours(int fd) {
+    png_byte start[8];
+    ssize_t n = pread(fd, start, sizeof start, 0);
+    if (n < 0) return false;
+    if (n == 0) return true;
+    return start[0] == image_signature || png_sig_cmp(start, 0, size_t(n)) == 0;
+}
+
 // Temporary files a killed run left: this user's plain files of the name,
-// not changed for a while, that no writer holds locked. Each writer keeps
-// its own locked until it is renamed or removed.
+// not changed for a while, that no writer holds locked, holding what a cut
+// write leaves. Each writer keeps its own locked until it is renamed or
+// removed.
 void remove_leftovers(int directory) {
     int dir_fd = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir_fd < 0) return;
@@ -59,7 +75,7 @@ void remove_leftovers(int directory) {
         if (fd < 0) continue;
         struct stat held, named;
         if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == geteuid() &&
-            now - held.st_mtime > leftover_age_s && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            now - held.st_mtime > leftover_age_s && begins_as_ours(fd) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
             fstatat(dir_fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == held.st_ino &&
             named.st_dev == held.st_dev)
             unlinkat(dir_fd, name.c_str(), 0);

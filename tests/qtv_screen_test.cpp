@@ -345,25 +345,43 @@ namespace {
 
 // A run killed while it wrote leaves its temporary file; the next write in
 // that directory removes such leftovers of its own: old, unlocked, plain
-// files of this user. A fresh one (a write under way), one locked by its
-// writer and a link of that name stay.
+// files of this user that hold what a cut write leaves (nothing, the start
+// of a picture or of a closing-screen file). A fresh one (a write under
+// way), one locked by its writer, a link of that name and a user's own file
+// that only bears the name stay.
 TEST(QtvScreenLeftovers, OldUnlockedTemporaryFilesOfQtvGo) {
     TemporaryDirectory directory;
     write_file("in.txt", "x\n");
     timespec an_hour_ago[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
-    for (const char* name : {".qtv-screen-KILLED", ".qtv-screen-LOCKED", ".qtv-screen-AFRESH", ".qtv-screen-other"})
-        write_file(name, "left");
-    for (const char* name : {".qtv-screen-KILLED", ".qtv-screen-LOCKED"})
+    const std::pair<const char*, std::string> cut[] = {
+        {".qtv-screen-KILLED", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
+        {".qtv-screen-CUTPNG", "\x89PN"},
+        {".qtv-screen-CUTSCR", std::string("\xfd\0\xb8\0\0", 5)},
+        {".qtv-screen-EMPTY0", ""},
+    };
+    for (const auto& [name, bytes] : cut) {
+        write_file(name, bytes);
         utimensat(AT_FDCWD, name, an_hour_ago, 0);
+    }
+    const std::pair<const char*, std::string> kept_old[] = {
+        {".qtv-screen-LOCKED", "\x89PNG\r\n\x1a\n"},
+        {".qtv-screen-backup", "a user's notes"},
+    };
+    for (const auto& [name, bytes] : kept_old) {
+        write_file(name, bytes);
+        utimensat(AT_FDCWD, name, an_hour_ago, 0);
+    }
+    for (const char* name : {".qtv-screen-AFRESH", ".qtv-screen-other"}) write_file(name, "");
     symlink("in.txt", ".qtv-screen-LINKED");
     int writer = open(".qtv-screen-LOCKED", O_RDONLY);
     ASSERT_EQ(flock(writer, LOCK_EX), 0);
     Result r = shell("'" + qtv_screen + "' make in.txt QTV.SCR");
     close(writer);
     EXPECT_EQ(r.exit_code, 0) << r.errors;
-    EXPECT_FALSE(file_exists(".qtv-screen-KILLED"));
-    for (const char* name : {".qtv-screen-LOCKED", ".qtv-screen-AFRESH", ".qtv-screen-other"})
+    for (const auto& [name, bytes] : cut) EXPECT_FALSE(file_exists(name)) << name;
+    for (const char* name : {".qtv-screen-LOCKED", ".qtv-screen-AFRESH", ".qtv-screen-other", ".qtv-screen-backup"})
         EXPECT_TRUE(file_exists(name)) << name;
+    EXPECT_EQ(read_file(".qtv-screen-backup"), "a user's notes");
     EXPECT_TRUE(std::filesystem::is_symlink(".qtv-screen-LINKED"));
 }
 
