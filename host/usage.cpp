@@ -62,7 +62,7 @@ const manual::Page& qtv_manual() {
                        "show the page, before any file is touched"},
              },
              nullptr},
-            {"SEE ALSO", nullptr, "qtv-screen(1), qtv-command, terminfo(5)", {}, nullptr, true},
+            {"SEE ALSO", nullptr, "qtv-screen(1), terminfo(5)", {}, nullptr, true},
         }};
     return page;
 }
