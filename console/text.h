@@ -7,6 +7,8 @@
 constexpr uint8_t carriage_return = 0x0D;
 constexpr uint8_t line_feed = 0x0A;
 constexpr uint8_t end_of_file_byte = 0x1A;
+// Esc: the PC's Esc key, and what begins a terminal's key and colour sequences.
+constexpr uint8_t escape_byte = 0x1B;
 
 using Text = const uint8_t*;           // points at the length byte
 constexpr unsigned text_capacity = 256;  // a text variable: length byte + 255

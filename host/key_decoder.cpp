@@ -4,6 +4,8 @@
 
 #include <ncursesw/curses.h>
 
+#include "console/text.h"
+
 namespace terminal_keys {
 
 namespace {
@@ -11,7 +13,6 @@ namespace {
 constexpr char32_t ctrl_c = 0x03;
 constexpr char32_t ctrl_backslash = 0x1C;
 constexpr char32_t ctrl_z = 0x1A;
-constexpr uint8_t escape = 0x1B;
 constexpr uint8_t csi_opener = '[';
 constexpr uint8_t ss3_opener = 'O';
 
@@ -146,7 +147,7 @@ void ByteDecoder::decode(bool more, std::vector<Typed>& out) {
     size_t at = 0;
     while (at < s.size()) {
         size_t used = 0;
-        if (uint8_t(s[at]) != escape) {
+        if (uint8_t(s[at]) != escape_byte) {
             char32_t c = character_at(s, at, more, used);
             if (used == 0) break;
             out.push_back(decode_character(c, false));
@@ -155,7 +156,7 @@ void ByteDecoder::decode(bool more, std::vector<Typed>& out) {
         }
         if (at + 1 == s.size()) {
             if (more) break;
-            out.push_back(decode_character(escape, false));
+            out.push_back(decode_character(escape_byte, false));
             at += 1;
             continue;
         }

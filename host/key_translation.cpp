@@ -5,6 +5,7 @@
 #include <map>
 #include <ncursesw/curses.h>
 
+#include "console/text.h"
 #include "host/cell_style.h"
 
 namespace terminal_keys {
@@ -12,8 +13,6 @@ namespace terminal_keys {
 namespace {
 
 constexpr char32_t ctrl_at = 0x00;
-constexpr char32_t escape = 0x1B;
-constexpr char32_t carriage_return = 0x0D;
 constexpr char32_t backspace = 0x08;
 constexpr char32_t delete_character = 0x7F;  // what most terminals send for Backspace
 constexpr char32_t last_ascii = 0x7E;
@@ -101,9 +100,9 @@ DosKey alt_character(char32_t c) {
     if (c == carriage_return) return extended(scan::alt_enter);
     // No Alt code of its own: Escape, then the key, as it was typed.
     DosKey plain = translate_character(c, false);
-    if (plain.length == 0) return one(uint8_t(escape));
+    if (plain.length == 0) return one(uint8_t(escape_byte));
     DosKey k;
-    k.bytes[0] = uint8_t(escape);
+    k.bytes[0] = uint8_t(escape_byte);
     for (int i = 0; i < plain.length; ++i) k.bytes[i + 1] = plain.bytes[i];
     k.length = uint8_t(plain.length + 1);
     return k;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 
+#include "console/text.h"
 #include "pc_text/cp437.h"
 #include "pc_text/pc_colours.h"
 
@@ -12,8 +13,6 @@ namespace screen_file {
 
 namespace {
 
-constexpr char32_t escape = 0x1B;
-constexpr char32_t carriage_return = 0x0D;
 constexpr char32_t tab = 0x09;
 constexpr int tab_width = 8;
 const std::string byte_order_mark = "\xEF\xBB\xBF";
@@ -150,7 +149,7 @@ bool page_from_text(const std::string& text, const TextOptions& options, ScreenP
             char32_t c;
             if (!next_code_point(text, i, c)) return fail("bytes that are not UTF-8");
             if (c == carriage_return && i == end) break;  // a CR LF line end
-            if (c == escape && options.ansi) {
+            if (c == escape_byte && options.ansi) {
                 if (i >= end || text[i] != '[') return fail("an escape sequence other than a colour one (ESC[...m)");
                 size_t final = text.find_first_not_of("0123456789;", i + 1);
                 if (final >= end || text[final] != 'm')
@@ -168,7 +167,7 @@ bool page_from_text(const std::string& text, const TextOptions& options, ScreenP
             }
             if (c < space || c == 0x7F) {
                 return fail("control character " + code_point_name(c) +
-                            (c == escape ? " (colour sequences need --ansi)" : ""));
+                            (c == escape_byte ? " (colour sequences need --ansi)" : ""));
             }
             int character = cp437_of_code_point(c);
             if (character < 0) return fail("character " + code_point_name(c) + " has no code page 437 form");
