@@ -15,8 +15,6 @@ namespace {
 
 constexpr int base_colours = 8;
 
-std::string capability(const char* name) { return padded_capability(name); }
-
 std::string with_parameters(const std::string& format, int first, int second = 0) {
     if (format.empty()) return {};
     const char* s = tiparm(format.c_str(), first, second);
@@ -83,14 +81,14 @@ int rows_to_keep(const virtual_pc::Machine& m) {
 
 StyleSequences style_sequences_from_terminfo() {
     StyleSequences s;
-    s.reset = capability("sgr0");
-    s.blink = capability("blink");
-    s.underline = capability("smul");
-    s.reverse = capability("rev");
+    s.reset = padded_capability("sgr0");
+    s.blink = padded_capability("blink");
+    s.underline = padded_capability("smul");
+    s.reverse = padded_capability("rev");
     std::string set_foreground = terminfo_string("setaf");
     std::string set_background = terminfo_string("setab");
     int colours = tigetnum("colors");
-    std::string bold = capability("bold");
+    std::string bold = padded_capability("bold");
     if (colours < base_colours || set_foreground.empty() || set_background.empty()) {
         // No colours: a bright foreground is bold, as the front-end shows it.
         for (int c = base_colours; c < pc_colours; ++c) s.foreground[c] = bold;
@@ -127,8 +125,8 @@ ScreenSequences screen_sequences_from_terminfo() {
     ScreenSequences s;
     std::string cursor_address = terminfo_string("cup");
     for (int row = 0; row < page_rows; ++row) s.row_start[size_t(row)] = with_parameters(cursor_address, row, 0);
-    s.clear = capability("clear");
-    if (s.clear.empty()) s.clear = s.row_start[0] + capability("ed");
+    s.clear = padded_capability("clear");
+    if (s.clear.empty()) s.clear = s.row_start[0] + padded_capability("ed");
     return s;
 }
 
