@@ -1,6 +1,7 @@
 // Whether the terminal's type can show the page: known to terminfo, and able
 // to put the cursor anywhere. Checked before curses sends anything.
 #include "host/terminal.h"
+#include "host/terminfo_text.h"
 
 #include <cstdlib>
 #include <ncursesw/curses.h>
@@ -24,8 +25,7 @@ std::string check_terminal_type(int fd) {
     bool known = type && *type && setupterm(nullptr, fd, &error) == OK;
     bool addressable = false;
     if (known) {
-        const char* cup = tigetstr("cup");
-        addressable = cup && cup != reinterpret_cast<const char*>(-1) && *cup && tigetflag("hc") <= 0;
+        addressable = !terminfo_string("cup").empty() && !terminfo_flag("hc");
         del_curterm(cur_term);
     }
     return terminal_type_refusal(type, known, addressable);
