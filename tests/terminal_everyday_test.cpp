@@ -148,6 +148,18 @@ TEST(TerminalEveryday, TheDemoInTerminalsOf80x24And80x25) {
     }
 }
 
+// Ctrl+Z stops the job and the shell notes its own modes meanwhile; fg
+// continues it, and the job has the terminal again.
+void stop_and_continue(ShellInTmux& shell) {
+    shell.keys("C-z");
+    ASSERT_TRUE(shell.shows("Stopped")) << shell.plain();
+    shell.type_line("stty -g > stopped_modes");
+    ASSERT_TRUE(shell.has("stopped_modes"));
+    shell.type_line("fg");
+    ASSERT_TRUE(shell.shows("fg")) << shell.plain();
+    ASSERT_TRUE(shell.gave_the_terminal_away()) << shell.plain();
+}
+
 // The game reads a line; Ctrl-Z stops the job, fg continues it, and the game
 // has its line in its own modes: the launcher touched neither.
 TEST(TerminalEveryday, CtrlZAndFgWhileTheGameReadsALine) {
@@ -161,13 +173,7 @@ TEST(TerminalEveryday, CtrlZAndFgWhileTheGameReadsALine) {
     ASSERT_TRUE(shell.shows(prompt)) << shell.plain();
     shell.keys("x");
     ASSERT_TRUE(shell.shows("game: type a line")) << shell.plain();
-    shell.keys("C-z");
-    ASSERT_TRUE(shell.shows("Stopped")) << shell.plain();
-    shell.type_line("stty -g > stopped_modes");
-    ASSERT_TRUE(shell.has("stopped_modes"));
-    shell.type_line("fg");
-    ASSERT_TRUE(shell.shows("fg")) << shell.plain();
-    ASSERT_TRUE(shell.gave_the_terminal_away()) << shell.plain();
+    ASSERT_NO_FATAL_FAILURE(stop_and_continue(shell));
     shell.type_line("hello");
     ASSERT_TRUE(shell.has("rc")) << shell.plain();
     EXPECT_EQ(shell.file("rc"), "rc=0\n");
@@ -291,13 +297,7 @@ TEST(TerminalEveryday, CtrlZAndFgWithThePageGoingToAFile) {
     ASSERT_TRUE(wait_until([&] { return tcgetattr(terminal, &modes) == 0 && !(modes.c_lflag & ICANON); }))
         << "qtv never took the keys raw";
     close(terminal);
-    shell.keys("C-z");
-    ASSERT_TRUE(shell.shows("Stopped")) << shell.plain();
-    shell.type_line("stty -g > stopped_modes");
-    ASSERT_TRUE(shell.has("stopped_modes"));
-    shell.type_line("fg");
-    ASSERT_TRUE(shell.shows("fg")) << shell.plain();
-    ASSERT_TRUE(shell.gave_the_terminal_away()) << shell.plain();
+    ASSERT_NO_FATAL_FAILURE(stop_and_continue(shell));
     shell.keys("x");
     // The game writes to the same file as the page.
     ASSERT_TRUE(wait_until([&] { return shell.file("page.txt").find("Press Enter") != std::string::npos; }))
