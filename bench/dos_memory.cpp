@@ -2,10 +2,10 @@
 // DOSBox: the largest free block that the stand-in game sees when the command
 // processor alone starts it, less the one it sees when the launcher does.
 // Also the size of QTV.COM and of what lies in it.
-#include "bench/figure_line.h"
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include "bench/figure_line.h"
 
 #include "tests/dosbox_harness.h"
 

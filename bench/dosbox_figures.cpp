@@ -33,10 +33,9 @@ std::string configuration(const std::string& dir, Batch batch, bool test_cycles)
 }
 
 Timed dosbox_run(const std::string& dir, const std::string& conf) {
-    std::string command = "cd " + quote(dir) + " && HOME=" + quote(dir) +
-                          " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout " +
-                          std::to_string(dosbox_timeout_seconds) + " dosbox -conf " + quote(conf) +
-                          " -noconsole -exit >dosbox.log 2>&1";
+    std::string command =
+        "cd " + quote(dir) + " && HOME=" + quote(dir) + " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout " +
+        std::to_string(dosbox_timeout_seconds) + " dosbox -conf " + quote(conf) + " -noconsole -exit >dosbox.log 2>&1";
     return timed_run(dir, {"/bin/sh", "-c", command}, {}, "");
 }
 
@@ -61,8 +60,7 @@ int main() {
     fs::path dos = tools.parent_path() / "dos";
     for (const char* program : programs)
         if (!fs::exists(dos / program)) {
-            std::printf("QTV.COM under DOSBox: skipped, %s has not been built (make dos)\n",
-                        (dos / program).c_str());
+            std::printf("QTV.COM under DOSBox: skipped, %s has not been built (make dos)\n", (dos / program).c_str());
             return 0;
         }
     if (std::system("command -v dosbox >/dev/null 2>&1") != 0) {

@@ -4,7 +4,6 @@
 #include "bench/bench_runs.h"
 #include "bench/figure_line.h"
 
-
 using namespace bench;
 
 namespace {
@@ -24,9 +23,7 @@ struct Side {
     std::vector<double> wall, cpu;
     std::vector<long> peak;
     int failures = 0;
-    void add(double w, double c, long p = 0) {
-        wall.push_back(w), cpu.push_back(c), peak.push_back(p);
-    }
+    void add(double w, double c, long p = 0) { wall.push_back(w), cpu.push_back(c), peak.push_back(p); }
     std::string time_text() const {
         return formatted("%.2f ms", median(wall)) + formatted(", CPU %.2f ms", median(cpu)) +
                (failures ? ", " + std::to_string(failures) + " RUNS FAILED" : "");

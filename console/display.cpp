@@ -44,8 +44,8 @@ constexpr uint8_t no_answer = 0xFF;
 constexpr uint8_t hercules_retrace_bit = 0x80;
 constexpr uint16_t retrace_rounds = 256;  // of 256 reads each
 constexpr uint16_t reads_per_round = 256;
-constexpr uint8_t hercules_full = 0x03;   // both pages, graphics allowed
-constexpr uint8_t hercules_half = 0x01;   // first page only: the colour adapter keeps B800h
+constexpr uint8_t hercules_full = 0x03;  // both pages, graphics allowed
+constexpr uint8_t hercules_half = 0x01;  // first page only: the colour adapter keeps B800h
 
 constexpr uint16_t wrap_low = 0x3FFF;
 constexpr uint16_t wrap_high = 0x7FFF;
@@ -53,9 +53,7 @@ constexpr uint16_t wrap_high = 0x7FFF;
 bool rom_text_found(const uint8_t* letters) {
     for (uint16_t start = 0; start <= last_rom_text_start; ++start) {
         uint8_t i = 0;
-        while (i < rom_text_length &&
-               memory_read_byte(adapter_rom_segment, uint16_t(start + i)) == letters[i])
-            ++i;
+        while (i < rom_text_length && memory_read_byte(adapter_rom_segment, uint16_t(start + i)) == letters[i]) ++i;
         if (i == rom_text_length) return true;
     }
     return false;
@@ -73,8 +71,7 @@ uint8_t ps2_class() {
     uint8_t found = no_class;
     if (model == model_ps2_mcga) found = class_mcga;
     else if (model == model_ps2_vga) found = class_vga;
-    else if (model == model_at && submodel >= first_vga_submodel && submodel <= last_vga_submodel)
-        found = class_vga;
+    else if (model == model_at && submodel >= first_vga_submodel && submodel <= last_vga_submodel) found = class_vga;
     if (found == no_class) return no_class;
     if (memory_read_byte(bios_data_segment, bda_video_display_data) & display_data_mono)
         found = uint8_t(found + class_monochrome_step);

@@ -10,7 +10,7 @@ constexpr uint8_t end_of_file_byte = 0x1A;
 // Esc: the PC's Esc key, and what begins a terminal's key and colour sequences.
 constexpr uint8_t escape_byte = 0x1B;
 
-using Text = const uint8_t*;           // points at the length byte
+using Text = const uint8_t*;             // points at the length byte
 constexpr unsigned text_capacity = 256;  // a text variable: length byte + 255
 
 // A text literal stored as the console prints it: Literal{"abc"}.bytes.

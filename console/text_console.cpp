@@ -14,8 +14,7 @@ constexpr uint8_t last_border_mode = 5;  // modes 0-5 have a border register
 
 constexpr uint8_t colour_mode_screen = 3;  // BIOS mode 3 found at start-up
 constexpr uint8_t mono_screen = 2;
-constexpr uint8_t other_mode_screen = 0;   // replaced before anything is written
-
+constexpr uint8_t other_mode_screen = 0;  // replaced before anything is written
 
 constexpr uint8_t light_grey = 7;
 constexpr uint8_t black = 0;
@@ -90,8 +89,7 @@ void put_line_feed() {
     CursorState cursor = bios_read_cursor(c.page);
     if (inside_window(c, cursor.row, cursor.column) && cursor.row == c.window_bottom)
         bios_scroll_window_up(1, c.attribute, c.window_top, c.window_left, c.window_bottom, c.window_right);
-    else
-        bios_set_cursor_position(c.page, uint8_t(cursor.row + 1), cursor.column);
+    else bios_set_cursor_position(c.page, uint8_t(cursor.row + 1), cursor.column);
 }
 
 // The line end of an automatic wrap: on to the next row, at continuation_column.
@@ -195,10 +193,8 @@ void set_border(uint16_t colour) {
 void show_cursor(uint16_t visible) {
     ConsoleState& c = console();
     c.cursor_shown = uint8_t(visible);
-    if (c.cursor_shown)
-        apply_cursor_shape();
-    else
-        bios_set_cursor_shape(hidden_cursor_start, hidden_cursor_end);
+    if (c.cursor_shown) apply_cursor_shape();
+    else bios_set_cursor_shape(hidden_cursor_start, hidden_cursor_end);
 }
 
 void move_cursor(uint16_t row, uint16_t column) {
@@ -232,10 +228,8 @@ void output_character(uint8_t character) {
     ++c.column_counter;
     bios_write_character(character, c.page, c.attribute);
     CursorState cursor = bios_read_cursor(c.page);
-    if (cursor.column == wrap_column(c, cursor.row, cursor.column))
-        wrap_line();
-    else
-        bios_set_cursor_position(c.page, cursor.row, uint8_t(cursor.column + 1));
+    if (cursor.column == wrap_column(c, cursor.row, cursor.column)) wrap_line();
+    else bios_set_cursor_position(c.page, cursor.row, uint8_t(cursor.column + 1));
 }
 
 void print_text(Text text) {

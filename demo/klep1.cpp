@@ -10,9 +10,9 @@ namespace {
 
 constexpr uint16_t standard_output = 1;
 constexpr uint16_t dat_capacity = 512;
-constexpr uint8_t padding = 0x1A;  // QTV.DAT is padded to whole records with it
+constexpr uint8_t padding = 0x1A;      // QTV.DAT is padded to whole records with it
 constexpr uint16_t read_key = 0x0000;  // INT 16h: waits, takes the whole key
-constexpr uint16_t count_digits = 5;  // 65,535 starts
+constexpr uint16_t count_digits = 5;   // 65,535 starts
 
 void show(const char* text) {
     uint16_t n = 0;

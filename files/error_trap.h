@@ -27,7 +27,7 @@ enum ErrorCode : uint8_t {
 void set_error(uint8_t code);
 void check_error();
 void set_error_trap(ErrorHandler handler);
-void ignore_errors();      // the trap becomes a bare return
+void ignore_errors();  // the trap becomes a bare return
 // Start-up: error clear, the trap at the default report, installed from above
 // so that this layer calls nothing of the console or the exit path.
 void reset_error_trap(ErrorHandler report);

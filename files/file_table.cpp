@@ -8,7 +8,6 @@
 
 namespace {
 
-
 FileTable& table() { return data_area().files; }
 
 // The slot of a file number 1 to 4, made current; else code 6 and null.
@@ -103,7 +102,8 @@ void open_file(uint16_t number, Text name, FileMode mode) {
         // the create refuses a file that is there after all (a false "not
         // found", or one made meanwhile) instead of emptying it.
         if (r.carry && r.ax == dos_error_file_not_found)
-            r = sharing ? dos_create_new_file(dos, dos_attribute_archive, 0) : dos_create_file(dos, dos_attribute_archive);
+            r = sharing ? dos_create_new_file(dos, dos_attribute_archive, 0)
+                        : dos_create_file(dos, dos_attribute_archive);
     }
     if (r.carry) {
         record_platform_error(r.ax);

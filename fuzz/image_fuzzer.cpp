@@ -8,8 +8,8 @@
 #include "files/file_table.h"
 #include "files/image_load.h"
 #include "fuzz_machine.h"
-#include "memory/memory_areas.h"
 #include "lifecycle/start_up.h"
+#include "memory/memory_areas.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::enter_game_directory();

@@ -6,8 +6,8 @@
 #include "files/file_table.h"
 #include "files/text_items.h"
 #include "fuzz_machine.h"
-#include "memory/memory_areas.h"
 #include "lifecycle/start_up.h"
+#include "memory/memory_areas.h"
 
 namespace {
 

@@ -40,7 +40,8 @@ bool well_formed_rewrite(const std::string& s) {
     std::string text = s.substr(0, data);
     for (const char* tail : {"\r\n 1 \r\n 252 \r\n", "\r\n 0 \r\n 252 \r\n"}) {
         std::string t = tail;
-        if (text.size() >= t.size() && text.size() - t.size() <= 255 && text.compare(text.size() - t.size(), t.size(), t) == 0)
+        if (text.size() >= t.size() && text.size() - t.size() <= 255 &&
+            text.compare(text.size() - t.size(), t.size(), t) == 0)
             return true;
     }
     return false;

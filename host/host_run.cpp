@@ -9,12 +9,12 @@
 #include <unistd.h>
 
 #include "host/break_signals.h"
-#include "pc_text/cp437.h"
 #include "host/failure_report.h"
 #include "host/raw_keys.h"
 #include "host/run_launcher.h"
 #include "host/setting_names.h"
 #include "host/terminal.h"
+#include "pc_text/cp437.h"
 
 using virtual_pc::Machine;
 

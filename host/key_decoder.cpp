@@ -57,25 +57,30 @@ int csi_key(const std::string& parameters, uint8_t final_byte) {
     int modifiers = numbers[1] > 1 ? numbers[1] - 1 : 0;
     bool shift = modifiers & modifier_shift;
     switch (final_byte) {
-    case 'A': return shift ? KEY_SR : KEY_UP;
-    case 'B': return shift ? KEY_SF : KEY_DOWN;
-    case 'C': return shift ? KEY_SRIGHT : KEY_RIGHT;
-    case 'D': return shift ? KEY_SLEFT : KEY_LEFT;
-    case 'H': return KEY_HOME;
-    case 'F': return KEY_END;
-    case 'Z': return KEY_BTAB;
-    case 'P': case 'Q': case 'R': case 'S': return function_key(final_byte - 'P' + 1, modifiers);
-    case '~': break;
-    default: return 0;
+        case 'A': return shift ? KEY_SR : KEY_UP;
+        case 'B': return shift ? KEY_SF : KEY_DOWN;
+        case 'C': return shift ? KEY_SRIGHT : KEY_RIGHT;
+        case 'D': return shift ? KEY_SLEFT : KEY_LEFT;
+        case 'H': return KEY_HOME;
+        case 'F': return KEY_END;
+        case 'Z': return KEY_BTAB;
+        case 'P':
+        case 'Q':
+        case 'R':
+        case 'S': return function_key(final_byte - 'P' + 1, modifiers);
+        case '~': break;
+        default: return 0;
     }
     switch (numbers[0]) {
-    case 1: case 7: return KEY_HOME;
-    case 2: return KEY_IC;
-    case 3: return KEY_DC;
-    case 4: case 8: return KEY_END;
-    case 5: return KEY_PPAGE;
-    case 6: return KEY_NPAGE;
-    default: break;
+        case 1:
+        case 7: return KEY_HOME;
+        case 2: return KEY_IC;
+        case 3: return KEY_DC;
+        case 4:
+        case 8: return KEY_END;
+        case 5: return KEY_PPAGE;
+        case 6: return KEY_NPAGE;
+        default: break;
     }
     // VT220 numbering: F1-F5 11-15, F6-F10 17-21, F11-F12 23-24.
     const int first[] = {11, 17, 23}, last[] = {15, 21, 24}, first_key[] = {1, 6, 11};
@@ -88,15 +93,18 @@ int csi_key(const std::string& parameters, uint8_t final_byte) {
 // ESC O final, as terminals send cursor and keypad keys in application mode.
 int ss3_key(uint8_t final_byte) {
     switch (final_byte) {
-    case 'A': return KEY_UP;
-    case 'B': return KEY_DOWN;
-    case 'C': return KEY_RIGHT;
-    case 'D': return KEY_LEFT;
-    case 'H': return KEY_HOME;
-    case 'F': return KEY_END;
-    case 'M': return KEY_ENTER;
-    case 'P': case 'Q': case 'R': case 'S': return KEY_F(final_byte - 'P' + 1);
-    default: return 0;
+        case 'A': return KEY_UP;
+        case 'B': return KEY_DOWN;
+        case 'C': return KEY_RIGHT;
+        case 'D': return KEY_LEFT;
+        case 'H': return KEY_HOME;
+        case 'F': return KEY_END;
+        case 'M': return KEY_ENTER;
+        case 'P':
+        case 'Q':
+        case 'R':
+        case 'S': return KEY_F(final_byte - 'P' + 1);
+        default: return 0;
     }
 }
 
@@ -105,8 +113,10 @@ int ss3_key(uint8_t final_byte) {
 char32_t character_at(const std::string& text, size_t at, bool more_may_come, size_t& used) {
     uint8_t lead = uint8_t(text[at]);
     used = 1;
-    size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                    : lead >= 0xF0 && lead <= 0xF4 ? 4 : 1;
+    size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                    : lead >= 0xE0 && lead <= 0xEF ? 3
+                    : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                   : 1;
     if (length == 1) return lead;  // ASCII, or Latin-1
     constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
     char32_t code_point = lead & (0xFF >> (length + 1));
@@ -200,8 +210,8 @@ void ByteDecoder::decode(bool more, std::vector<Typed>& out) {
             if (!malformed && end == std::string::npos && more) break;
             if (!malformed && end != std::string::npos) {
                 uint8_t final_byte = uint8_t(s[end]);
-                int code = opener == ss3_opener ? ss3_key(final_byte)
-                                                : csi_key(s.substr(at + 2, end - at - 2), final_byte);
+                int code =
+                    opener == ss3_opener ? ss3_key(final_byte) : csi_key(s.substr(at + 2, end - at - 2), final_byte);
                 if (code != 0) out.push_back(decode_key_code(code));
                 at = end + 1;
                 continue;

@@ -13,9 +13,9 @@ namespace terminal_keys {
 
 struct Typed {
     enum Kind : uint8_t {
-        key,        // a PC key: the bytes DOS direct console input returns
-        pc_break,   // the PC's Ctrl-Break
-        stop,       // qtv stops, as on SIGTSTP
+        key,       // a PC key: the bytes DOS direct console input returns
+        pc_break,  // the PC's Ctrl-Break
+        stop,      // qtv stops, as on SIGTSTP
     };
     Kind kind = key;
     DosKey dos;

@@ -80,8 +80,7 @@ uint8_t cp437_of(char32_t code_point, bool& found) {
         std::map<char32_t, uint8_t> t;
         constexpr int first_beyond_ascii = 0x80;
         constexpr int characters = 256;
-        for (int c = first_beyond_ascii; c < characters; ++c)
-            t.emplace(cp437_code_point(uint8_t(c)), uint8_t(c));
+        for (int c = first_beyond_ascii; c < characters; ++c) t.emplace(cp437_code_point(uint8_t(c)), uint8_t(c));
         return t;
     }();
     auto it = table.find(code_point);
@@ -127,31 +126,45 @@ DosKey translate_character(char32_t c, bool alt) {
 
 DosKey translate_key_code(int key_code) {
     switch (key_code) {
-    case KEY_UP: case KEY_SR: return extended(scan::up);
-    case KEY_DOWN: case KEY_SF: return extended(scan::down);
-    case KEY_LEFT: case KEY_SLEFT: return extended(scan::left);
-    case KEY_RIGHT: case KEY_SRIGHT: return extended(scan::right);
-    case KEY_HOME: case KEY_A1: case KEY_SHOME: return extended(scan::home);
-    case KEY_END: case KEY_C1: case KEY_SEND: return extended(scan::end);
-    case KEY_PPAGE: case KEY_A3: case KEY_SPREVIOUS: return extended(scan::page_up);
-    case KEY_NPAGE: case KEY_C3: case KEY_SNEXT: return extended(scan::page_down);
-    case KEY_IC: case KEY_SIC: return extended(scan::insert);
-    case KEY_DC: case KEY_SDC: return extended(scan::del);
-    case KEY_BTAB: return extended(scan::shift_tab);
-    case KEY_ENTER: return one(uint8_t(carriage_return));
-    case KEY_BACKSPACE: return one(uint8_t(backspace));
-    default: break;
+        case KEY_UP:
+        case KEY_SR: return extended(scan::up);
+        case KEY_DOWN:
+        case KEY_SF: return extended(scan::down);
+        case KEY_LEFT:
+        case KEY_SLEFT: return extended(scan::left);
+        case KEY_RIGHT:
+        case KEY_SRIGHT: return extended(scan::right);
+        case KEY_HOME:
+        case KEY_A1:
+        case KEY_SHOME: return extended(scan::home);
+        case KEY_END:
+        case KEY_C1:
+        case KEY_SEND: return extended(scan::end);
+        case KEY_PPAGE:
+        case KEY_A3:
+        case KEY_SPREVIOUS: return extended(scan::page_up);
+        case KEY_NPAGE:
+        case KEY_C3:
+        case KEY_SNEXT: return extended(scan::page_down);
+        case KEY_IC:
+        case KEY_SIC: return extended(scan::insert);
+        case KEY_DC:
+        case KEY_SDC: return extended(scan::del);
+        case KEY_BTAB: return extended(scan::shift_tab);
+        case KEY_ENTER: return one(uint8_t(carriage_return));
+        case KEY_BACKSPACE: return one(uint8_t(backspace));
+        default: break;
     }
     int f = key_code - KEY_F0;
     if (f < 1 || f > KEY_F(63) - KEY_F0) return {};
     int group = (f - 1) / keys_per_terminfo_group;
     int number = (f - 1) % keys_per_terminfo_group + 1;
     switch (group) {
-    case 0: return extended(function_key_scan(number, scan::f1, scan::f11, scan::f12));
-    case shift_group: return extended(function_key_scan(number, scan::shift_f1, scan::shift_f11, scan::shift_f12));
-    case ctrl_group: return extended(function_key_scan(number, scan::ctrl_f1, scan::ctrl_f11, scan::ctrl_f12));
-    case alt_group: return extended(function_key_scan(number, scan::alt_f1, scan::alt_f11, scan::alt_f12));
-    default: return {};
+        case 0: return extended(function_key_scan(number, scan::f1, scan::f11, scan::f12));
+        case shift_group: return extended(function_key_scan(number, scan::shift_f1, scan::shift_f11, scan::shift_f12));
+        case ctrl_group: return extended(function_key_scan(number, scan::ctrl_f1, scan::ctrl_f11, scan::ctrl_f12));
+        case alt_group: return extended(function_key_scan(number, scan::alt_f1, scan::alt_f11, scan::alt_f12));
+        default: return {};
     }
 }
 

@@ -30,10 +30,10 @@ int main(int argc, char** argv) {
     break_signals::install();
     CommandLine line = read_command_line(argc, argv);
     switch (line.action) {
-    case CommandLine::help: std::fputs(usage_text(), stdout); return 0;
-    case CommandLine::version: std::fputs(version_text(), stdout); return 0;
-    case CommandLine::refused: return refuse(line.refusal);
-    case CommandLine::run: break;
+        case CommandLine::help: std::fputs(usage_text(), stdout); return 0;
+        case CommandLine::version: std::fputs(version_text(), stdout); return 0;
+        case CommandLine::refused: return refuse(line.refusal);
+        case CommandLine::run: break;
     }
     // The directory qtv was started in: a relative QTV_SCREENSHOT is named from there.
     std::string started_in = ".";
@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
         char here[4096];
         if (getcwd(here, sizeof here)) started_in = here;
         // The DOS current directory is the game's, as when qtv is started there.
-        if (chdir(line.directory.c_str()) != 0) return refuse("cannot enter the game's directory '" + line.directory + "'");
+        if (chdir(line.directory.c_str()) != 0)
+            return refuse("cannot enter the game's directory '" + line.directory + "'");
     }
     virtual_pc::MachineConfig config;
     std::string message;
@@ -58,7 +59,8 @@ int main(int argc, char** argv) {
     }
     if (!screenshot) return run_on_host(config);
     bool written = false;
-    int code = run_on_host(config, [&](const virtual_pc::Machine& m) { written = write_screenshot(*screenshot, m, message); });
+    int code =
+        run_on_host(config, [&](const virtual_pc::Machine& m) { written = write_screenshot(*screenshot, m, message); });
     if (code != 0 || written) return code;
     std::fprintf(stderr, "qtv: %s\n", message.c_str());
     return 1;

@@ -58,8 +58,8 @@ std::vector<std::string> paragraphs(const char* text) {
 
 std::string help_item(const Item& item) {
     std::string term = std::string(term_indent, ' ') + item.term;
-    if (term.size() + least_gap > text_column) return term + "\n" + std::string(text_column, ' ') +
-                                                      filled(item.text, text_column, text_column);
+    if (term.size() + least_gap > text_column)
+        return term + "\n" + std::string(text_column, ' ') + filled(item.text, text_column, text_column);
     return term + std::string(text_column - term.size(), ' ') + filled(item.text, text_column, text_column);
 }
 
@@ -117,8 +117,8 @@ std::string help_text(const Page& page) {
 }
 
 std::string manual_page(const Page& page, const std::string& version) {
-    std::string out = ".TH " + upper(page.name) + " 1 \"\" \"" + roff(page.name) + " " + roff(version) +
-                      "\" \"User Commands\"\n";
+    std::string out =
+        ".TH " + upper(page.name) + " 1 \"\" \"" + roff(page.name) + " " + roff(version) + "\" \"User Commands\"\n";
     out += ".SH NAME\n" + roff(page.name) + " \\- " + roff(page.summary) + "\n";
     out += ".SH SYNOPSIS\n";
     for (size_t i = 0; i < page.synopsis.size(); ++i)

@@ -21,9 +21,9 @@ struct Section {
 };
 
 struct Page {
-    const char* name;      // "qtv"
-    const char* summary;   // the manual page's NAME line
-    const char* usage;     // "Usage:" as --help begins
+    const char* name;                   // "qtv"
+    const char* summary;                // the manual page's NAME line
+    const char* usage;                  // "Usage:" as --help begins
     std::vector<const char*> synopsis;  // each way to call it, after the name
     std::vector<Section> sections;
 };

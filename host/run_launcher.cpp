@@ -26,7 +26,8 @@ RunOutcome run_outcome(const Machine& m) {
     DataArea data;
     uint16_t start = uint16_t(program_image_paragraphs() * paragraph);
     auto* bytes = reinterpret_cast<uint8_t*>(&data);
-    for (uint16_t i = 0; i < sizeof data; ++i) bytes[i] = m.memory[Machine::linear_of(m.psp_segment, uint16_t(start + i))];
+    for (uint16_t i = 0; i < sizeof data; ++i)
+        bytes[i] = m.memory[Machine::linear_of(m.psp_segment, uint16_t(start + i))];
     RunOutcome outcome;
     outcome.started = data.program.psp_segment != 0;
     outcome.display_code = data.variables.display_code_copy;

@@ -6,25 +6,34 @@ const manual::Page& qtv_screen_manual() {
         "qtv-screen",
         "make, draw and check the closing-screen files of qtv",
         "usage:",
-        {"make IN.txt OUT.SCR [--attr XX] [--ansi]", "png FILE OUT.png", "show FILE", "check FILE",
-         "-h | --help", "-V | --version"},
+        {"make IN.txt OUT.SCR [--attr XX] [--ansi]", "png FILE OUT.png", "show FILE", "check FILE", "-h | --help",
+         "-V | --version"},
         {
-            {"DESCRIPTION", nullptr,
-             "FILE is a closing-screen file, or - for the text qtv prints: its last 25 lines.", {}, nullptr},
-            {"COMMANDS", "Commands:", nullptr,
+            {"DESCRIPTION",
+             nullptr,
+             "FILE is a closing-screen file, or - for the text qtv prints: its last 25 lines.",
+             {},
+             nullptr},
+            {"COMMANDS",
+             "Commands:",
+             nullptr,
              {
-                 {"make", "a closing-screen file from UTF-8 text: at most 25 lines of at most 80 characters that "
-                          "code page 437 has; a tab moves to the next multiple of 8, a leading byte-order mark is "
-                          "left out. Every cell in the attribute XX of --attr (two hex digits, 07 unless given); "
-                          "with --ansi, ESC[...m sequences set the colours: 0, 1, 5, 7 (reverse), 22, 25, 27, "
-                          "30-37, 39, 40-47, 49, and the bright 90-97 and 100-107 (the latter as the blink bit)."},
+                 {"make",
+                  "a closing-screen file from UTF-8 text: at most 25 lines of at most 80 characters that "
+                  "code page 437 has; a tab moves to the next multiple of 8, a leading byte-order mark is "
+                  "left out. Every cell in the attribute XX of --attr (two hex digits, 07 unless given); "
+                  "with --ansi, ESC[...m sequences set the colours: 0, 1, 5, 7 (reverse), 22, 25, 27, "
+                  "30-37, 39, 40-47, 49, and the bright 90-97 and 100-107 (the latter as the blink bit)."},
                  {"png", "the page as the VGA shows it, as a PNG picture of 720x400"},
-                 {"show", "the page in the terminal, fitted to it as qtv fits it: in 80x24 the window of 24 rows "
-                          "that holds the launcher's cursor; a smaller terminal is refused; to a file, 25 lines"},
+                 {"show",
+                  "the page in the terminal, fitted to it as qtv fits it: in 80x24 the window of 24 rows "
+                  "that holds the launcher's cursor; a smaller terminal is refused; to a file, 25 lines"},
                  {"check", "what the launcher does with FILE: the cells it paints, or why it refuses the file"},
              },
              "Output files are written whole beside their target and renamed into place."},
-            {"EXIT STATUS", "Exit codes:", nullptr,
+            {"EXIT STATUS",
+             "Exit codes:",
+             nullptr,
              {
                  {"0", "done"},
                  {"1", "refused: the reason on standard error"},

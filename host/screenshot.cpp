@@ -16,7 +16,6 @@
 
 namespace {
 
-
 bool ends_in_png(const std::string& name) {
     const std::string extension = ".png";
     if (name.size() <= extension.size()) return false;
@@ -63,7 +62,8 @@ bool screenshot_from_environment(std::optional<Screenshot>& screenshot, std::str
     if (fstatat(held, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISLNK(st.st_mode)) in_its_place = "a symbolic link is in its place";
         else if (!S_ISREG(st.st_mode)) in_its_place = "something other than a file is in its place";
-        else if (in_game_directory) in_its_place = "a file of that name is in the game directory, and may be the game's";
+        else if (in_game_directory)
+            in_its_place = "a file of that name is in the game directory, and may be the game's";
     }
     if (in_its_place) {
         close(held);
@@ -96,8 +96,8 @@ bool write_screenshot(const Screenshot& screenshot, const virtual_pc::Machine& m
             look.foreground = style.hidden ? look.background : uint8_t(terminal_colour_of_pc(style.foreground));
             look.underline = style.underline;
         }
-    if (screen_file::write_png(screenshot.path, screen_file::render_page(page, looks, screenshot.font), screenshot.replace, message,
-                                 screenshot.directory))
+    if (screen_file::write_png(screenshot.path, screen_file::render_page(page, looks, screenshot.font),
+                               screenshot.replace, message, screenshot.directory))
         return true;
     message = std::string(screenshot_setting) + ": " + message;
     return false;

@@ -2,5 +2,5 @@
 #pragma once
 
 constexpr const char* screenshot_setting = "QTV_SCREENSHOT";
-constexpr const char* comspec_setting = "COMSPEC";  // qtv-command beside qtv when unset
+constexpr const char* comspec_setting = "COMSPEC";                          // qtv-command beside qtv when unset
 constexpr const char* display_settings[] = {"DISPLAY", "WAYLAND_DISPLAY"};  // qtv-command's DOSBox window

@@ -289,9 +289,9 @@ void TerminalSession::FrontEnd::stop_here(bool whole_job) {
 // False once the run is to end: what was typed after the break does not matter.
 bool TerminalSession::FrontEnd::take(const Typed& typed) {
     switch (typed.kind) {
-    case Typed::pc_break: m_.break_requested = 1; return false;
-    case Typed::stop: stop_here(true); return true;
-    case Typed::key: break;
+        case Typed::pc_break: m_.break_requested = 1; return false;
+        case Typed::stop: stop_here(true); return true;
+        case Typed::key: break;
     }
     m_.keys.insert(m_.keys.end(), typed.dos.bytes, typed.dos.bytes + typed.dos.length);
     return true;

@@ -5,9 +5,9 @@
 #include <ncursesw/curses.h>
 
 #include "host/cell_style.h"
-#include "pc_text/cp437.h"
 #include "host/terminal.h"
 #include "host/terminfo_text.h"
+#include "pc_text/cp437.h"
 
 namespace terminal_display {
 
@@ -138,8 +138,8 @@ int window_top(int previous_top, int cursor_row, int shown_rows) {
     return std::clamp(top, 0, std::max(0, page_rows - shown_rows));
 }
 
-std::string page_left_behind(const virtual_pc::Machine& m, const StyleSequences& styles,
-                             const ScreenSequences& screen, int top_row, int shown_rows) {
+std::string page_left_behind(const virtual_pc::Machine& m, const StyleSequences& styles, const ScreenSequences& screen,
+                             int top_row, int shown_rows) {
     int last_shown = std::min(top_row + shown_rows, page_rows) - 1;
     int cursor = std::clamp<int>(m.video.cursor_row[0], top_row, last_shown);
     int last = std::max(cursor, last_drawn_row(m, cursor + 1, last_shown));

@@ -25,8 +25,9 @@ StyleSequences style_sequences_from_terminfo();
 
 // The sequences that place the page left behind, as sent.
 struct ScreenSequences {
-    std::string clear;                  // the screen cleared, the cursor at the top left
-    std::array<std::string, page_rows> row_start;  // the cursor to the start of a terminal row; empty when it cannot move
+    std::string clear;  // the screen cleared, the cursor at the top left
+    std::array<std::string, page_rows>
+        row_start;  // the cursor to the start of a terminal row; empty when it cannot move
 };
 ScreenSequences screen_sequences_from_terminfo();
 
@@ -38,8 +39,8 @@ int window_top(int previous_top, int cursor_row, int shown_rows);
 // the window's rows from top_row drawn from the top left, down to the
 // cursor's row or the last row with something on it; then the cursor at the
 // start of the row after the cursor's, where DOS would put its prompt.
-std::string page_left_behind(const virtual_pc::Machine& m, const StyleSequences& styles,
-                             const ScreenSequences& screen, int top_row, int shown_rows);
+std::string page_left_behind(const virtual_pc::Machine& m, const StyleSequences& styles, const ScreenSequences& screen,
+                             int top_row, int shown_rows);
 
 // The page's rows of 80 cells, down to the cursor's row or the last row with
 // something on it; each run of one style after its sequences, every line

@@ -7,9 +7,9 @@ namespace terminal_display {
 
 // What the terminal's entry says it takes.
 struct TitleAbilities {
-    bool status_line = false;  // hs
+    bool status_line = false;                                           // hs
     std::string to_status_line, from_status_line, disable_status_line;  // tsl (a column), fsl, dsl
-    bool xterm_title = false;  // XT: xterm's title sequence and title stack
+    bool xterm_title = false;                                           // XT: xterm's title sequence and title stack
 };
 TitleAbilities title_abilities_from_terminfo();
 

@@ -15,7 +15,8 @@ std::string terminal_type_refusal(const char* type, bool known, bool addressable
                       : !addressable  ? std::string("the terminal type '") + type + "' cannot move the cursor"
                                       : "";
     if (why.empty()) return {};
-    return "qtv: " + why + ".\nSet TERM to the terminal's type, or pipe the keys and the page:\n"
+    return "qtv: " + why +
+           ".\nSet TERM to the terminal's type, or pipe the keys and the page:\n"
            "  echo x | qtv > page.txt";
 }
 

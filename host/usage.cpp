@@ -10,17 +10,23 @@ const manual::Page& qtv_manual() {
         "Usage:",
         {"[DIR]", "-h | --help", "-V | --version"},
         {
-            {"DESCRIPTION", nullptr,
+            {"DESCRIPTION",
+             nullptr,
              "Starts the game as its DOS launcher does, on a virtual PC: the title screen, a key, the game KLEP1 "
              "run through the command processor named by COMSPEC, then the closing screen from QTV.SCR. QTV.DAT is "
              "marked while the game runs. qtv runs in the game's directory, where QTV.DAT, QTV.SCR and KLEP1 are: "
              "DIR, or else the current directory.",
-             {}, nullptr},
-            {"OPTIONS", "Options:", nullptr,
+             {},
+             nullptr},
+            {"OPTIONS",
+             "Options:",
+             nullptr,
              {{"-h, --help", "the usage, the settings, keys, files and exit codes, on standard output"},
               {"-V, --version", "the version, on standard output"}},
              "Long options may be shortened to any beginning that is not ambiguous; -- ends the options."},
-            {"ENVIRONMENT", "Settings, from the environment (case does not matter in the values):", nullptr,
+            {"ENVIRONMENT",
+             "Settings, from the environment (case does not matter in the values):",
+             nullptr,
              {
                  {"QTV_MODEL=FC", "the ROM model byte, in hex"},
                  {"QTV_MEMORY_KB=640", "conventional memory in KB, 1 to 640"},
@@ -34,7 +40,8 @@ const manual::Page& qtv_manual() {
                  {"COMSPEC", "the command processor that runs the game; without one, qtv-command beside qtv"},
              },
              nullptr},
-            {"KEYS", "Keys, in a terminal of 80x24 or more (and from a terminal while the page goes to a file):",
+            {"KEYS",
+             "Keys, in a terminal of 80x24 or more (and from a terminal while the page goes to a file):",
              nullptr,
              {
                  {"any key", "ends the title screen's wait"},
@@ -46,20 +53,26 @@ const manual::Page& qtv_manual() {
              "printf '\\003' | qtv. SIGINT, SIGTERM and SIGHUP are a Ctrl-Break too.\n\n"
              "Keys may also come from a pipe (echo x | qtv): then, or when the output is not a terminal, the last "
              "page is written as 25 lines of text."},
-            {"FILES", "Files, in the game's directory:", nullptr,
+            {"FILES",
+             "Files, in the game's directory:",
+             nullptr,
              {
-                 {"QTV.DAT", "the launch state, rewritten whole twice a run; without it the run ends on the "
-                             "missing-file screen and standard error says where qtv looked"},
+                 {"QTV.DAT",
+                  "the launch state, rewritten whole twice a run; without it the run ends on the "
+                  "missing-file screen and standard error says where qtv looked"},
                  {"QTV.SCR", "the closing screen, a memory image of the text page (qtv-screen makes one)"},
                  {"KLEP1", "the game"},
              },
              nullptr},
-            {"EXIT STATUS", "Exit codes:", nullptr,
+            {"EXIT STATUS",
+             "Exit codes:",
+             nullptr,
              {
                  {"0", "every run of the launcher (as on DOS), a break and the failure screens included"},
                  {"1", "the picture of QTV_SCREENSHOT cannot be written"},
-                 {"2", "a command line, a directory or a setting that cannot be used, or a terminal that cannot "
-                       "show the page, before any file is touched"},
+                 {"2",
+                  "a command line, a directory or a setting that cannot be used, or a terminal that cannot "
+                  "show the page, before any file is touched"},
              },
              nullptr},
             {"SEE ALSO", nullptr, "qtv-screen(1), terminfo(5)", {}, nullptr, true},

@@ -1,11 +1,11 @@
 // The closing screen: QTV.SCR painted into the text page.
+#include "launcher/closing_screen.h"
 #include "console/machine_memory.h"
 #include "console/text_console.h"
 #include "files/binary_reads.h"
 #include "files/error_trap.h"
 #include "files/file_table.h"
 #include "files/image_load.h"
-#include "launcher/closing_screen.h"
 #include "launcher/launcher.h"
 #include "memory/memory_areas.h"
 #include "platform/pc_addresses.h"

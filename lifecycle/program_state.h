@@ -1,8 +1,8 @@
 // What start-up keeps: segments, the divide vector, the child's parameters.
 #pragma once
 #include <stdint.h>
-#include "platform/far_address.h"
 #include "platform/dos_process.h"
+#include "platform/far_address.h"
 
 // What start-up keeps for the exit path and for running the child.
 struct ProgramState {

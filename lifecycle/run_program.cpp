@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr uint16_t longest_name = 123;           // DOS takes 126 characters of tail
+constexpr uint16_t longest_name = 123;  // DOS takes 126 characters of tail
 
 // The offset of the value of the entry that begins "COMSPEC=", or 0 when there is none.
 uint16_t find_comspec(uint16_t environment) {

@@ -11,13 +11,13 @@
 #include "lifecycle/program_state.h"
 
 constexpr uint16_t paragraph = 16;
-constexpr uint16_t data_area_paragraphs = 92;     // 1,469 bytes used
+constexpr uint16_t data_area_paragraphs = 92;  // 1,469 bytes used
 constexpr uint16_t data_area_bytes = 1469;
-constexpr uint16_t string_area_paragraphs = 48;   // three text variables
-constexpr uint16_t work_area_paragraphs = 870;    // 13,920 bytes
+constexpr uint16_t string_area_paragraphs = 48;  // three text variables
+constexpr uint16_t work_area_paragraphs = 870;   // 13,920 bytes
 constexpr uint16_t work_area_bytes = 13920;
-constexpr uint16_t stack_paragraphs = 96;         // 1,536 bytes
-constexpr uint16_t reserve_paragraphs = 65;       // 1,040 bytes above the stack
+constexpr uint16_t stack_paragraphs = 96;    // 1,536 bytes
+constexpr uint16_t reserve_paragraphs = 65;  // 1,040 bytes above the stack
 constexpr uint16_t work_area_offset = (data_area_paragraphs + string_area_paragraphs) * paragraph;
 static_assert(work_area_offset == 0x08C0, "the work area lies 8Ch paragraphs above the data area");
 constexpr uint16_t stack_offset = work_area_offset + work_area_paragraphs * paragraph;

@@ -4,8 +4,8 @@
 #include "platform/far_address.h"
 
 struct ConfigurationTable {
-    uint8_t status;     // AH: 0 when the table exists
-    FarAddress table;   // ES:BX; model byte at +2, submodel at +3
+    uint8_t status;    // AH: 0 when the table exists
+    FarAddress table;  // ES:BX; model byte at +2, submodel at +3
 };
 
 // INT 15h AH=C0h. A status other than 0 means no table, and table is not to

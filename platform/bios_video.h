@@ -29,8 +29,7 @@ void bios_set_cursor_position(uint8_t page, uint8_t row, uint8_t column);
 // AH=03h: the page's cursor position and the shape.
 CursorState bios_read_cursor(uint8_t page);
 // AH=06h: scrolls the window up by lines, blank lines in attribute; 0 lines blanks it.
-void bios_scroll_window_up(uint8_t lines, uint8_t attribute,
-                           uint8_t top, uint8_t left, uint8_t bottom, uint8_t right);
+void bios_scroll_window_up(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom, uint8_t right);
 // AH=09h, CX=1: the character and attribute at the cursor, which does not move.
 void bios_write_character(uint8_t character, uint8_t page, uint8_t attribute);
 // AH=0Bh, BH=0: the border (overscan) colour.

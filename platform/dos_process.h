@@ -1,8 +1,8 @@
 // DOS vectors, memory block, load-and-execute and terminate, INT 21h: what each call promises.
 #pragma once
 #include <stdint.h>
-#include "platform/far_address.h"
 #include "platform/dos_files.h"
+#include "platform/far_address.h"
 
 struct ResizeResult {
     bool carry;

@@ -102,8 +102,8 @@ bool load_vga_font(VgaFont& font, std::string& message) {
     for (int c = 0; c < 256; ++c) {
         const Glyph* glyph = find_glyph(main, second, cp437_code_point(uint8_t(c)));
         if (!glyph) {
-            message = "no glyph for code page 437 character " + std::to_string(c) + " in " + main_font_path +
-                      " or " + second_font_path;
+            message = "no glyph for code page 437 character " + std::to_string(c) + " in " + main_font_path + " or " +
+                      second_font_path;
             return false;
         }
         font.glyphs[c] = *glyph;

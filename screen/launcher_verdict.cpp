@@ -52,14 +52,16 @@ std::string hex(unsigned value, int digits) {
 // fault the launcher's error code stands for.
 std::string fault_in(const std::vector<uint8_t>& bytes) {
     if (bytes.size() < header_bytes)
-        return "it has " + number(unsigned(bytes.size())) + " bytes, less than the " + std::to_string(header_bytes) + "-byte header";
+        return "it has " + number(unsigned(bytes.size())) + " bytes, less than the " + std::to_string(header_bytes) +
+               "-byte header";
     if (bytes[0] != image_signature)
         return "its first byte is " + hex(bytes[0], 2) + ", not the signature " + hex(image_signature, 2);
-    uint16_t offset = word_at(bytes, offsetof(ImageHeader, offset)), length = word_at(bytes, offsetof(ImageHeader, length));
+    uint16_t offset = word_at(bytes, offsetof(ImageHeader, offset)),
+             length = word_at(bytes, offsetof(ImageHeader, length));
     if (!closing_image_fits(offset, length))
         return length % 2 ? "its length " + number(length) + " is odd, and a cell is 2 bytes"
-                          : "offset " + number(offset) + " and length " + number(length) +
-                                " pass the end of the " + number(page_bytes) + "-byte text page";
+                          : "offset " + number(offset) + " and length " + number(length) + " pass the end of the " +
+                                number(page_bytes) + "-byte text page";
     if (bytes.size() - header_bytes < length)
         return "it has " + number(unsigned(bytes.size() - header_bytes)) + " bytes of cells, and its header says " +
                number(length);
@@ -67,12 +69,14 @@ std::string fault_in(const std::vector<uint8_t>& bytes) {
 }
 
 std::string painted(const std::vector<uint8_t>& bytes) {
-    uint16_t offset = word_at(bytes, offsetof(ImageHeader, offset)), length = word_at(bytes, offsetof(ImageHeader, length));
+    uint16_t offset = word_at(bytes, offsetof(ImageHeader, offset)),
+             length = word_at(bytes, offsetof(ImageHeader, length));
     if (length == 0) return "an empty image: the launcher paints nothing and the run ends normally";
     unsigned first = offset / 2, last = (offset + length) / 2 - 1;
-    std::string text = "the launcher paints " + number(length / 2u) + (length == 2 ? " cell" : " cells") + ", row " + std::to_string(first / 80) +
-                       " column " + std::to_string(first % 80) + " to row " + std::to_string(last / 80) + " column " +
-                       std::to_string(last % 80) + " (offset " + number(offset) + ", length " + number(length) + ")";
+    std::string text = "the launcher paints " + number(length / 2u) + (length == 2 ? " cell" : " cells") + ", row " +
+                       std::to_string(first / 80) + " column " + std::to_string(first % 80) + " to row " +
+                       std::to_string(last / 80) + " column " + std::to_string(last % 80) + " (offset " +
+                       number(offset) + ", length " + number(length) + ")";
     if (offset % 2) text += "; the odd offset puts each character in an attribute byte";
     size_t trailing = bytes.size() - header_bytes - length;
     if (trailing) text += "; " + number(unsigned(trailing)) + " bytes after the image are not read";
@@ -142,15 +146,17 @@ bool judge_screen_file(const std::vector<uint8_t>& bytes, ScreenVerdict& verdict
     } else {
         std::string fault = fault_in(bytes);
         verdict.summary = (fault.empty() ? "the launcher refuses it" : fault) + ": the launcher's error " +
-                          std::to_string(code) + " (" + words_of(code) + "), and the run ends on the missing-file screen";
+                          std::to_string(code) + " (" + words_of(code) +
+                          "), and the run ends on the missing-file screen";
     }
     return true;
 }
 
 std::vector<uint8_t> screen_file_bytes(const ScreenPage& page) {
     std::vector<uint8_t> bytes(header_bytes + page_bytes);
-    const uint8_t header[header_bytes] = {image_signature, uint8_t(colour_text_segment), uint8_t(colour_text_segment >> 8), 0, 0,
-                                          uint8_t(page_bytes), uint8_t(page_bytes >> 8)};
+    const uint8_t header[header_bytes] = {
+        image_signature,     uint8_t(colour_text_segment), uint8_t(colour_text_segment >> 8), 0, 0,
+        uint8_t(page_bytes), uint8_t(page_bytes >> 8)};
     std::copy(std::begin(header), std::end(header), bytes.begin());
     std::copy(page.bytes.begin(), page.bytes.end(), bytes.begin() + header_bytes);
     return bytes;

@@ -28,8 +28,7 @@ bool png_bytes(const Picture& picture, std::vector<uint8_t>& bytes, std::string&
     return true;
 }
 
-bool write_png(const std::string& path, const Picture& picture, Replace replace, std::string& message,
-               int directory) {
+bool write_png(const std::string& path, const Picture& picture, Replace replace, std::string& message, int directory) {
     std::vector<uint8_t> bytes;
     if (!png_bytes(picture, bytes, message)) {
         message = "cannot write " + path + ": " + message;

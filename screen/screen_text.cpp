@@ -24,7 +24,11 @@ constexpr int background_shift = 4;
 bool next_code_point(const std::string& text, size_t& at, char32_t& code_point) {
     auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
     unsigned char lead = byte(at);
-    int length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+    int length = lead < 0x80             ? 1
+                 : (lead & 0xE0) == 0xC0 ? 2
+                 : (lead & 0xF0) == 0xE0 ? 3
+                 : (lead & 0xF8) == 0xF0 ? 4
+                                         : 0;
     if (length == 0 || at + length > text.size()) return false;
     constexpr char32_t smallest[5] = {0, 0, 0x80, 0x800, 0x10000};
     char32_t value = length == 1 ? lead : lead & (0x7F >> length);
@@ -72,8 +76,7 @@ bool apply_sgr(const std::string& parameters, uint8_t reset_attribute, uint8_t& 
             attribute = uint8_t((attribute & ~colour_bits) | terminal_colour_of_pc(colour));
         };
         auto background = [&](int colour) {
-            attribute = uint8_t((attribute & ~background_bits) | terminal_colour_of_pc(colour)
-                                                                      << background_shift);
+            attribute = uint8_t((attribute & ~background_bits) | terminal_colour_of_pc(colour) << background_shift);
         };
         if (n == 0) {
             attribute = reset_attribute;

@@ -11,8 +11,8 @@
 namespace screen_file {
 
 constexpr int cell_width = 9;
-constexpr int picture_width = page_columns * cell_width;   // 720
-constexpr int picture_height = page_rows * glyph_height;   // 400
+constexpr int picture_width = page_columns * cell_width;  // 720
+constexpr int picture_height = page_rows * glyph_height;  // 400
 
 struct Rgb {
     uint8_t red, green, blue;

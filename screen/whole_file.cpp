@@ -100,8 +100,8 @@ int make_temporary(int directory, std::string& name) {
 
 }  // namespace
 
-bool write_whole_file(const std::string& path, const std::vector<uint8_t>& bytes, Replace replace,
-                      std::string& message, int directory) {
+bool write_whole_file(const std::string& path, const std::vector<uint8_t>& bytes, Replace replace, std::string& message,
+                      int directory) {
     int held = directory >= 0 ? directory : open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (held < 0) {
         message = "cannot write " + path + ": " + std::strerror(errno);

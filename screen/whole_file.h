@@ -13,7 +13,7 @@ enum class Replace : uint8_t { allowed, never };
 // write fails. A symbolic link in the target's place is replaced, never followed.
 // directory: the target's directory, held open since it was checked; else
 // (-1) the one path names now.
-bool write_whole_file(const std::string& path, const std::vector<uint8_t>& bytes, Replace replace,
-                      std::string& message, int directory = -1);
+bool write_whole_file(const std::string& path, const std::vector<uint8_t>& bytes, Replace replace, std::string& message,
+                      int directory = -1);
 
 }  // namespace screen_file

@@ -7,15 +7,15 @@
 #include "files/error_trap.h"
 #include "launcher/launcher.h"
 #include "lifecycle/exit_path.h"
-#include "platform/program.h"
 #include "memory/memory_areas.h"
+#include "platform/program.h"
 #include "virtual_pc_fixture.h"
 
 namespace {
 
 std::string header(uint16_t segment, uint16_t offset, uint16_t length) {
-    return std::string{'\xFD', char(segment), char(segment >> 8), char(offset), char(offset >> 8), char(length),
-                       char(length >> 8)};
+    return std::string{'\xFD',       char(segment),    char(segment >> 8), char(offset), char(offset >> 8),
+                       char(length), char(length >> 8)};
 }
 
 // Cells whose character and attribute tell their position apart.
@@ -44,6 +44,7 @@ protected:
         EXPECT_EQ(pc.m.cell_character(row, column), uint8_t(character)) << row << "," << column;
         EXPECT_EQ(pc.m.cell_attribute(row, column), attribute) << row << "," << column;
     }
+
 public:
     bool cursor_shown_at_row_23_column_1() const {
         return pc.m.video.cursor_row[0] == 23 && pc.m.video.cursor_column[0] == 1 && pc.m.video.cursor_start != 0x0F;
@@ -54,6 +55,7 @@ public:
                 if (pc.m.cell_character(r, c) != '#' || pc.m.cell_attribute(r, c) != 0x1E) return false;
         return true;
     }
+
 protected:
     bool ended_on_missing_file_screen() const {
         return pc.m.row_text(1).rfind("   A file necessary to run the program is missing.", 0) == 0;

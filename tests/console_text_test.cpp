@@ -7,8 +7,8 @@
 #include "console/display.h"
 #include "console/text_console.h"
 #include "files/file_table.h"
-#include "memory/memory_areas.h"
 #include "lifecycle/start_up.h"
+#include "memory/memory_areas.h"
 #include "platform/bios_video.h"
 #include "virtual_pc_fixture.h"
 
@@ -28,7 +28,6 @@ PlatformCall last_request(const Machine& m) {
     const PlatformCall& c = m.test.calls().back();
     return {c.call, c.arguments, c.names};
 }
-
 
 MachineConfig display(const std::string& name) {
     MachineConfig c;
@@ -193,15 +192,40 @@ TEST_P(Colours, ChangeTheAttributeAndNothingOnTheScreen) {
     EXPECT_EQ(c.m().cell_attribute(0, 0), 0x07);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Calls, Colours,
-    ::testing::Values(ColourCase{"WhiteOnRed", [] { set_foreground(15); set_background(4); }, 0x4F},
-                      ColourCase{"BlackOnGrey", [] { set_foreground(0); set_background(7); }, 0x70},
-                      ColourCase{"GreyOnBlack", [] { set_background(4); set_foreground(7); set_background(0); }, 0x07},
-                      ColourCase{"Foreground20", [] { set_background(4); set_foreground(20); }, 0x14},
-                      ColourCase{"Background20", [] { set_foreground(15); set_background(0x20); }, 0x20},
-                      ColourCase{"LowByteOnly", [] { set_foreground(0x0102); }, 0x02}),
-    [](const ::testing::TestParamInfo<ColourCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Calls, Colours,
+                         ::testing::Values(ColourCase{"WhiteOnRed",
+                                                      [] {
+                                                          set_foreground(15);
+                                                          set_background(4);
+                                                      },
+                                                      0x4F},
+                                           ColourCase{"BlackOnGrey",
+                                                      [] {
+                                                          set_foreground(0);
+                                                          set_background(7);
+                                                      },
+                                                      0x70},
+                                           ColourCase{"GreyOnBlack",
+                                                      [] {
+                                                          set_background(4);
+                                                          set_foreground(7);
+                                                          set_background(0);
+                                                      },
+                                                      0x07},
+                                           ColourCase{"Foreground20",
+                                                      [] {
+                                                          set_background(4);
+                                                          set_foreground(20);
+                                                      },
+                                                      0x14},
+                                           ColourCase{"Background20",
+                                                      [] {
+                                                          set_foreground(15);
+                                                          set_background(0x20);
+                                                      },
+                                                      0x20},
+                                           ColourCase{"LowByteOnly", [] { set_foreground(0x0102); }, 0x02}),
+                         [](const ::testing::TestParamInfo<ColourCase>& info) { return std::string(info.param.name); });
 
 TEST(Colours, ClearScreenFillsEveryCellInTheColoursInForce) {
     ConsolePc c;

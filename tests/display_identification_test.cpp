@@ -6,8 +6,8 @@
 #include <string>
 
 #include "console/display.h"
-#include "memory/memory_areas.h"
 #include "display_machine.h"
+#include "memory/memory_areas.h"
 
 using virtual_pc::ColourAdapter;
 using virtual_pc::Machine;
@@ -71,8 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ProfileCase{"vga+mda", 0xFC, 0x0014, 0}, ProfileCase{"vga+hercules", 0xFC, 0x0024, 0x01},
                       ProfileCase{"ega+mda", 0xFC, 0x0011, 0}, ProfileCase{"ega+hercules", 0xFC, 0x0021, 0x01},
                       ProfileCase{"mcga+mda", 0xFC, 0x0016, 0}, ProfileCase{"mcga+hercules", 0xFC, 0x0026, 0x01},
-                      ProfileCase{"mcga-mono+hercules", 0xFC, 0x0027, 0x01},
-                      ProfileCase{"cga+mda", 0xFC, 0x0010, 0}, ProfileCase{"cga+hercules", 0xFC, 0x0020, 0x01},
+                      ProfileCase{"mcga-mono+hercules", 0xFC, 0x0027, 0x01}, ProfileCase{"cga+mda", 0xFC, 0x0010, 0},
+                      ProfileCase{"cga+hercules", 0xFC, 0x0020, 0x01},
                       // The model byte decides the first test, whatever the card.
                       ProfileCase{"vga", 0xF8, 0x0004, 0}, ProfileCase{"vga-mono", 0xF8, 0x0015, 0},
                       ProfileCase{"cga", 0xF8, 0x0004, 0}, ProfileCase{"vga", 0xFA, 0x0006, 0},
@@ -142,28 +142,19 @@ TEST_P(OddMachines, GiveTheCodeOfTheFirstTestThatSucceeds) {
 INSTANTIATE_TEST_SUITE_P(
     Tests, OddMachines,
     ::testing::Values(
-        OddMachine{"Ps2Mcga", table(0xFA, 0x00), 0x0006},
-        OddMachine{"Ps2McgaMono", table(0xFA, 0x00, 0x04), 0x0007},
-        OddMachine{"Ps2Vga", table(0xF8, 0x00), 0x0004},
-        OddMachine{"Ps2VgaMono", table(0xF8, 0x1B, 0x04), 0x0005},
-        OddMachine{"Submodel03", table(0xFC, 0x03), 0xFFFF},
-        OddMachine{"Submodel04", table(0xFC, 0x04), 0x0004},
-        OddMachine{"Submodel7F", table(0xFC, 0x7F, 0x04), 0x0005},
-        OddMachine{"Submodel80", table(0xFC, 0x80), 0xFFFF},
+        OddMachine{"Ps2Mcga", table(0xFA, 0x00), 0x0006}, OddMachine{"Ps2McgaMono", table(0xFA, 0x00, 0x04), 0x0007},
+        OddMachine{"Ps2Vga", table(0xF8, 0x00), 0x0004}, OddMachine{"Ps2VgaMono", table(0xF8, 0x1B, 0x04), 0x0005},
+        OddMachine{"Submodel03", table(0xFC, 0x03), 0xFFFF}, OddMachine{"Submodel04", table(0xFC, 0x04), 0x0004},
+        OddMachine{"Submodel7F", table(0xFC, 0x7F, 0x04), 0x0005}, OddMachine{"Submodel80", table(0xFC, 0x80), 0xFFFF},
         OddMachine{"Submodel03GoesOnToTheRom", both(table(0xFC, 0x03), rom(0x40, "VGA")), 0x0004},
         OddMachine{"OtherModel", table(0xFB, 0x04), 0xFFFF},
         OddMachine{"TableWinsOverRom", both(table(0xFA, 0x00), rom(0, "EGA")), 0x0006},
-        OddMachine{"RomEga", rom(0x1E, "xEGAx"), 0x0001},
-        OddMachine{"RomVga", rom(0x1E, "VGA"), 0x0004},
+        OddMachine{"RomEga", rom(0x1E, "xEGAx"), 0x0001}, OddMachine{"RomVga", rom(0x1E, "VGA"), 0x0004},
         OddMachine{"RomBothEgaFirst", rom(0x10, "VGA ... EGA"), 0x0001},
-        OddMachine{"RomVgaAt100", rom(0x100, "VGA"), 0x0004},
-        OddMachine{"RomVgaAt101", rom(0x101, "VGA"), 0xFFFF},
-        OddMachine{"RomIbmAt100", rom(0x100, "IBM"), 0x0001},
-        OddMachine{"RomIbmAt101", rom(0x101, "IBM"), 0xFFFF},
-        OddMachine{"RomSplitText", rom(0x20, "VG A"), 0xFFFF},
-        OddMachine{"EgaBios64k", ega_bios(0), 0x0001},
-        OddMachine{"EgaBios192k", ega_bios(2), 0x0001},
-        OddMachine{"EgaBios256k", ega_bios(3), 0x0004},
+        OddMachine{"RomVgaAt100", rom(0x100, "VGA"), 0x0004}, OddMachine{"RomVgaAt101", rom(0x101, "VGA"), 0xFFFF},
+        OddMachine{"RomIbmAt100", rom(0x100, "IBM"), 0x0001}, OddMachine{"RomIbmAt101", rom(0x101, "IBM"), 0xFFFF},
+        OddMachine{"RomSplitText", rom(0x20, "VG A"), 0xFFFF}, OddMachine{"EgaBios64k", ega_bios(0), 0x0001},
+        OddMachine{"EgaBios192k", ega_bios(2), 0x0001}, OddMachine{"EgaBios256k", ega_bios(3), 0x0004},
         OddMachine{"EgaBios256kMonoReport", ega_bios(3, true), 0x0004},
         OddMachine{"EgaBiosWinsOverDataByte", both(ega_bios(1), ega_information(0x62)), 0x0001},
         OddMachine{"VgaRomWinsOverEgaBios", both(ega_bios(1), rom(0, "VGA")), 0x0004},
@@ -198,9 +189,9 @@ struct ClassCase {
 };
 
 const ClassCase classes[] = {
-    {"Colour", colour_adapter(), class_colour}, {"Ega", ega_information(0x01), class_ega},
-    {"EgaMono", ega_information(0x02), class_ega_mono}, {"Vga", ega_information(0x60), class_vga},
-    {"VgaMono", ega_information(0x62), class_vga_mono}, {"Mcga", table(0xFA, 0), class_mcga},
+    {"Colour", colour_adapter(), class_colour},          {"Ega", ega_information(0x01), class_ega},
+    {"EgaMono", ega_information(0x02), class_ega_mono},  {"Vga", ega_information(0x60), class_vga},
+    {"VgaMono", ega_information(0x62), class_vga_mono},  {"Mcga", table(0xFA, 0), class_mcga},
     {"McgaMono", table(0xFA, 0, 0x04), class_mcga_mono},
 };
 
@@ -211,7 +202,9 @@ TEST(SecondAdapter, AddsNothingTenOrTwentyToEveryClass) {
             c.setup(m);
             if (second) add_mono_adapter(m, second == 2);
             Identified r = identify(m);
-            uint16_t expected = uint16_t(c.adapter_class + (second == 1 ? second_mono : second == 2 ? second_hercules : 0));
+            uint16_t expected = uint16_t(c.adapter_class + (second == 1   ? second_mono
+                                                            : second == 2 ? second_hercules
+                                                                          : 0));
             EXPECT_EQ(r.code, expected) << c.name << " second " << second;
             EXPECT_EQ(r.adapter_class, c.adapter_class) << c.name;
             EXPECT_EQ(m.video.hercules_config, second == 2 ? 0x01 : 0x00) << c.name;

@@ -14,7 +14,8 @@ namespace {
 const std::string good_state = "Player One\r\n 0 \r\n 0 \r\n";
 
 std::string image(uint8_t signature, uint16_t offset, uint16_t length, const std::string& cells) {
-    std::string s{char(signature), 0, 0, char(offset & 0xFF), char(offset >> 8), char(length & 0xFF), char(length >> 8)};
+    std::string s{char(signature),  0, 0, char(offset & 0xFF), char(offset >> 8), char(length & 0xFF),
+                  char(length >> 8)};
     return s + cells;
 }
 
@@ -106,22 +107,21 @@ TEST_P(DosboxBadFiles, LeaveTheSameScreenAndFilesAsOnTheHost) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, DosboxBadFiles,
-    ::testing::Values(
-        BadFiles{"StateEmpty", true, "", true, image(0xFD, 0, 320, cells(160)), true},
-        BadFiles{"StateTwoItems", true, "ABC\r\n 0 \r\n", true, image(0xFD, 0, 320, cells(160)), true},
-        BadFiles{"StateThirdItemUnended", true, "ABC\r\n 0 \r\n 252" + std::string(10, '\x1A'), true,
-                 image(0xFD, 0, 320, cells(160)), true},
-        BadFiles{"StateQuotedCommaAndBases", true, "\"A,B\"C\r\n&H1F\r\n-7\r\n", true,
-                 image(0xFD, 160, 320, cells(160)), false},
-        BadFiles{"StateFirstLineOf300", true, std::string(300, 'x') + "\r\n 0 \r\n 252 \r\n", true,
-                 image(0xFD, 0, 4000, cells(2000)), false},
-        BadFiles{"ScreenMissing", true, good_state, false, "", true},
-        BadFiles{"ScreenHeaderCut", true, good_state, true, std::string("\xFD\x00\x00", 3), true},
-        BadFiles{"ScreenWrongSignature", true, good_state, true, image(0xFC, 0, 320, cells(160)), true},
-        BadFiles{"ScreenDataShort", true, good_state, true, image(0xFD, 0, 320, cells(20)), true},
-        BadFiles{"ScreenOddLength", true, good_state, true, image(0xFD, 0, 3, cells(2)), true},
-        BadFiles{"ScreenPastThePage", true, good_state, true, image(0xFD, 3998, 4, cells(2)), true},
-        BadFiles{"ScreenEmptyImage", true, good_state, true, image(0xFD, 0, 0, cells(8)), false}),
+    ::testing::Values(BadFiles{"StateEmpty", true, "", true, image(0xFD, 0, 320, cells(160)), true},
+                      BadFiles{"StateTwoItems", true, "ABC\r\n 0 \r\n", true, image(0xFD, 0, 320, cells(160)), true},
+                      BadFiles{"StateThirdItemUnended", true, "ABC\r\n 0 \r\n 252" + std::string(10, '\x1A'), true,
+                               image(0xFD, 0, 320, cells(160)), true},
+                      BadFiles{"StateQuotedCommaAndBases", true, "\"A,B\"C\r\n&H1F\r\n-7\r\n", true,
+                               image(0xFD, 160, 320, cells(160)), false},
+                      BadFiles{"StateFirstLineOf300", true, std::string(300, 'x') + "\r\n 0 \r\n 252 \r\n", true,
+                               image(0xFD, 0, 4000, cells(2000)), false},
+                      BadFiles{"ScreenMissing", true, good_state, false, "", true},
+                      BadFiles{"ScreenHeaderCut", true, good_state, true, std::string("\xFD\x00\x00", 3), true},
+                      BadFiles{"ScreenWrongSignature", true, good_state, true, image(0xFC, 0, 320, cells(160)), true},
+                      BadFiles{"ScreenDataShort", true, good_state, true, image(0xFD, 0, 320, cells(20)), true},
+                      BadFiles{"ScreenOddLength", true, good_state, true, image(0xFD, 0, 3, cells(2)), true},
+                      BadFiles{"ScreenPastThePage", true, good_state, true, image(0xFD, 3998, 4, cells(2)), true},
+                      BadFiles{"ScreenEmptyImage", true, good_state, true, image(0xFD, 0, 0, cells(8)), false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

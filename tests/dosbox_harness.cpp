@@ -89,9 +89,8 @@ bool Run::execute(std::string& message) {
          << "[autoexec]\nmount c \"" << (dir / "GAME").string() << "\"\nc:\nCALL RUN.BAT\nexit\n";
     conf.close();
     std::string command = "cd " + shell_quote(dir.string()) + " && HOME=" + shell_quote(dir.string()) +
-                          " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout " +
-                          std::to_string(timeout_seconds) + " dosbox -conf dosbox.conf -noconsole -exit" +
-                          " >dosbox.log 2>&1";
+                          " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout " + std::to_string(timeout_seconds) +
+                          " dosbox -conf dosbox.conf -noconsole -exit" + " >dosbox.log 2>&1";
     int status = std::system(command.c_str());
     if (status != 0) {
         int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -21,7 +21,7 @@ struct Recording {
     uint8_t video_mode = 0, columns = 0;
     uint8_t cursor_row = 0, cursor_column = 0, cursor_start = 0, cursor_end = 0;
     uint8_t shift_state = 0;
-    uint8_t model = 0;  // the ROM model byte
+    uint8_t model = 0;                            // the ROM model byte
     std::vector<uint8_t> colour_page, mono_page;  // 4,000 bytes each
     std::string row_text(int row) const;          // of the colour page, trailing spaces kept
 };
@@ -32,7 +32,7 @@ struct GameView {
     unsigned tail_length = 0;     // the length byte
     uint8_t tail_terminator = 0;  // the byte after the characters
     uint8_t shift_state = 0;
-    uint16_t largest_block = 0;   // paragraphs
+    uint16_t largest_block = 0;  // paragraphs
     bool dat_found = false;
     std::string dat;
     std::vector<std::string> environment;

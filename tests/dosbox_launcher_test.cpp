@@ -261,7 +261,8 @@ TEST(Dosbox, HerculesAloneGetsTheDisplayRefusedScreenAndNothingElse) {
     LauncherRun run("hercules");
     std::string before = launch_state("x", 0, 0);
     run.put_file("QTV.DAT", before);
-    run.commands = {"PREPARE N+ K1C0D P0040:0087=00 P0000:010E=00 P0000:010F=F0", "RECORD RECORD.OUT QTV.COM"};  // the key, should it get past
+    run.commands = {"PREPARE N+ K1C0D P0040:0087=00 P0000:010E=00 P0000:010F=F0",
+                    "RECORD RECORD.OUT QTV.COM"};  // the key, should it get past
     dosbox::Recording after = run.run_launcher();
     std::string row;
     for (int column = 0; column < 80; ++column) row += char(after.mono_page.at(size_t(160 + column * 2)));

@@ -39,7 +39,7 @@ struct RewriteRun : dosbox::Run {
     }
     fs::path game_file(const std::string& name) const { return dir / "GAME" / name; }
     ino_t inode(const std::string& name) const {
-        struct stat st{};
+        struct stat st {};
         stat(game_file(name).c_str(), &st);
         return st.st_ino;
     }
@@ -91,14 +91,13 @@ TEST_P(DosboxRewriteInPlace, KeepsTheFileItselfAndEndsWithTheNewContentsAlone) {
     else EXPECT_TRUE(fs::is_directory(run.game_file("QTV.$$$"))) << "the directory is left alone";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    OldLengths, DosboxRewriteInPlace,
-    ::testing::Values(InPlace{"Shorter", "Player One\r\n 0 \r\n 7 \r\n", false},
-                      InPlace{"AsLong", launch_state(0), false},
-                      InPlace{"ThreeBlocks", launch_state(0, 3), false},
-                      InPlace{"ShorterOnDos2", "Player One\r\n 0 \r\n 7 \r\n", true},
-                      InPlace{"ThreeBlocksOnDos2", launch_state(0, 3), true}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(OldLengths, DosboxRewriteInPlace,
+                         ::testing::Values(InPlace{"Shorter", "Player One\r\n 0 \r\n 7 \r\n", false},
+                                           InPlace{"AsLong", launch_state(0), false},
+                                           InPlace{"ThreeBlocks", launch_state(0, 3), false},
+                                           InPlace{"ShorterOnDos2", "Player One\r\n 0 \r\n 7 \r\n", true},
+                                           InPlace{"ThreeBlocksOnDos2", launch_state(0, 3), true}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(DosboxRewrite, ATemporaryFileLeftByAnEarlierRunIsRemovedAndTheFileReplaced) {
     RewriteRun run;

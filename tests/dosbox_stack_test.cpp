@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr uint8_t pattern = 0xA5;      // as STACKRUN.COM fills
+constexpr uint8_t pattern = 0xA5;         // as STACKRUN.COM fills
 constexpr unsigned allowed_bytes = 1280;  // of the 1,536: room for BIOSes, TSRs and DOSes that push more
 constexpr unsigned stack_bytes = stack_paragraphs * paragraph;
 constexpr size_t psp_bytes = 0x100;

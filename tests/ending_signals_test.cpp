@@ -96,8 +96,7 @@ Outcome end_by(const Ending& ending, Mode mode, bool as_nobody) {
     for (int i = 0; i < 1000; ++i) {
         s.read_some(10);
         tcgetattr(s.master, &during);
-        if (!same_modes(before, during) &&
-            (mode == Mode::raw_keys || s.output.find("continue") != std::string::npos))
+        if (!same_modes(before, during) && (mode == Mode::raw_keys || s.output.find("continue") != std::string::npos))
             break;
     }
     EXPECT_FALSE(same_modes(before, during)) << "qtv never took the terminal; it showed: " << s.output;

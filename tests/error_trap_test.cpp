@@ -6,8 +6,8 @@
 
 #include "console/text_console.h"
 #include "files/text_items.h"
-#include "lifecycle/error_report.h"
 #include "files_fixture.h"
+#include "lifecycle/error_report.h"
 #include "platform/dos_errors.h"
 #include "platform/program.h"
 
@@ -137,7 +137,6 @@ struct ReportCase {
 };
 
 void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.line; }
-
 
 class Reports : public ErrorTrap, public ::testing::WithParamInterface<ReportCase> {};
 

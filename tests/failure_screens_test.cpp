@@ -9,11 +9,11 @@
 #include "console/text_console.h"
 #include "files/file_table.h"
 #include "files/text_items.h"
-#include "launcher/launcher.h"
-#include "memory/memory_areas.h"
-#include "lifecycle/start_up.h"
-#include "platform/program.h"
 #include "files_fixture.h"
+#include "launcher/launcher.h"
+#include "lifecycle/start_up.h"
+#include "memory/memory_areas.h"
+#include "platform/program.h"
 
 namespace {
 
@@ -39,8 +39,7 @@ void expect_screen(const virtual_pc::Machine& m, const std::vector<std::string>&
         EXPECT_EQ(m.row_text(row), text + std::string(80 - text.size(), ' ')) << "row " << row;
         for (int column = 0; column < 80; ++column)
             if (m.cell_attribute(row, column) != 0x07) {
-                ADD_FAILURE() << "attribute " << int(m.cell_attribute(row, column)) << " at " << row << ","
-                              << column;
+                ADD_FAILURE() << "attribute " << int(m.cell_attribute(row, column)) << " at " << row << "," << column;
                 return;
             }
     }
@@ -134,9 +133,7 @@ struct LaunchStateCase {
 
 void PrintTo(const LaunchStateCase& c, std::ostream* os) { *os << c.name; }
 
-
-class UnreadableLaunchState : public RunEndsOnFailureScreen,
-                              public ::testing::WithParamInterface<LaunchStateCase> {};
+class UnreadableLaunchState : public RunEndsOnFailureScreen, public ::testing::WithParamInterface<LaunchStateCase> {};
 
 TEST_P(UnreadableLaunchState, EndsOnTheMissingFileScreenWithoutTheGame) {
     if (GetParam().present) write_file("QTV.DAT", GetParam().contents);
@@ -148,8 +145,7 @@ TEST_P(UnreadableLaunchState, EndsOnTheMissingFileScreenWithoutTheGame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, UnreadableLaunchState,
-                         ::testing::Values(LaunchStateCase{"Missing", false, ""},
-                                           LaunchStateCase{"Empty", true, ""},
+                         ::testing::Values(LaunchStateCase{"Missing", false, ""}, LaunchStateCase{"Empty", true, ""},
                                            LaunchStateCase{"TwoItems", true, "ABC\r\n 0 \r\n"},
                                            LaunchStateCase{"ThirdItemUnended", true, "ABC\r\n 0 \r\n 252"}),
                          [](const auto& info) { return info.param.name; });
@@ -193,7 +189,6 @@ struct RefusedDisplay {
 };
 
 void PrintTo(const RefusedDisplay& c, std::ostream* os) { *os << c.display; }
-
 
 class RefusedDisplays : public RunEndsOnFailureScreen, public ::testing::WithParamInterface<RefusedDisplay> {
 protected:

@@ -124,7 +124,8 @@ struct Screen {
 Screen screen_of(const virtual_pc::Machine& m) {
     Screen s;
     for (int r = 0; r < 25; ++r)
-        for (int c = 0; c < 80; ++c) s.cells.push_back(m.cell_character(r, c)), s.cells.push_back(m.cell_attribute(r, c));
+        for (int c = 0; c < 80; ++c)
+            s.cells.push_back(m.cell_character(r, c)), s.cells.push_back(m.cell_attribute(r, c));
     return s;
 }
 
@@ -139,8 +140,8 @@ bool missing_file_screen(const virtual_pc::Machine& m) {
 }
 
 struct Fault {
-    size_t at;         // index in the clean run's uses
-    unsigned nth;      // the use of that call, from 1
+    size_t at;     // index in the clean run's uses
+    unsigned nth;  // the use of that call, from 1
     uint16_t dos_error;
     bool persistent;
     uint32_t space = 0;  // a full disk: the bytes it still takes (dos_error 0)
@@ -232,10 +233,10 @@ TEST(FaultSweep, EveryFailingFileCallOfALaunchEndsWell) {
     std::map<std::string, unsigned> by_call;
     for (const Fault& f : faults) {
         const CleanUse& use = clean[f.at];
-        SCOPED_TRACE(::testing::Message() << figure_name(use.call) << " #" << f.nth << " (" << use.what << ") "
-                                          << (f.dos_error ? "error " : "disk full, space ")
-                                          << (f.dos_error ? f.dos_error : f.space)
-                                          << (f.persistent ? ", from then on" : ", once"));
+        SCOPED_TRACE(::testing::Message()
+                     << figure_name(use.call) << " #" << f.nth << " (" << use.what << ") "
+                     << (f.dos_error ? "error " : "disk full, space ") << (f.dos_error ? f.dos_error : f.space)
+                     << (f.persistent ? ", from then on" : ", once"));
         Result r = launch(&f);
         ++runs[f.persistent];
         ++by_call[figure_name(use.call)];
@@ -286,9 +287,9 @@ TEST(FaultSweep, EveryFailingFileCallOfALaunchEndsWell) {
 
     std::string figures = "fault sweep: " + std::to_string(clean.size()) + " file calls in a clean launch; " +
                           std::to_string(runs[0] + runs[1] + 1) + " runs: " + std::to_string(runs[0]) +
-                          " with one call failing once (" + std::to_string(ended[0]) + " ended on the missing-file screen, " +
-                          std::to_string(went_on[0]) + " went on), " + std::to_string(runs[1]) +
-                          " failing from then on (" + std::to_string(ended[1]) + " ended, " +
+                          " with one call failing once (" + std::to_string(ended[0]) +
+                          " ended on the missing-file screen, " + std::to_string(went_on[0]) + " went on), " +
+                          std::to_string(runs[1]) + " failing from then on (" + std::to_string(ended[1]) + " ended, " +
                           std::to_string(went_on[1]) + " went on), 1 with the game not started; by call:";
     for (auto& [call, n] : by_call) figures += " " + call + " " + std::to_string(n);
     std::printf("%s\n", figures.c_str());

@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
-#include <sys/xattr.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -27,7 +27,9 @@ namespace {
 const std::string original = "Player One\r\n 0 \r\n 7 \r\n";
 const std::string rewritten_text = "Player One\r\n 0 \r\n 252 \r\n";
 const std::string rewritten = rewritten_text + std::string(128 - rewritten_text.size(), '\x1A');
-const std::string closing_image = std::string{'\xFD', 0, 0, 0, 0, 10, 0} + "D\x07o\x07n\x07" "e\x07!\x07";
+const std::string closing_image = std::string{'\xFD', 0, 0, 0, 0, 10, 0} +
+                                  "D\x07o\x07n\x07"
+                                  "e\x07!\x07";
 const std::string outside_bytes = original;  // a whole launch state, so a load through a link gets on
 
 constexpr uid_t unprivileged = 65534;  // nobody, nogroup
@@ -50,8 +52,8 @@ std::map<std::string, std::string> snapshot(const fs::path& top) {
     for (auto& e : fs::recursive_directory_iterator(top)) {
         struct stat st;
         if (lstat(e.path().c_str(), &st) != 0) continue;
-        std::string what = std::to_string(st.st_mode) + " " + std::to_string(st.st_uid) + ":" +
-                           std::to_string(st.st_gid) + " ";
+        std::string what =
+            std::to_string(st.st_mode) + " " + std::to_string(st.st_uid) + ":" + std::to_string(st.st_gid) + " ";
         if (S_ISREG(st.st_mode)) what += slurp(e.path());
         if (S_ISLNK(st.st_mode)) what += fs::read_symlink(e.path()).string();
         entries[fs::relative(e.path(), top).string()] = what;
@@ -63,7 +65,7 @@ std::map<std::string, std::string> snapshot(const fs::path& top) {
 // the run's input and output in a temporary directory of their own.
 struct GameDirectory {
     fs::path base, game, world, io;
-    uid_t user = getuid();      // who runs qtv
+    uid_t user = getuid();       // who runs qtv
     uid_t other = unprivileged;  // another owner
 
     explicit GameDirectory(Runner runner) {
@@ -141,8 +143,8 @@ struct GameDirectory {
     // prlimit's limits (`limits`, empty for none).
     Result run(Runner runner, const std::string& umask, const std::string& limits = "") const {
         std::string as = runner == Runner::user && getuid() == root
-                             ? "setpriv --reuid=" + std::to_string(unprivileged) + " --regid=" +
-                                   std::to_string(unprivileged) + " --clear-groups -- "
+                             ? "setpriv --reuid=" + std::to_string(unprivileged) +
+                                   " --regid=" + std::to_string(unprivileged) + " --clear-groups -- "
                              : "";
         spill(io / "keys", " ");
         if (!limits.empty()) as = "prlimit " + limits + " -- " + as;
@@ -161,7 +163,7 @@ struct GameDirectory {
 };
 
 struct stat status_of(const fs::path& p) {
-    struct stat st{};
+    struct stat st {};
     lstat(p.c_str(), &st);
     return st;
 }
@@ -169,7 +171,7 @@ struct stat status_of(const fs::path& p) {
 enum class Dat { rewritten, untouched, directory, fifo };
 
 struct Outcome {
-    bool finishes;   // the closing screen; else the missing-file screen
+    bool finishes;  // the closing screen; else the missing-file screen
     Dat dat;
     bool temporary;  // a QTV.$$$ is there afterwards (one the run found and had to leave)
 };
@@ -216,8 +218,11 @@ std::string acl_granting(uid_t other) {
     };
     add(2, 4);
     const uint32_t none = 0xFFFFFFFF;
-    for (auto [tag, perm, id] : {std::tuple{0x01u, 6u, none}, {0x02u, 6u, uint32_t(other)}, {0x04u, 4u, none},
-                                 {0x10u, 6u, none}, {0x20u, 4u, none}}) {
+    for (auto [tag, perm, id] : {std::tuple{0x01u, 6u, none},
+                                 {0x02u, 6u, uint32_t(other)},
+                                 {0x04u, 4u, none},
+                                 {0x10u, 6u, none},
+                                 {0x20u, 4u, none}}) {
         add(tag, 2);
         add(perm, 2);
         add(id, 4);
@@ -269,40 +274,61 @@ const std::vector<Situation> situations = {
      },
      refused, refused, false, "022",
      [](const GameDirectory& g, const struct stat&) { EXPECT_TRUE(fs::is_symlink(g.game / "QTV.DAT")); }},
-    {"TemporaryNameLinksOutside", [](GameDirectory& g) { g.link("QTV.$$$", "../WORLD/OUTSIDE.DAT"); },
-     {true, Dat::rewritten, true}, {true, Dat::rewritten, true}, false, "022",
+    {"TemporaryNameLinksOutside",
+     [](GameDirectory& g) { g.link("QTV.$$$", "../WORLD/OUTSIDE.DAT"); },
+     {true, Dat::rewritten, true},
+     {true, Dat::rewritten, true},
+     false,
+     "022",
      [](const GameDirectory& g, const struct stat& before) {
          same_identity(g, before);
          EXPECT_TRUE(fs::is_symlink(g.game / "QTV.$$$")) << "the link is left as it was";
      }},
-    {"TemporaryNameDanglesOutside", [](GameDirectory& g) { g.link("QTV.$$$", "../WORLD/NEW.DAT"); },
-     {true, Dat::rewritten, true}, {true, Dat::rewritten, true}, false, "022", same_identity},
+    {"TemporaryNameDanglesOutside",
+     [](GameDirectory& g) { g.link("QTV.$$$", "../WORLD/NEW.DAT"); },
+     {true, Dat::rewritten, true},
+     {true, Dat::rewritten, true},
+     false,
+     "022",
+     same_identity},
     {"ClosingScreenDanglesOutside",
      [](GameDirectory& g) {
          fs::remove(g.game / "QTV.SCR");
          g.link("QTV.SCR", "../WORLD/NEW.SCR");
      },
-     {false, Dat::rewritten, false}, {false, Dat::rewritten, false}},
+     {false, Dat::rewritten, false},
+     {false, Dat::rewritten, false}},
     {"StaleTemporaryFile", [](GameDirectory& g) { g.file("QTV.$$$", "left by a run that was cut short"); }, rewrite,
      rewrite, false, "022", same_identity},
-    {"StaleReadOnlyTemporaryFile", [](GameDirectory& g) { g.file("QTV.$$$", "read-only leftover", 0444); },
-     {true, Dat::rewritten, true}, {true, Dat::rewritten, true}, false, "022", same_identity},
-    {"StaleTemporaryDirectory", [](GameDirectory& g) { g.directory("QTV.$$$"); }, {true, Dat::rewritten, true},
-     {true, Dat::rewritten, true}, false, "022", same_identity},
+    {"StaleReadOnlyTemporaryFile",
+     [](GameDirectory& g) { g.file("QTV.$$$", "read-only leftover", 0444); },
+     {true, Dat::rewritten, true},
+     {true, Dat::rewritten, true},
+     false,
+     "022",
+     same_identity},
+    {"StaleTemporaryDirectory",
+     [](GameDirectory& g) { g.directory("QTV.$$$"); },
+     {true, Dat::rewritten, true},
+     {true, Dat::rewritten, true},
+     false,
+     "022",
+     same_identity},
     {"DirectoryNotWritable", [](GameDirectory& g) { chmod(g.game.c_str(), 0555); }, rewrite, rewrite, false, "022",
      same_identity},
-    {"GameReplacesQtvDatByADirectory", [](GameDirectory& g) { g.game_does("rm -f QTV.DAT && mkdir QTV.DAT"); },
-     {false, Dat::directory, false}, {false, Dat::directory, false}},
+    {"GameReplacesQtvDatByADirectory",
+     [](GameDirectory& g) { g.game_does("rm -f QTV.DAT && mkdir QTV.DAT"); },
+     {false, Dat::directory, false},
+     {false, Dat::directory, false}},
     {"GameRemovesQtvDat", [](GameDirectory& g) { g.game_does("rm -f QTV.DAT"); }, rewrite, rewrite},
     // What QTV.DAT keeps besides its bytes: set-ID bits (the mode is set
     // after the write, which would clear them), extended attributes and ACLs.
-    {"Mode4755SetUserId", [](GameDirectory& g) { chmod((g.game / "QTV.DAT").c_str(), 04755); }, rewrite, rewrite,
-     false, "022", same_identity},
+    {"Mode4755SetUserId", [](GameDirectory& g) { chmod((g.game / "QTV.DAT").c_str(), 04755); }, rewrite, rewrite, false,
+     "022", same_identity},
     {"Mode2775SetGroupId", [](GameDirectory& g) { chmod((g.game / "QTV.DAT").c_str(), 02775); }, rewrite, rewrite,
      false, "022", same_identity},
-    {"ExtendedAttribute",
-     [](GameDirectory& g) { setxattr((g.game / "QTV.DAT").c_str(), "user.qtv", "kept", 4, 0); }, rewrite, rewrite,
-     false, "022",
+    {"ExtendedAttribute", [](GameDirectory& g) { setxattr((g.game / "QTV.DAT").c_str(), "user.qtv", "kept", 4, 0); },
+     rewrite, rewrite, false, "022",
      [](const GameDirectory& g, const struct stat& before) {
          same_identity(g, before);
          EXPECT_EQ(attribute(g, "user.qtv"), "kept");
@@ -323,9 +349,12 @@ const std::vector<Situation> situations = {
          fs::remove(g.game / "QTV.DAT");
          mkfifo((g.game / "QTV.DAT").c_str(), 0666);
      },
-     {false, Dat::fifo, false}, {false, Dat::fifo, false}},
-    {"GameReplacesQtvDatByAFifo", [](GameDirectory& g) { g.game_does("rm -f QTV.DAT && mkfifo QTV.DAT"); },
-     {false, Dat::fifo, false}, {false, Dat::fifo, false}},
+     {false, Dat::fifo, false},
+     {false, Dat::fifo, false}},
+    {"GameReplacesQtvDatByAFifo",
+     [](GameDirectory& g) { g.game_does("rm -f QTV.DAT && mkfifo QTV.DAT"); },
+     {false, Dat::fifo, false},
+     {false, Dat::fifo, false}},
     // No free block for QTV.$$$'s bytes: QTV.DAT takes them in its own.
     {"FullDisk", [](GameDirectory&) {}, rewrite, rewrite, false, "022", same_identity, "", true},
     // A rewrite in place that a file-size limit cuts short within the new

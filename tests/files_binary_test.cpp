@@ -13,8 +13,8 @@ using virtual_pc::Call;
 constexpr uint8_t untouched = 0xEE;
 
 std::string image(uint8_t signature, uint16_t length, const std::string& data) {
-    std::string h = {char(signature), char(0x34), char(0x12), char(0xA0), char(0x00), char(length & 0xFF),
-                     char(length >> 8)};
+    std::string h = {char(signature), char(0x34),          char(0x12),       char(0xA0),
+                     char(0x00),      char(length & 0xFF), char(length >> 8)};
     return h + data;
 }
 
@@ -118,7 +118,8 @@ protected:
     }
     std::string placed(size_t n) const {
         std::string s;
-        for (size_t i = 0; i < n; ++i) s.push_back(char(pc.m.read(destination.segment, uint16_t(destination.offset + i))));
+        for (size_t i = 0; i < n; ++i)
+            s.push_back(char(pc.m.read(destination.segment, uint16_t(destination.offset + i))));
         return s;
     }
     bool handles_all_closed() const {

@@ -8,8 +8,8 @@
 
 #include "files/error_trap.h"
 #include "files/file_table.h"
-#include "memory/memory_areas.h"
 #include "lifecycle/start_up.h"
+#include "memory/memory_areas.h"
 #include "virtual_pc_fixture.h"
 
 // A text value built from host bytes, at most 255 of them.

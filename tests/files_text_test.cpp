@@ -128,17 +128,13 @@ TEST_F(TextFiles, ItemLinesInMemoryFillOnlyTheLastRecord) {
     EXPECT_EQ(memory[256], 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Items, WrittenItems,
-                         ::testing::Values(WrittenItem{false, "ABC", 0, "ABC\r\n"},
-                                           WrittenItem{false, "", 0, "\r\n"},
-                                           WrittenItem{false, "a,\"b\" ", 0, "a,\"b\" \r\n"},
-                                           WrittenItem{true, "", 0, " 0 \r\n"},
-                                           WrittenItem{true, "", 1, " 1 \r\n"},
-                                           WrittenItem{true, "", 252, " 252 \r\n"},
-                                           WrittenItem{true, "", 10000, " 10000 \r\n"},
-                                           WrittenItem{true, "", 32767, " 32767 \r\n"},
-                                           WrittenItem{true, "", -5, "-5 \r\n"},
-                                           WrittenItem{true, "", -32768, "-32768 \r\n"}));
+INSTANTIATE_TEST_SUITE_P(
+    Items, WrittenItems,
+    ::testing::Values(WrittenItem{false, "ABC", 0, "ABC\r\n"}, WrittenItem{false, "", 0, "\r\n"},
+                      WrittenItem{false, "a,\"b\" ", 0, "a,\"b\" \r\n"}, WrittenItem{true, "", 0, " 0 \r\n"},
+                      WrittenItem{true, "", 1, " 1 \r\n"}, WrittenItem{true, "", 252, " 252 \r\n"},
+                      WrittenItem{true, "", 10000, " 10000 \r\n"}, WrittenItem{true, "", 32767, " 32767 \r\n"},
+                      WrittenItem{true, "", -5, "-5 \r\n"}, WrittenItem{true, "", -32768, "-32768 \r\n"}));
 
 TEST_F(TextFiles, ItemsWrittenGoToTheFileAndNotToTheScreen) {
     read_display_state();
@@ -178,19 +174,19 @@ const std::string long_item = [] {
     return s;
 }();
 
-INSTANTIATE_TEST_SUITE_P(
-    Syntax, StringItems,
-    ::testing::Values(ReadCase{"SpacesBeforeDropped", " ABC ,x\r\n", {"ABC ", "x"}},
-                      ReadCase{"QuoteAfterTheFirstByteIsData", "A\"B,C\r\n", {"A\"B", "C"}},
-                      ReadCase{"QuotedCommaThenMore", "\"A,B\"C\r\nD\r\n", {"A,BC", "D"}},
-                      ReadCase{"QuotedLineEnds", " \"A\r\nB\"\r\n", {"A\r\nB"}},
-                      ReadCase{"BlankLine", "\r\nX\r\n", {"", "X"}},
-                      ReadCase{"OnlyOneLineFeedSkipped", "A\r\n\nB\r\n", {"A", "\nB"}},
-                      ReadCase{"TabsAreData", "\tT\r\n", {"\tT"}},
-                      ReadCase{"CommasSeparate", "1,2,,3\r\n", {"1", "2", "", "3"}},
-                      ReadCase{"LongItemInTwoReads", long_item + "\r\nNEXT\r\n",
-                               {long_item.substr(0, 255), long_item.substr(255), "NEXT"}}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Syntax, StringItems,
+                         ::testing::Values(ReadCase{"SpacesBeforeDropped", " ABC ,x\r\n", {"ABC ", "x"}},
+                                           ReadCase{"QuoteAfterTheFirstByteIsData", "A\"B,C\r\n", {"A\"B", "C"}},
+                                           ReadCase{"QuotedCommaThenMore", "\"A,B\"C\r\nD\r\n", {"A,BC", "D"}},
+                                           ReadCase{"QuotedLineEnds", " \"A\r\nB\"\r\n", {"A\r\nB"}},
+                                           ReadCase{"BlankLine", "\r\nX\r\n", {"", "X"}},
+                                           ReadCase{"OnlyOneLineFeedSkipped", "A\r\n\nB\r\n", {"A", "\nB"}},
+                                           ReadCase{"TabsAreData", "\tT\r\n", {"\tT"}},
+                                           ReadCase{"CommasSeparate", "1,2,,3\r\n", {"1", "2", "", "3"}},
+                                           ReadCase{"LongItemInTwoReads",
+                                                    long_item + "\r\nNEXT\r\n",
+                                                    {long_item.substr(0, 255), long_item.substr(255), "NEXT"}}),
+                         [](const auto& info) { return info.param.name; });
 
 struct IntegerCase {
     std::string text;
@@ -210,15 +206,13 @@ TEST_P(IntegerItems, ReadAsTheirValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Syntax, IntegerItems,
-                         ::testing::Values(IntegerCase{" 252 ", 252}, IntegerCase{"1 2 3", 123},
-                                           IntegerCase{"-7", -7}, IntegerCase{"+7", 7}, IntegerCase{"65535", -1},
-                                           IntegerCase{"70000", 4464}, IntegerCase{"-32768", -32768},
-                                           IntegerCase{"x", 0}, IntegerCase{"", 0}, IntegerCase{"12x34", 12},
-                                           IntegerCase{"&H1F", 31}, IntegerCase{"&h1f", 31}, IntegerCase{"&1F", 31},
-                                           IntegerCase{"&HFFFF", -1}, IntegerCase{"&O17", 15},
-                                           IntegerCase{"&o777", 511}, IntegerCase{"&O19", 1},
-                                           IntegerCase{"&X101", 5}, IntegerCase{"&x12", 1}, IntegerCase{"&G1", 0},
-                                           IntegerCase{"&-1", 0}));
+                         ::testing::Values(IntegerCase{" 252 ", 252}, IntegerCase{"1 2 3", 123}, IntegerCase{"-7", -7},
+                                           IntegerCase{"+7", 7}, IntegerCase{"65535", -1}, IntegerCase{"70000", 4464},
+                                           IntegerCase{"-32768", -32768}, IntegerCase{"x", 0}, IntegerCase{"", 0},
+                                           IntegerCase{"12x34", 12}, IntegerCase{"&H1F", 31}, IntegerCase{"&h1f", 31},
+                                           IntegerCase{"&1F", 31}, IntegerCase{"&HFFFF", -1}, IntegerCase{"&O17", 15},
+                                           IntegerCase{"&o777", 511}, IntegerCase{"&O19", 1}, IntegerCase{"&X101", 5},
+                                           IntegerCase{"&x12", 1}, IntegerCase{"&G1", 0}, IntegerCase{"&-1", 0}));
 
 TEST_F(TextFiles, AnIntegerEndsAtACommaToo) {
     write_file("INT.DAT", "5,-6\r\n");
@@ -366,7 +360,7 @@ TEST_F(TextFiles, ReadWriteBeforeDos3CreatesWithTheOnlyCreateThereIs) {
 // recorded and the file is left as it was.
 struct RefusedOpen {
     std::string name;
-    bool read_only;          // else the open is refused by an injected error
+    bool read_only;  // else the open is refused by an injected error
     uint16_t dos_error;
     uint8_t code;
 };
@@ -387,13 +381,14 @@ TEST_P(ReadWriteRefusals, NeverTruncateTheFile) {
     EXPECT_EQ(slot(2).flags & flag_open, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Refusals, ReadWriteRefusals,
-                         ::testing::Values(RefusedOpen{"ReadOnly", true, 0, error_denied_access},
-                                           RefusedOpen{"Shared", false, dos_error_access_denied, error_denied_access},
-                                           RefusedOpen{"NoHandle", false, dos_error_too_many_open_files, error_dos_file_limit},
-                                           RefusedOpen{"SharingViolation", false, dos_error_sharing_violation, error_disk},
-                                           RefusedOpen{"InvalidAccess", false, dos_error_invalid_access_code, error_none}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, ReadWriteRefusals,
+    ::testing::Values(RefusedOpen{"ReadOnly", true, 0, error_denied_access},
+                      RefusedOpen{"Shared", false, dos_error_access_denied, error_denied_access},
+                      RefusedOpen{"NoHandle", false, dos_error_too_many_open_files, error_dos_file_limit},
+                      RefusedOpen{"SharingViolation", false, dos_error_sharing_violation, error_disk},
+                      RefusedOpen{"InvalidAccess", false, dos_error_invalid_access_code, error_none}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(TextFiles, SharingBitsFollowTheDosVersion) {
     write_file("A.DAT", "x\r\n");
@@ -407,8 +402,10 @@ TEST_F(TextFiles, SharingBitsFollowTheDosVersion) {
     open(3, "B.DAT", FileMode::output);
     close_all_files();
     EXPECT_EQ(pc.m.test.requests({Call::open_file, Call::create_file}),
-              (std::vector<PlatformCall>{{Call::open_file, {0x00}, {"A.DAT"}}, {Call::open_file, {0x02}, {"A.DAT"}},
-                                         {Call::open_file, {0x40}, {"A.DAT"}}, {Call::open_file, {0x42}, {"A.DAT"}},
+              (std::vector<PlatformCall>{{Call::open_file, {0x00}, {"A.DAT"}},
+                                         {Call::open_file, {0x02}, {"A.DAT"}},
+                                         {Call::open_file, {0x40}, {"A.DAT"}},
+                                         {Call::open_file, {0x42}, {"A.DAT"}},
                                          {Call::create_file, {0x0020}, {"B.DAT"}}}));
 }
 
@@ -500,15 +497,16 @@ TEST_P(OpenRefusals, AreRecordedThroughTheMapping) {
     EXPECT_EQ(slot(3).flags & flag_open, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Mapping, OpenRefusals,
-                         ::testing::Values(PlatformRefusal{"NotFound", dos_error_file_not_found, error_file_not_found},
-                                           PlatformRefusal{"PathNotFound", dos_error_path_not_found, error_path},
-                                           PlatformRefusal{"NoHandle", dos_error_too_many_open_files, error_dos_file_limit},
-                                           PlatformRefusal{"Denied", dos_error_access_denied, error_denied_access},
-                                           PlatformRefusal{"InvalidHandle", dos_error_invalid_handle, error_bad_file_name},
-                                           PlatformRefusal{"InvalidFormat", dos_error_invalid_format, error_bad_file_name},
-                                           PlatformRefusal{"Other", dos_error_general_failure, error_disk}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Mapping, OpenRefusals,
+    ::testing::Values(PlatformRefusal{"NotFound", dos_error_file_not_found, error_file_not_found},
+                      PlatformRefusal{"PathNotFound", dos_error_path_not_found, error_path},
+                      PlatformRefusal{"NoHandle", dos_error_too_many_open_files, error_dos_file_limit},
+                      PlatformRefusal{"Denied", dos_error_access_denied, error_denied_access},
+                      PlatformRefusal{"InvalidHandle", dos_error_invalid_handle, error_bad_file_name},
+                      PlatformRefusal{"InvalidFormat", dos_error_invalid_format, error_bad_file_name},
+                      PlatformRefusal{"Other", dos_error_general_failure, error_disk}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(TextFiles, RealFileStatesGiveTheirCodes) {
     open(1, "MISSING.DAT", FileMode::input);

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <vector>
 
 #include "shell_command.h"
 #include "virtual_pc_fixture.h"
@@ -19,7 +19,9 @@ namespace {
 const std::string qtv = std::string(QTV_BINARY_DIR) + "/host/qtv";
 const std::string command = std::string(QTV_BINARY_DIR) + "/host/qtv-command";
 const std::string game_state = "ABC\r\n 0 \r\n 252 \r\n";
-const std::string closing_image = std::string{'\xFD', 0, 0, 0, 0, 10, 0} + "D\x07o\x07n\x07" "e\x07!\x07";
+const std::string closing_image = std::string{'\xFD', 0, 0, 0, 0, 10, 0} +
+                                  "D\x07o\x07n\x07"
+                                  "e\x07!\x07";
 
 using Result = ShellResult;
 
@@ -39,9 +41,9 @@ TEST(HostEveryday, HelpAndVersionPrintExitZeroAndTouchNothing) {
     write_script("game", "touch ran\n");
     Result help = shell("COMSPEC=./game " + qtv + " --help < /dev/null");
     EXPECT_EQ(help.exit_code, 0);
-    for (const char* words : {"game's directory", "QTV_MODEL", "QTV_MEMORY_KB", "QTV_NUMLOCK", "QTV_DOS_VERSION",
-                              "QTV_DISPLAY", "Ctrl+C", "Ctrl+Alt+C", "Ctrl-Break", "Ctrl+Z", "Exit codes", "qtv [DIR]",
-                              "SIGTERM", "80x24"})
+    for (const char* words :
+         {"game's directory", "QTV_MODEL", "QTV_MEMORY_KB", "QTV_NUMLOCK", "QTV_DOS_VERSION", "QTV_DISPLAY", "Ctrl+C",
+          "Ctrl+Alt+C", "Ctrl-Break", "Ctrl+Z", "Exit codes", "qtv [DIR]", "SIGTERM", "80x24"})
         EXPECT_NE(help.output.find(words), std::string::npos) << words << " missing from:\n" << help.output;
     for (size_t start = 0, end; (end = help.output.find('\n', start)) != std::string::npos; start = end + 1)
         EXPECT_LE(end - start, 80u) << help.output.substr(start, end - start);
@@ -124,8 +126,9 @@ TEST(HostEveryday, RunsInTheGameDirectoryNamedOnTheCommandLine) {
     ASSERT_EQ(mkdir("elsewhere", 0755), 0);
     Result wrong = shell("echo x | COMSPEC=/bin/true " + qtv + " elsewhere");
     EXPECT_EQ(wrong.exit_code, 0);
-    EXPECT_NE(wrong.errors.find("file not found (DOS error 02h, code 3) in " + directory.path() + "/elsewhere; qtv runs"),
-              std::string::npos)
+    EXPECT_NE(
+        wrong.errors.find("file not found (DOS error 02h, code 3) in " + directory.path() + "/elsewhere; qtv runs"),
+        std::string::npos)
         << wrong.errors;
 }
 
@@ -145,7 +148,9 @@ TEST(HostEveryday, AFailureScreenIsExplainedInOneLineOnStandardError) {
          "   A file necessary to run the program is missing."},
         // A rewrite cut between its delete and its rename: the last whole copy is QTV.$$$ alone.
         {"only a whole QTV.$$$",
-         "{ cat QTV.DAT; head -c $((128 - $(wc -c < QTV.DAT))) /dev/zero | tr \"\\\\0\" \"\\\\032\"; } > QTV.\\$\\$\\$ && rm QTV.DAT", "",
+         "{ cat QTV.DAT; head -c $((128 - $(wc -c < QTV.DAT))) /dev/zero | tr \"\\\\0\" \"\\\\032\"; } > QTV.\\$\\$\\$ "
+         "&& rm QTV.DAT",
+         "",
          "qtv: QTV.DAT: file not found (DOS error 02h, code 3); QTV.$$$ holds the last whole copy of QTV.DAT: "
          "rename it QTV.DAT before qtv runs again\n",
          "   A file necessary to run the program is missing."},
@@ -153,14 +158,15 @@ TEST(HostEveryday, AFailureScreenIsExplainedInOneLineOnStandardError) {
          "   A file necessary to run the program is missing."},
         // The words agree with the README's "Denied Access" for a link that leads nowhere.
         {"a dangling QTV.SCR link", "rm QTV.SCR && ln -s NONE.SCR QTV.SCR", "",
-         "qtv: QTV.SCR: access denied (DOS error 05h, code 13)\n", "   A file necessary to run the program is missing."},
+         "qtv: QTV.SCR: access denied (DOS error 05h, code 13)\n",
+         "   A file necessary to run the program is missing."},
         // A QTV.DAT that is there but cannot be opened is not "not found".
         {"no descriptor left", "ulimit -n 7", "", "qtv: QTV.DAT: too many open files (DOS error 04h, code 15)\n",
          "   A file necessary to run the program is missing."},
         {"QTV.DAT held by another launcher past the wait",
          "flock QTV.DAT sh -c ': > held; exec sleep 7' </dev/null >/dev/null 2>&1 & "
-         "until [ -e held ]; do sleep 0.05; done", "",
-         "qtv: QTV.DAT: held by another launcher or program, waited for in vain (DOS error 20h, code 10)\n",
+         "until [ -e held ]; do sleep 0.05; done",
+         "", "qtv: QTV.DAT: held by another launcher or program, waited for in vain (DOS error 20h, code 10)\n",
          "   A file necessary to run the program is missing."},
         {"no QTV.SCR: created empty, its header cannot be read", "rm QTV.SCR", "",
          "qtv: QTV.SCR: End of File (code 1)\n", "   A file necessary to run the program is missing."},
@@ -174,8 +180,8 @@ TEST(HostEveryday, AFailureScreenIsExplainedInOneLineOnStandardError) {
         SCOPED_TRACE(c.why);
         TemporaryDirectory directory;
         write_game();
-        Result r = shell((c.prepare.empty() ? "" : c.prepare + "; ") + "echo x | COMSPEC=/bin/true " + c.settings +
-                         qtv);
+        Result r =
+            shell((c.prepare.empty() ? "" : c.prepare + "; ") + "echo x | COMSPEC=/bin/true " + c.settings + qtv);
         EXPECT_EQ(r.exit_code, 0);
         std::string line = c.line;
         if (size_t at = line.find("{here}"); at != std::string::npos) line.replace(at, 6, directory.path());
@@ -307,8 +313,7 @@ TEST(HostEveryday, ClosedStandardStreamsEndTheRunAsAnEndedInput) {
     std::vector<std::string> runners{""};
     if (getuid() == 0 && std::system("setpriv --version >/dev/null 2>&1") == 0)
         runners.push_back("setpriv --reuid=65534 --regid=65534 --clear-groups -- ");
-    else if (getuid() == 0)
-        std::printf("setpriv cannot run: the runs as nobody are left out\n");
+    else if (getuid() == 0) std::printf("setpriv cannot run: the runs as nobody are left out\n");
     for (const std::string& as : runners) {
         for (const char* closed : {"<&-", ">&- </dev/null", "2>&- </dev/null", "<&- >&- 2>&-"}) {
             SCOPED_TRACE(std::string(closed) + (as.empty() ? "" : ", as nobody"));

@@ -6,8 +6,8 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "memory_need.h"
 #include "shell_command.h"
@@ -31,7 +31,9 @@ struct BadSetting {
 class Settings : public ::testing::TestWithParam<BadSetting> {};
 
 const std::string game_state = "ABC\r\n 0 \r\n 252 \r\n";
-const std::string closing_image = std::string{'\xFD', 0, 0, 0, 0, 10, 0} + "D\x07o\x07n\x07" "e\x07!\x07";
+const std::string closing_image = std::string{'\xFD', 0, 0, 0, 0, 10, 0} +
+                                  "D\x07o\x07n\x07"
+                                  "e\x07!\x07";
 
 TEST_P(Settings, ThatCannotBeReadStopWithExitCode2BeforeAnyFileIsTouched) {
     TemporaryDirectory directory;
@@ -47,20 +49,16 @@ TEST_P(Settings, ThatCannotBeReadStopWithExitCode2BeforeAnyFileIsTouched) {
     EXPECT_FALSE(file_exists("QTV.$$$"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, Settings,
-                         ::testing::Values(BadSetting{"QTV_MODEL=XYZ", "QTV_MODEL"},
-                                           BadSetting{"QTV_MODEL=100", "QTV_MODEL"},
-                                           BadSetting{"QTV_MEMORY_KB=641", "QTV_MEMORY_KB"},
-                                           BadSetting{"QTV_MEMORY_KB=-1", "QTV_MEMORY_KB"},
-                                           BadSetting{"QTV_NUMLOCK=yes", "QTV_NUMLOCK"},
-                                           BadSetting{"QTV_DISPLAY=hgc2", "QTV_DISPLAY"},
-                                           BadSetting{"QTV_DOS_VERSION=1.25", "QTV_DOS_VERSION"},
-                                           BadSetting{"QTV_DOS_VERSION=3.300", "QTV_DOS_VERSION"},
-                                           BadSetting{"QTV_DOS_VERSION=five", "QTV_DOS_VERSION"},
-                                           BadSetting{"QTV_DOS_VERSION=", "QTV_DOS_VERSION"},
-                                           BadSetting{"QTV_DOS_VERSION=' 3'", "QTV_DOS_VERSION"},
-                                           BadSetting{"QTV_DOS_VERSION=3.+5", "QTV_DOS_VERSION"},
-                                           BadSetting{"QTV_MEMORY_KB=+640", "QTV_MEMORY_KB"}));
+INSTANTIATE_TEST_SUITE_P(
+    Values, Settings,
+    ::testing::Values(
+        BadSetting{"QTV_MODEL=XYZ", "QTV_MODEL"}, BadSetting{"QTV_MODEL=100", "QTV_MODEL"},
+        BadSetting{"QTV_MEMORY_KB=641", "QTV_MEMORY_KB"}, BadSetting{"QTV_MEMORY_KB=-1", "QTV_MEMORY_KB"},
+        BadSetting{"QTV_NUMLOCK=yes", "QTV_NUMLOCK"}, BadSetting{"QTV_DISPLAY=hgc2", "QTV_DISPLAY"},
+        BadSetting{"QTV_DOS_VERSION=1.25", "QTV_DOS_VERSION"}, BadSetting{"QTV_DOS_VERSION=3.300", "QTV_DOS_VERSION"},
+        BadSetting{"QTV_DOS_VERSION=five", "QTV_DOS_VERSION"}, BadSetting{"QTV_DOS_VERSION=", "QTV_DOS_VERSION"},
+        BadSetting{"QTV_DOS_VERSION=' 3'", "QTV_DOS_VERSION"}, BadSetting{"QTV_DOS_VERSION=3.+5", "QTV_DOS_VERSION"},
+        BadSetting{"QTV_MEMORY_KB=+640", "QTV_MEMORY_KB"}));
 
 struct GoodSetting {
     std::string name;
@@ -79,7 +77,8 @@ TEST_P(ReadableSettings, ReachTheMachine) {
     // Held open, so that a replaced QTV.DAT's number cannot come back to a new one.
     int original = open("QTV.DAT", O_RDONLY);
     Result r = shell_joined(GetParam().assignment + " COMSPEC=/bin/true " + qtv + " < keys");
-    struct stat was{}, is{};
+    struct stat was {
+    }, is{};
     EXPECT_TRUE(fstat(original, &was) == 0 && stat("QTV.DAT", &is) == 0);
     close(original);
     EXPECT_EQ(r.exit_code, 0);
@@ -93,18 +92,19 @@ TEST_P(ReadableSettings, ReachTheMachine) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, ReadableSettings,
-                         ::testing::Values(GoodSetting{"ModelF8", "QTV_MODEL=F8", " 248 \r\n"},
-                                           GoodSetting{"ModelLowerCase", "QTV_MODEL=fe", " 254 \r\n"},
-                                           GoodSetting{"Defaults", "", " 252 \r\n"},
-                                           GoodSetting{"MemoryAtTheNeed", "QTV_MEMORY_KB=" + std::to_string(needed_kb), ""},
-                                           GoodSetting{"MemoryAboveTheNeed", "QTV_MEMORY_KB=" + std::to_string(needed_kb + 1), " 252 \r\n"},
-                                           GoodSetting{"NumLockOff", "QTV_NUMLOCK=off", " 252 \r\n"},
-                                           GoodSetting{"AcceptedDisplay", "QTV_DISPLAY=ega+hercules", " 252 \r\n"},
-                                           GoodSetting{"Dos2", "QTV_DOS_VERSION=2.11", " 252 \r\n", true},
-                                           GoodSetting{"Dos3", "QTV_DOS_VERSION=3.30", " 252 \r\n"},
-                                           GoodSetting{"Dos5", "QTV_DOS_VERSION=5", " 252 \r\n"}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Values, ReadableSettings,
+    ::testing::Values(GoodSetting{"ModelF8", "QTV_MODEL=F8", " 248 \r\n"},
+                      GoodSetting{"ModelLowerCase", "QTV_MODEL=fe", " 254 \r\n"},
+                      GoodSetting{"Defaults", "", " 252 \r\n"},
+                      GoodSetting{"MemoryAtTheNeed", "QTV_MEMORY_KB=" + std::to_string(needed_kb), ""},
+                      GoodSetting{"MemoryAboveTheNeed", "QTV_MEMORY_KB=" + std::to_string(needed_kb + 1), " 252 \r\n"},
+                      GoodSetting{"NumLockOff", "QTV_NUMLOCK=off", " 252 \r\n"},
+                      GoodSetting{"AcceptedDisplay", "QTV_DISPLAY=ega+hercules", " 252 \r\n"},
+                      GoodSetting{"Dos2", "QTV_DOS_VERSION=2.11", " 252 \r\n", true},
+                      GoodSetting{"Dos3", "QTV_DOS_VERSION=3.30", " 252 \r\n"},
+                      GoodSetting{"Dos5", "QTV_DOS_VERSION=5", " 252 \r\n"}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(HostProgram, WritesTheFinalPageAsTwentyFiveLinesWhenOutputIsNotATerminal) {
     TemporaryDirectory directory;
@@ -119,7 +119,9 @@ TEST(HostProgram, WritesTheFinalPageAsTwentyFiveLinesWhenOutputIsNotATerminal) {
 TEST(HostProgram, RunsTheGameThroughTheOwnCommandProcessorFromPipedKeys) {
     TemporaryDirectory directory;
     write_file("QTV.DAT", "ABC\r\n 0 \r\n 252 \r\n");
-    write_file("QTV.SCR", std::string{'\xFD', 0, 0, 0, 0, 10, 0} + "D\x07o\x07n\x07" "e\x07!\x07");
+    write_file("QTV.SCR", std::string{'\xFD', 0, 0, 0, 0, 10, 0} +
+                              "D\x07o\x07n\x07"
+                              "e\x07!\x07");
     write_file("klep1", "#!/bin/sh\necho \"$*\" > ran.txt\ncp QTV.DAT during.txt\n");
     shell_joined("chmod +x klep1");
     Result r = shell_joined("echo x | env -u COMSPEC " + qtv);

@@ -88,7 +88,8 @@ TEST(DisplayCheck, AcceptsTheTableClassesAloneOrWithASecondAdapterAndNothingElse
     std::set<uint16_t> accepted;
     for (const AdapterClass& c : adapter_classes)
         if (c.accepted)
-            for (uint16_t second : {uint16_t(0), second_mono, second_hercules}) accepted.insert(uint16_t(c.number + second));
+            for (uint16_t second : {uint16_t(0), second_mono, second_hercules})
+                accepted.insert(uint16_t(c.number + second));
     for (uint32_t code = 0; code <= 0xFFFF; ++code)
         ASSERT_EQ(display_accepted(uint16_t(code)), accepted.count(uint16_t(code)) == 1) << std::hex << code;
 }
@@ -136,18 +137,19 @@ TEST_P(Displays, AreAcceptedOnlyWhenOfEgaOrVgaClass) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Profiles, Displays,
-    ::testing::Values(DisplayCase{"vga", true}, DisplayCase{"vga-mono", true}, DisplayCase{"ega", true},
-                      DisplayCase{"ega-mono", true}, DisplayCase{"vga+hercules", true},
-                      DisplayCase{"ega+mda", true}, DisplayCase{"mcga", false}, DisplayCase{"mcga-mono", false},
-                      DisplayCase{"cga", false}, DisplayCase{"cga+mda", false}, DisplayCase{"mda", false},
-                      DisplayCase{"hercules", false}, DisplayCase{"none", false}),
-    [](const auto& info) {
-        std::string name = info.param.profile;
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Profiles, Displays,
+                         ::testing::Values(DisplayCase{"vga", true}, DisplayCase{"vga-mono", true},
+                                           DisplayCase{"ega", true}, DisplayCase{"ega-mono", true},
+                                           DisplayCase{"vga+hercules", true}, DisplayCase{"ega+mda", true},
+                                           DisplayCase{"mcga", false}, DisplayCase{"mcga-mono", false},
+                                           DisplayCase{"cga", false}, DisplayCase{"cga+mda", false},
+                                           DisplayCase{"mda", false}, DisplayCase{"hercules", false},
+                                           DisplayCase{"none", false}),
+                         [](const auto& info) {
+                             std::string name = info.param.profile;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
 
 }  // namespace

@@ -1,8 +1,8 @@
 // Tests of QTV.DAT when DOS refuses its reads and rewrites.
 #include <gtest/gtest.h>
 
-#include <string>
 #include <fcntl.h>
+#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,9 +21,9 @@ const std::string marked = std::string("ABC\r\n 1 \r\n 252 \r\n") + std::string(
 struct RewriteFailure {
     std::string name;
     Call call;
-    unsigned nth;      // uses of the call in the run: each rewrite creates, writes, closes, replaces once
+    unsigned nth;  // uses of the call in the run: each rewrite creates, writes, closes, replaces once
     uint16_t dos_error;
-    uint32_t space;    // bytes the disk takes before it is full; 0: no limit
+    uint32_t space;  // bytes the disk takes before it is full; 0: no limit
     uint8_t code;
     bool after_game;
     bool stays = false;  // every use from the nth on fails
@@ -73,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteFailure{"DiskFull", Call::write_file, 0, 0, 100, error_disk_full, false},
         RewriteFailure{"ReplaceFails", Call::replace_file, 1, dos_error_access_denied, 0, error_denied_access, false},
         RewriteFailure{"SecondOpenDenied", Call::open_file, 3, dos_error_access_denied, 0, error_denied_access, true},
-        RewriteFailure{"SecondReplaceFails", Call::replace_file, 2, dos_error_access_denied, 0, error_denied_access, true}),
+        RewriteFailure{"SecondReplaceFails", Call::replace_file, 2, dos_error_access_denied, 0, error_denied_access,
+                       true}),
     [](const auto& info) { return info.param.name; });
 
 // A temporary file that cannot be made or written whole: QTV.DAT is
@@ -84,7 +85,7 @@ struct UnmadeTemporary {
     unsigned nth;  // the rewrite that fails: 1 before the game, 2 after it
     uint16_t dos_error;
     Call call = Call::create_new_file;  // QTV.$$$'s create, write or close
-    bool disk_full = false;  // instead of the fault: no room beyond the files' ends
+    bool disk_full = false;             // instead of the fault: no room beyond the files' ends
 };
 
 class UnmadeTemporaries : public ::testing::TestWithParam<UnmadeTemporary> {
@@ -144,17 +145,16 @@ TEST_P(UnmadeTemporaries, RewriteQtvDatInPlace) {
     EXPECT_EQ(cut, 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Points, UnmadeTemporaries,
-    ::testing::Values(UnmadeTemporary{"CreateDenied", 1, dos_error_access_denied},
-                      UnmadeTemporary{"NoFreeHandle", 1, dos_error_too_many_open_files},
-                      UnmadeTemporary{"SecondCreateDenied", 2, dos_error_access_denied},
-                      UnmadeTemporary{"WriteFails", 1, 0x1D, Call::write_file},
-                      UnmadeTemporary{"SecondWriteFails", 2, 0x1D, Call::write_file},
-                      UnmadeTemporary{"CloseFails", 1, dos_error_invalid_handle, Call::close_file},
-                      UnmadeTemporary{"DiskFull", 1, 0, Call::write_file, true},
-                      UnmadeTemporary{"SecondDiskFull", 2, 0, Call::write_file, true}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Points, UnmadeTemporaries,
+                         ::testing::Values(UnmadeTemporary{"CreateDenied", 1, dos_error_access_denied},
+                                           UnmadeTemporary{"NoFreeHandle", 1, dos_error_too_many_open_files},
+                                           UnmadeTemporary{"SecondCreateDenied", 2, dos_error_access_denied},
+                                           UnmadeTemporary{"WriteFails", 1, 0x1D, Call::write_file},
+                                           UnmadeTemporary{"SecondWriteFails", 2, 0x1D, Call::write_file},
+                                           UnmadeTemporary{"CloseFails", 1, dos_error_invalid_handle, Call::close_file},
+                                           UnmadeTemporary{"DiskFull", 1, 0, Call::write_file, true},
+                                           UnmadeTemporary{"SecondDiskFull", 2, 0, Call::write_file, true}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 

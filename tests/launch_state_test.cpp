@@ -46,7 +46,8 @@ protected:
 
 TEST_F(LaunchState, MarksTheFileForTheGameAndUnmarksItAfter) {
     EXPECT_EQ(run_with("ABC\r\n0\r\n&HFC\r\n"), 0);
-    const std::string marked = std::string("ABC\r\n\x20\x31\x20\r\n\x20\x32\x35\x32\x20\r\n") + std::string(111, '\x1A');
+    const std::string marked =
+        std::string("ABC\r\n\x20\x31\x20\r\n\x20\x32\x35\x32\x20\r\n") + std::string(111, '\x1A');
     EXPECT_EQ(seen_by_game, marked);
     EXPECT_EQ(seen_by_game.size(), 128u);
     std::string unmarked = marked;
@@ -168,7 +169,8 @@ TEST_P(BeforeDos3, RewritesInPlaceWithoutTheServicesDos2Lacks) {
     EXPECT_EQ(pc.m.test.count(virtual_pc::Call::create_new_file), 0u);
     EXPECT_EQ(pc.m.test.count(virtual_pc::Call::replace_file), 0u);
     std::vector<virtual_pc::PlatformCall> expected_creates;
-    if (GetParam().game_removes) expected_creates.push_back({virtual_pc::Call::create_file, {dos_attribute_archive}, {"QTV.DAT"}});
+    if (GetParam().game_removes)
+        expected_creates.push_back({virtual_pc::Call::create_file, {dos_attribute_archive}, {"QTV.DAT"}});
     EXPECT_EQ(pc.m.test.requests({virtual_pc::Call::create_file}), expected_creates);
     for (auto& open : pc.m.test.calls_of(virtual_pc::Call::open_file))
         EXPECT_LE(open.arguments.at(0), 0x02u) << "no sharing mode before DOS 3";

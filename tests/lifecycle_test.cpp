@@ -9,15 +9,14 @@
 #include "lifecycle/exit_path.h"
 #include "lifecycle/handlers.h"
 #include "memory/memory_areas.h"
-#include "platform/program.h"
 #include "memory_need.h"
+#include "platform/program.h"
 #include "virtual_pc_fixture.h"
 
 namespace {
 
 using virtual_pc::Call;
 using virtual_pc::Machine;
-
 
 bool called(const Machine& m, Call call) { return m.test.count(call) != 0; }
 
@@ -168,7 +167,6 @@ TEST(DivideErrorPrompt, AWaitThatComesBackWithoutAKeyKeepsWaiting) {
 }
 
 }  // namespace
-
 
 namespace {
 

@@ -8,7 +8,6 @@
 
 namespace {
 
-
 struct NumlockCase {
     uint8_t before;
     uint8_t high_byte;

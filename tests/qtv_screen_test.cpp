@@ -81,7 +81,7 @@ TEST_F(QtvScreen, DrawsEachCellAsAVgaDoesNineBySixteenWithTheTextPalette) {
     EXPECT_NE(pixel(png, 0, 6, 8, 0), bright_red);
     EXPECT_EQ(pixel(png, 0, 6, 0, 2), yellow);  // X: top left
     // ANSI numbers its colours red first, the PC blue first.
-    EXPECT_EQ(pixel(png, 0, 7, 0, 2), blue);    // B: its stem
+    EXPECT_EQ(pixel(png, 0, 7, 0, 2), blue);  // B: its stem
     EXPECT_EQ(pixel(png, 0, 7, 8, 2), green);
     // The default attribute after SGR 0, and the cells the text does not reach.
     EXPECT_EQ(pixel(png, 0, 8, 3, 10), light_grey);  // the full stop
@@ -118,18 +118,21 @@ TEST_F(QtvScreen, ColourSequencesSetTheAttributeOfTheCellsAfterThem) {
         std::string sequences;
         uint8_t attribute;
     };
-    for (const Case& c : {Case{"[31m", 0x04}, Case{"[1;31m", 0x0C}, Case{"[44m", 0x17}, Case{"[5;42;37m", 0xA7},
-                          Case{"[1;33m" + esc + "[22m", 0x06}, Case{"[5m" + esc + "[25m", 0x07},
-                          Case{"[32;45m" + esc + "[39m", 0x57}, Case{"[32;45m" + esc + "[49m", 0x02},
-                          Case{"[1;31;44m" + esc + "[0m", 0x07}, Case{"[1;31;44m" + esc + "[m", 0x07},
-                          Case{"[;1m", 0x0F}}) {
+    for (const Case& c :
+         {Case{"[31m", 0x04}, Case{"[1;31m", 0x0C}, Case{"[44m", 0x17}, Case{"[5;42;37m", 0xA7},
+          Case{"[1;33m" + esc + "[22m", 0x06}, Case{"[5m" + esc + "[25m", 0x07}, Case{"[32;45m" + esc + "[39m", 0x57},
+          Case{"[32;45m" + esc + "[49m", 0x02}, Case{"[1;31;44m" + esc + "[0m", 0x07},
+          Case{"[1;31;44m" + esc + "[m", 0x07}, Case{"[;1m", 0x0F}}) {
         // The colour holds on into the next line, as in a terminal; the padding keeps --attr.
         write_file("in.txt", "a" + esc + c.sequences + "b\nc\n");
         Result r = shell("'" + qtv_screen + "' make in.txt QTV.SCR --ansi");
         ASSERT_EQ(r.exit_code, 0) << c.sequences << r.errors;
         std::string file = read_file("QTV.SCR");
         ASSERT_EQ(file.size(), 4007u);
-        EXPECT_EQ(file.substr(7, 4), std::string("a\x07" "b") + char(c.attribute)) << c.sequences;
+        EXPECT_EQ(file.substr(7, 4), std::string("a\x07"
+                                                 "b") +
+                                         char(c.attribute))
+            << c.sequences;
         EXPECT_EQ(file.substr(7 + 160, 4), std::string("c") + char(c.attribute) + " \x07") << c.sequences;
     }
 }
@@ -219,9 +222,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"NoCodePage437Form", "make euro.txt out", "euro.txt:2:8: character U+20AC has no code page 437 form"},
         BadInput{"NotUtf8", "make latin1.txt out", "latin1.txt:1:4: bytes that are not UTF-8"},
         BadInput{"ControlCharacter", "make bell.txt out", "bell.txt:1:2: control character U+0007"},
-        BadInput{"EscapeWithoutAnsi", "make colours.txt out", "colours.txt:1:1: control character U+001B (colour sequences need --ansi)"},
-        BadInput{"ColourThePageLacks", "make colours.txt out --ansi", "colours.txt:1:1: SGR parameter 38 is not a colour"},
-        BadInput{"NotAColourSequence", "make cursor.txt out --ansi", "cursor.txt:1:3: an escape sequence other than a colour one"},
+        BadInput{"EscapeWithoutAnsi", "make colours.txt out",
+                 "colours.txt:1:1: control character U+001B (colour sequences need --ansi)"},
+        BadInput{"ColourThePageLacks", "make colours.txt out --ansi",
+                 "colours.txt:1:1: SGR parameter 38 is not a colour"},
+        BadInput{"NotAColourSequence", "make cursor.txt out --ansi",
+                 "cursor.txt:1:3: an escape sequence other than a colour one"},
         BadInput{"MissingText", "make absent.txt out", "cannot read absent.txt: No such file or directory"},
         BadInput{"DirectoryAsText", "make . out", "cannot read .: Is a directory"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -229,13 +235,17 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Files, BadInputs,
     ::testing::Values(
-        BadInput{"Empty", "png empty.SCR out", "empty.SCR: it has 0 bytes, less than the 7-byte header: the launcher's error 1 (End of File)"},
+        BadInput{"Empty", "png empty.SCR out",
+                 "empty.SCR: it has 0 bytes, less than the 7-byte header: the launcher's error 1 (End of File)"},
         BadInput{"ShortHeader", "check short.SCR", "short.SCR: it has 6 bytes, less than the 7-byte header"},
-        BadInput{"Signature", "png signature.SCR out", "signature.SCR: its first byte is FEh, not the signature FDh: the launcher's error 10 (Disk)"},
+        BadInput{"Signature", "png signature.SCR out",
+                 "signature.SCR: its first byte is FEh, not the signature FDh: the launcher's error 10 (Disk)"},
         BadInput{"OddLength", "check odd.SCR", "odd.SCR: its length 3 is odd"},
-        BadInput{"PastThePage", "show past.SCR", "past.SCR: offset 3,998 and length 4 pass the end of the 4,000-byte text page"},
+        BadInput{"PastThePage", "show past.SCR",
+                 "past.SCR: offset 3,998 and length 4 pass the end of the 4,000-byte text page"},
         BadInput{"LongerThanTheWorkArea", "png huge.SCR out", "huge.SCR: offset 0 and length 14,000 pass the end"},
-        BadInput{"ShortData", "check cut.SCR", "cut.SCR: it has 3,998 bytes of cells, and its header says 4,000: the launcher's error 1"},
+        BadInput{"ShortData", "check cut.SCR",
+                 "cut.SCR: it has 3,998 bytes of cells, and its header says 4,000: the launcher's error 1"},
         BadInput{"MissingFile", "check absent.SCR", "cannot read absent.SCR: No such file or directory"},
         BadInput{"PrintedPageTooWide", "png - out < page.txt", "-:1:81: line longer than 80 characters"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -262,11 +272,16 @@ TEST_F(QtvScreen, MakeTakesTabsAByteOrderMarkBrightColoursAndReverseVideo) {
         {"a tab to column 9", "a\tb\n", false, {{0, "a\x07"}, {1, " \x07"}, {8, "b\x07"}}},
         {"a tab at column 8 to 9", "1234567\tb\n", false, {{6, "7\x07"}, {7, " \x07"}, {8, "b\x07"}}},
         {"two tabs", "\t\tc\n", false, {{16, "c\x07"}}},
-        {"a tab on the last column ends the line", std::string(79, '-') + "\t\n", false, {{78, "-\x07"}, {79, " \x07"}}},
+        {"a tab on the last column ends the line",
+         std::string(79, '-') + "\t\n",
+         false,
+         {{78, "-\x07"}, {79, " \x07"}}},
         {"a byte-order mark", "\xEF\xBB\xBFok\n", false, {{0, "o\x07"}, {1, "k\x07"}}},
         {"bright red on blue", esc + "[91;44mx\n", true, {{0, "x\x1C"}}},
         {"bright background: the blink bit", esc + "[37;101mx\n", true, {{0, "x\xC7"}}},
-        {"reverse and back", esc + "[33;41ma" + esc + "[7mb" + esc + "[27mc\n", true,
+        {"reverse and back",
+         esc + "[33;41ma" + esc + "[7mb" + esc + "[27mc\n",
+         true,
          {{0, "a\x46"}, {1, "b\x64"}, {2, "c\x46"}}},
         {"reverse keeps intensity and blink", esc + "[1;5;32;44;7mx\n", true, {{0, "x\xA9"}}},
         {"0 ends reverse", esc + "[7mx" + esc + "[0my\n", true, {{0, "x\x70"}, {1, "y\x07"}}},
@@ -310,9 +325,9 @@ TEST_F(QtvScreen, ShowFitsThePageToTheTerminal) {
         SCOPED_TRACE(std::to_string(rows) + " rows");
         unlink("done");
         tmux_screen::Tmux tmux("qtv-screen-show-" + std::to_string(getpid()) + "-" + std::to_string(rows));
-        ASSERT_EQ(tmux("start-server \\; new-session -d -x 80 -y " + std::to_string(rows) + " -c '" +
-                       directory.path() + "' 'env -i PATH=/usr/bin:/bin TERM=tmux-256color LANG=C.UTF-8 sh -c \"'" +
-                       qtv_screen + "' show QTV.SCR 2>errors; echo \\$? > done; exec sleep 60\"'"),
+        ASSERT_EQ(tmux("start-server \\; new-session -d -x 80 -y " + std::to_string(rows) + " -c '" + directory.path() +
+                       "' 'env -i PATH=/usr/bin:/bin TERM=tmux-256color LANG=C.UTF-8 sh -c \"'" + qtv_screen +
+                       "' show QTV.SCR 2>errors; echo \\$? > done; exec sleep 60\"'"),
                   "");
         auto deadline = pty_run::Clock::now() + std::chrono::milliseconds(tmux_screen::wait_ms);
         while (read_file("done").empty() && pty_run::Clock::now() < deadline)
@@ -320,13 +335,15 @@ TEST_F(QtvScreen, ShowFitsThePageToTheTerminal) {
         tmux_screen::Grid shown = tmux.capture();
         if (rows < 24) {
             EXPECT_EQ(read_file("done"), "1\n");
-            EXPECT_EQ(read_file("errors"), "qtv-screen: the terminal is 80 columns by 23 lines; show needs 80 by 24 or more\n");
+            EXPECT_EQ(read_file("errors"),
+                      "qtv-screen: the terminal is 80 columns by 23 lines; show needs 80 by 24 or more\n");
             EXPECT_EQ(tmux_screen::row_text(shown, 0), "");
             continue;
         }
         EXPECT_EQ(read_file("done"), "0\n") << read_file("errors");
         for (int row = 0; row < rows; ++row)
-            EXPECT_EQ(tmux_screen::row_text(shown, size_t(row)), "row " + std::to_string(row)) << tmux("capture-pane -p");
+            EXPECT_EQ(tmux_screen::row_text(shown, size_t(row)), "row " + std::to_string(row))
+                << tmux("capture-pane -p");
         EXPECT_EQ(shown[0][0].background, 4) << "not blue";
     }
 }

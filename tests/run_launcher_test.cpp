@@ -30,10 +30,8 @@ TEST(RunLauncher, TheHooksAreInPlaceForTheRunOnlyOnEveryWayOut) {
             if (child_throws) throw std::runtime_error("no child");
             return 0;
         };
-        if (child_throws)
-            EXPECT_THROW(run_launcher(pc.m, hooks), std::runtime_error);
-        else
-            EXPECT_EQ(run_launcher(pc.m, hooks), 0);
+        if (child_throws) EXPECT_THROW(run_launcher(pc.m, hooks), std::runtime_error);
+        else EXPECT_EQ(run_launcher(pc.m, hooks), 0);
         EXPECT_EQ(during, &hooks) << "the game ran without the run's hooks";
         EXPECT_EQ(&virtual_pc::host_hooks(), before) << "the run's hooks outlived it";
     }

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "files/error_trap.h"
-#include "memory/memory_areas.h"
 #include "lifecycle/run_program.h"
+#include "memory/memory_areas.h"
 #include "virtual_pc_fixture.h"
 
 namespace {

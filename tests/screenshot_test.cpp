@@ -73,10 +73,9 @@ TEST_F(Screenshot, InATerminalIsThePageOfThePipedRun) {
     ASSERT_EQ(run("QTV_SCREENSHOT=piped.png").exit_code, 0);
     write_file("QTV.DAT", game_state);
     pty_run::Session session;
-    ASSERT_TRUE(session.start(directory.path(), {qtv},
-                              {"QTV_SCREENSHOT=" + directory.path() + "/terminal.png", "COMSPEC=/bin/true",
-                               "TERM=xterm-256color"},
-                              25, 80));
+    ASSERT_TRUE(session.start(
+        directory.path(), {qtv},
+        {"QTV_SCREENSHOT=" + directory.path() + "/terminal.png", "COMSPEC=/bin/true", "TERM=xterm-256color"}, 25, 80));
     ASSERT_TRUE(session.read_until("Press any key", wait_ms));
     session.send("x");
     ASSERT_TRUE(session.wait_exit(wait_ms));
@@ -148,7 +147,8 @@ TEST(ScreenshotPicture, InMode7ShowsTheMonochromeAttributes) {
     config.display = "mda";
     auto m = std::make_unique<virtual_pc::Machine>(config);
     ASSERT_EQ(m->video.mode, mono_text_mode);
-    // Full blocks, normal and bright; an underlined space (blue on a colour screen); a space in reverse video; a hidden block.
+    // Full blocks, normal and bright; an underlined space (blue on a colour screen); a space in reverse video; a hidden
+    // block.
     const uint8_t attributes[] = {0x07, 0x0F, 0x01, 0x70, 0x00};
     for (int column = 0; column < 5; ++column) {
         m->write(0xB000, uint16_t(column * 2), column == 2 || column == 3 ? ' ' : 0xDB);
@@ -167,8 +167,8 @@ TEST(ScreenshotPicture, InMode7ShowsTheMonochromeAttributes) {
     EXPECT_EQ(png.at(1 * 9 + 4, 8), white);
     EXPECT_EQ(png.at(2 * 9 + 4, 8), black);
     EXPECT_EQ(png.at(2 * 9 + 8, 14), light_grey);  // the underline, across the ninth column too
-    EXPECT_EQ(png.at(3 * 9 + 4, 8), light_grey);  // a space in reverse video
-    EXPECT_EQ(png.at(4 * 9 + 4, 8), black);       // hidden
+    EXPECT_EQ(png.at(3 * 9 + 4, 8), light_grey);   // a space in reverse video
+    EXPECT_EQ(png.at(4 * 9 + 4, 8), black);        // hidden
     EXPECT_EQ(png.at(5 * 9 + 4, 8), black);
 }
 
@@ -194,15 +194,16 @@ TEST_P(BadScreenshots, StopWithExitCode2BeforeAnyFileIsTouched) {
     EXPECT_EQ(read_file("old.png"), "the game's own picture");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, BadScreenshots,
-    ::testing::Values(BadValue{"Empty", "", "the picture's name must end in .png"},
-                      BadValue{"AGameFile", "QTV.DAT", "the picture's name must end in .png"},
-                      BadValue{"OnlyTheExtension", ".png", "the picture's name must end in .png"},
-                      BadValue{"AnOldFileInTheGameDirectory", "old.png", "a file of that name is in the game directory"},
-                      BadValue{"ALink", "link.png", "a symbolic link is in its place"},
-                      BadValue{"ADirectory", "folder.png", "something other than a file is in its place"},
-                      BadValue{"NoDirectory", "absent/shot.png", "no directory absent"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Values, BadScreenshots,
+                         ::testing::Values(BadValue{"Empty", "", "the picture's name must end in .png"},
+                                           BadValue{"AGameFile", "QTV.DAT", "the picture's name must end in .png"},
+                                           BadValue{"OnlyTheExtension", ".png", "the picture's name must end in .png"},
+                                           BadValue{"AnOldFileInTheGameDirectory", "old.png",
+                                                    "a file of that name is in the game directory"},
+                                           BadValue{"ALink", "link.png", "a symbolic link is in its place"},
+                                           BadValue{"ADirectory", "folder.png",
+                                                    "something other than a file is in its place"},
+                                           BadValue{"NoDirectory", "absent/shot.png", "no directory absent"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

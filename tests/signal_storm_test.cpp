@@ -29,7 +29,9 @@ using Clock = std::chrono::steady_clock;
 const std::string qtv = QTV_BINARY_DIR "/host/qtv";
 const std::string unmarked_state = "ABC\r\n 0 \r\n 252 \r\n";
 const std::string marked_state = "ABC\r\n 1 \r\n 252 \r\n";
-const std::string closing_image = std::string{'\xFD', 0, 0, 0, 0, 10, 0} + "D\x07o\x07n\x07" "e\x07!\x07";
+const std::string closing_image = std::string{'\xFD', 0, 0, 0, 0, 10, 0} +
+                                  "D\x07o\x07n\x07"
+                                  "e\x07!\x07";
 constexpr int pipe_runs = 120;
 constexpr int terminal_runs = 50;
 constexpr int run_timeout_ms = 10000;
@@ -64,8 +66,7 @@ Plan make_plan(std::mt19937& random) {
 }
 
 struct Counts {
-    int runs = 0, by_signal = 0, other_exit = 0, timed_out = 0, torn_state = 0, left_temporary = 0,
-        modes_changed = 0;
+    int runs = 0, by_signal = 0, other_exit = 0, timed_out = 0, torn_state = 0, left_temporary = 0, modes_changed = 0;
     int aimed[int(Moment::count)] = {};
 };
 
@@ -240,9 +241,10 @@ void terminal_run(const Plan& plan, Counts& counts) {
 void print(const char* mode, const Counts& c, unsigned seed) {
     std::printf("signal storm, %s (seed %u): %d runs; aimed at", mode, seed, c.runs);
     for (int m = 0; m < int(Moment::count); ++m) std::printf("%s %s %d", m ? "," : "", moment_names[m], c.aimed[m]);
-    std::printf("; ended by a signal %d, other exit %d, timed out %d, QTV.DAT not whole %d, QTV.$$$ left %d, "
-                "terminal modes changed %d\n",
-                c.by_signal, c.other_exit, c.timed_out, c.torn_state, c.left_temporary, c.modes_changed);
+    std::printf(
+        "; ended by a signal %d, other exit %d, timed out %d, QTV.DAT not whole %d, QTV.$$$ left %d, "
+        "terminal modes changed %d\n",
+        c.by_signal, c.other_exit, c.timed_out, c.torn_state, c.left_temporary, c.modes_changed);
 }
 
 void expect_clean(const Counts& c) {

@@ -4,10 +4,10 @@
 // continued, and the terminal's break keys at the title and in the game.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <functional>
 #include <sstream>
 #include <string>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <termios.h>
 
@@ -46,11 +46,11 @@ public:
                               "' make '" + demo + "/closing-screen.txt' '" + dir_ + "/QTV.SCR' --attr 1F")
                                  .c_str()) == 0;
         // A shell of its own: no QTV_* setting and no COMSPEC of the developer's reach qtv.
-        started_ = tmux_("start-server \\; new-session -d -x " + std::to_string(columns) + " -y " +
-                         std::to_string(rows) + " -c '" + dir_ + "' 'env -i PATH=/usr/bin:/bin HOME=" + dir_ +
-                         " TERM=tmux-256color LANG=C.UTF-8 PS1=\"" + shell_prompt +
-                         "\" bash --norc --noprofile -i'") == "" &&
-                   wait_until([&] { return plain().find(prompt_as_captured) != std::string::npos; });
+        started_ =
+            tmux_("start-server \\; new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
+                  " -c '" + dir_ + "' 'env -i PATH=/usr/bin:/bin HOME=" + dir_ +
+                  " TERM=tmux-256color LANG=C.UTF-8 PS1=\"" + shell_prompt + "\" bash --norc --noprofile -i'") == "" &&
+            wait_until([&] { return plain().find(prompt_as_captured) != std::string::npos; });
     }
     ~ShellInTmux() { pty_run::remove_directory(dir_); }
 
@@ -132,7 +132,8 @@ TEST(TerminalEveryday, TheDemoInTerminalsOf80x24And80x25) {
         ASSERT_TRUE(shell.has("rc"));
         EXPECT_EQ(shell.file("rc"), "rc=0\n");
         ASSERT_TRUE(wait_until([&] { return row_text(shell.screen(), size_t(23 + 1 - top)) == prompt_as_captured; }))
-            << "the prompt is not on the row after the cursor's:\n" << shell.plain();
+            << "the prompt is not on the row after the cursor's:\n"
+            << shell.plain();
         Grid last = shell.screen();
         std::vector<std::string> closing = demo_closing_rows();
         ASSERT_GE(closing.size(), 9u);
@@ -165,8 +166,9 @@ void stop_and_continue(ShellInTmux& shell) {
 TEST(TerminalEveryday, CtrlZAndFgWhileTheGameReadsALine) {
     ShellInTmux shell(80, 25);
     ASSERT_TRUE(shell.ready()) << shell.plain();
-    shell.write_script("KLEP1", "stty -g > game_modes\necho 'game: type a line'\nread line\n"
-                                "echo \"$line\" > got\nstty -g > game_modes_after\n");
+    shell.write_script("KLEP1",
+                       "stty -g > game_modes\necho 'game: type a line'\nread line\n"
+                       "echo \"$line\" > got\nstty -g > game_modes_after\n");
     // One job: the shell stops and continues it whole.
     shell.write_script("go.sh", "'" + qtv + "'\necho \"rc=$?\" > rc\n");
     shell.type_line("stty -g > shell_modes; ./go.sh");
@@ -241,7 +243,8 @@ TEST(TerminalEveryday, CtrlCCtrlBackslashAndCtrlAltCAreCtrlBreak) {
         shell.write_script("KLEP1", "touch ran\n");
         // "finished" comes after stty has written after_modes: the file itself
         // exists, empty, from the moment the shell opens it for stty.
-        shell.type_line("stty -g > shell_modes; '" + qtv + "'; echo \"rc=$?\" > rc; stty -g > after_modes; touch finished");
+        shell.type_line("stty -g > shell_modes; '" + qtv +
+                        "'; echo \"rc=$?\" > rc; stty -g > after_modes; touch finished");
         ASSERT_TRUE(shell.shows(prompt)) << shell.plain();
         EXPECT_EQ(shell.tmux("display-message -p '#{pane_title}'"), title + "\n");
         shell.keys(key);

@@ -32,35 +32,48 @@ struct KeyCodeCase {
 
 TEST(TerminalKeys, CharactersAndControlKeys) {
     const CharacterCase cases[] = {
-        {U'a', false, {0x61}},        {U'Z', false, {0x5A}},        {U' ', false, {0x20}},
-        {U'~', false, {0x7E}},        {0x0D, false, {0x0D}},        // Enter
-        {0x1B, false, {0x1B}},        // Esc
-        {0x7F, false, {0x08}},        // Backspace as most terminals send it
-        {0x08, false, {0x08}},        // Backspace as Ctrl+H
-        {0x09, false, {0x09}},        // Tab
-        {0x01, false, {0x01}},        // Ctrl+A
-        {0x03, false, {0x03}},        // Ctrl+C: an ordinary key
-        {0x1A, false, {0x1A}},        // Ctrl+Z
-        {0x00, false, {0x00, 0x03}},  // Ctrl+@
-        {U'é', false, {0x82}},        {U'Ç', false, {0x80}},        {U'░', false, {0xB0}},
-        {U'ß', false, {0xE1}},        {U'€', false, {}},            // not in code page 437
+        {U'a', false, {0x61}},       {U'Z', false, {0x5A}}, {U' ', false, {0x20}},
+        {U'~', false, {0x7E}},       {0x0D, false, {0x0D}},  // Enter
+        {0x1B, false, {0x1B}},                               // Esc
+        {0x7F, false, {0x08}},                               // Backspace as most terminals send it
+        {0x08, false, {0x08}},                               // Backspace as Ctrl+H
+        {0x09, false, {0x09}},                               // Tab
+        {0x01, false, {0x01}},                               // Ctrl+A
+        {0x03, false, {0x03}},                               // Ctrl+C: an ordinary key
+        {0x1A, false, {0x1A}},                               // Ctrl+Z
+        {0x00, false, {0x00, 0x03}},                         // Ctrl+@
+        {U'é', false, {0x82}},       {U'Ç', false, {0x80}}, {U'░', false, {0xB0}},
+        {U'ß', false, {0xE1}},       {U'€', false, {}},  // not in code page 437
     };
     for (const auto& c : cases)
-        EXPECT_EQ(bytes_of(translate_character(c.character, c.alt)), c.dos) << "U+" << std::hex << unsigned(c.character);
+        EXPECT_EQ(bytes_of(translate_character(c.character, c.alt)), c.dos)
+            << "U+" << std::hex << unsigned(c.character);
 }
 
 TEST(TerminalKeys, AltCombinations) {
     const CharacterCase cases[] = {
-        {U'a', true, {0x00, 0x1E}}, {U'q', true, {0x00, 0x10}}, {U'Q', true, {0x00, 0x10}},
-        {U'x', true, {0x00, 0x2D}}, {U'm', true, {0x00, 0x32}}, {U'z', true, {0x00, 0x2C}},
-        {U'p', true, {0x00, 0x19}}, {U'l', true, {0x00, 0x26}}, {U'1', true, {0x00, 0x78}},
-        {U'9', true, {0x00, 0x80}}, {U'0', true, {0x00, 0x81}}, {U'-', true, {0x00, 0x82}},
-        {U'=', true, {0x00, 0x83}}, {0x7F, true, {0x00, 0x0E}}, {0x0D, true, {0x00, 0x1C}},
+        {U'a', true, {0x00, 0x1E}},
+        {U'q', true, {0x00, 0x10}},
+        {U'Q', true, {0x00, 0x10}},
+        {U'x', true, {0x00, 0x2D}},
+        {U'm', true, {0x00, 0x32}},
+        {U'z', true, {0x00, 0x2C}},
+        {U'p', true, {0x00, 0x19}},
+        {U'l', true, {0x00, 0x26}},
+        {U'1', true, {0x00, 0x78}},
+        {U'9', true, {0x00, 0x80}},
+        {U'0', true, {0x00, 0x81}},
+        {U'-', true, {0x00, 0x82}},
+        {U'=', true, {0x00, 0x83}},
+        {0x7F, true, {0x00, 0x0E}},
+        {0x0D, true, {0x00, 0x1C}},
         // No Alt code of its own: Esc and the key, as typed.
-        {U'.', true, {0x1B, 0x2E}}, {0x1B, true, {0x1B, 0x1B}},
+        {U'.', true, {0x1B, 0x2E}},
+        {0x1B, true, {0x1B, 0x1B}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(bytes_of(translate_character(c.character, c.alt)), c.dos) << "Alt+U+" << std::hex << unsigned(c.character);
+        EXPECT_EQ(bytes_of(translate_character(c.character, c.alt)), c.dos)
+            << "Alt+U+" << std::hex << unsigned(c.character);
 }
 
 TEST(TerminalKeys, EveryAltLetterHasItsKeysScanCode) {
@@ -80,24 +93,24 @@ TEST(TerminalKeys, EveryAltLetterHasItsKeysScanCode) {
 
 TEST(TerminalKeys, CursorAndEditingKeys) {
     const KeyCodeCase cases[] = {
-        {KEY_UP, "Up", {0, 0x48}},       {KEY_DOWN, "Down", {0, 0x50}},     {KEY_LEFT, "Left", {0, 0x4B}},
-        {KEY_RIGHT, "Right", {0, 0x4D}}, {KEY_HOME, "Home", {0, 0x47}},     {KEY_END, "End", {0, 0x4F}},
-        {KEY_PPAGE, "PgUp", {0, 0x49}},  {KEY_NPAGE, "PgDn", {0, 0x51}},    {KEY_IC, "Ins", {0, 0x52}},
-        {KEY_DC, "Del", {0, 0x53}},      {KEY_A1, "keypad Home", {0, 0x47}}, {KEY_C3, "keypad PgDn", {0, 0x51}},
-        {KEY_BTAB, "Shift+Tab", {0, 0x0F}}, {KEY_ENTER, "keypad Enter", {0x0D}},
-        {KEY_BACKSPACE, "Backspace", {0x08}}, {KEY_MOUSE, "mouse", {}},
+        {KEY_UP, "Up", {0, 0x48}},          {KEY_DOWN, "Down", {0, 0x50}},       {KEY_LEFT, "Left", {0, 0x4B}},
+        {KEY_RIGHT, "Right", {0, 0x4D}},    {KEY_HOME, "Home", {0, 0x47}},       {KEY_END, "End", {0, 0x4F}},
+        {KEY_PPAGE, "PgUp", {0, 0x49}},     {KEY_NPAGE, "PgDn", {0, 0x51}},      {KEY_IC, "Ins", {0, 0x52}},
+        {KEY_DC, "Del", {0, 0x53}},         {KEY_A1, "keypad Home", {0, 0x47}},  {KEY_C3, "keypad PgDn", {0, 0x51}},
+        {KEY_BTAB, "Shift+Tab", {0, 0x0F}}, {KEY_ENTER, "keypad Enter", {0x0D}}, {KEY_BACKSPACE, "Backspace", {0x08}},
+        {KEY_MOUSE, "mouse", {}},
     };
     for (const auto& c : cases) EXPECT_EQ(bytes_of(translate_key_code(c.key_code)), c.dos) << c.name;
 }
 
 TEST(TerminalKeys, FunctionKeysPlainShiftCtrlAlt) {
     const KeyCodeCase cases[] = {
-        {KEY_F(1), "F1", {0, 0x3B}},        {KEY_F(5), "F5", {0, 0x3F}},         {KEY_F(10), "F10", {0, 0x44}},
-        {KEY_F(11), "F11", {0, 0x85}},      {KEY_F(12), "F12", {0, 0x86}},       {KEY_F(13), "Shift+F1", {0, 0x54}},
+        {KEY_F(1), "F1", {0, 0x3B}},         {KEY_F(5), "F5", {0, 0x3F}},         {KEY_F(10), "F10", {0, 0x44}},
+        {KEY_F(11), "F11", {0, 0x85}},       {KEY_F(12), "F12", {0, 0x86}},       {KEY_F(13), "Shift+F1", {0, 0x54}},
         {KEY_F(22), "Shift+F10", {0, 0x5D}}, {KEY_F(23), "Shift+F11", {0, 0x87}}, {KEY_F(24), "Shift+F12", {0, 0x88}},
-        {KEY_F(25), "Ctrl+F1", {0, 0x5E}},  {KEY_F(34), "Ctrl+F10", {0, 0x67}},  {KEY_F(36), "Ctrl+F12", {0, 0x8A}},
-        {KEY_F(37), "Ctrl+Shift+F1", {}},   {KEY_F(49), "Alt+F1", {0, 0x68}},    {KEY_F(58), "Alt+F10", {0, 0x71}},
-        {KEY_F(59), "Alt+F11", {0, 0x8B}},  {KEY_F(60), "Alt+F12", {0, 0x8C}},   {KEY_F(0), "F0", {}},
+        {KEY_F(25), "Ctrl+F1", {0, 0x5E}},   {KEY_F(34), "Ctrl+F10", {0, 0x67}},  {KEY_F(36), "Ctrl+F12", {0, 0x8A}},
+        {KEY_F(37), "Ctrl+Shift+F1", {}},    {KEY_F(49), "Alt+F1", {0, 0x68}},    {KEY_F(58), "Alt+F10", {0, 0x71}},
+        {KEY_F(59), "Alt+F11", {0, 0x8B}},   {KEY_F(60), "Alt+F12", {0, 0x8C}},   {KEY_F(0), "F0", {}},
     };
     for (const auto& c : cases) EXPECT_EQ(bytes_of(translate_key_code(c.key_code)), c.dos) << c.name;
 }
@@ -118,8 +131,7 @@ using terminal_keys::Typed;
 std::vector<std::string> decoded(const std::vector<std::string>& pieces, bool flush = true) {
     ByteDecoder decoder;
     std::vector<Typed> typed;
-    for (const auto& piece : pieces)
-        decoder.feed(reinterpret_cast<const uint8_t*>(piece.data()), piece.size(), typed);
+    for (const auto& piece : pieces) decoder.feed(reinterpret_cast<const uint8_t*>(piece.data()), piece.size(), typed);
     if (flush) decoder.flush(typed);
     std::vector<std::string> out;
     for (const Typed& t : typed)
@@ -138,10 +150,10 @@ TEST(TerminalKeys, TheTerminalsOwnKeysBreakAndStop) {
         std::string sent;
         std::vector<std::string> meaning;
     } cases[] = {
-        {"\x03", {"break"}},       // Ctrl+C
-        {"\x1c", {"break"}},       // Ctrl+backslash
-        {"\x1b\x03", {"break"}},   // Ctrl+Alt+C
-        {"\x1a", {"stop"}},        // Ctrl+Z
+        {"\x03", {"break"}},         // Ctrl+C
+        {"\x1c", {"break"}},         // Ctrl+backslash
+        {"\x1b\x03", {"break"}},     // Ctrl+Alt+C
+        {"\x1a", {"stop"}},          // Ctrl+Z
         {"\x1b\x1a", {"\x1b\x1a"}},  // Alt+Ctrl+Z: Esc and the key, as typed
         {"x\x03y", {"x", "break", "y"}},
     };
@@ -154,16 +166,29 @@ TEST(TerminalKeys, EscapeSequencesOfXtermVt220AndTheLinuxConsole) {
         std::string sent;
         std::string dos;
     } cases[] = {
-        {"Up", "\x1b[A", extended(0x48)},           {"Up, application mode", "\x1bOA", extended(0x48)},
-        {"Shift+Up", "\x1b[1;2A", extended(0x48)},  {"End", "\x1b[F", extended(0x4F)},
-        {"Home, VT220", "\x1b[1~", extended(0x47)}, {"End, rxvt", "\x1b[8~", extended(0x4F)},
-        {"Ins", "\x1b[2~", extended(0x52)},         {"PgUp", "\x1b[5~", extended(0x49)},
-        {"F1, Linux", "\x1b[[A", extended(0x3B)},   {"F5, Linux", "\x1b[[E", extended(0x3F)},
-        {"F1, VT220", "\x1b[11~", extended(0x3B)},  {"F6", "\x1b[17~", extended(0x40)},
-        {"F10", "\x1b[21~", extended(0x44)},        {"F11", "\x1b[23~", extended(0x85)},
-        {"Shift+F12", "\x1b[24;2~", extended(0x88)}, {"Ctrl+F1", "\x1b[1;5P", extended(0x5E)},
-        {"Alt+F4", "\x1b[1;3S", extended(0x6B)},    {"keypad Enter", "\x1bOM", "\r"},
-        {"Alt+a", "\x1b" "a", extended(0x1E)},      {"Alt+e acute", "\x1b\xc3\xa9", "\x1b\x82"},
+        {"Up", "\x1b[A", extended(0x48)},
+        {"Up, application mode", "\x1bOA", extended(0x48)},
+        {"Shift+Up", "\x1b[1;2A", extended(0x48)},
+        {"End", "\x1b[F", extended(0x4F)},
+        {"Home, VT220", "\x1b[1~", extended(0x47)},
+        {"End, rxvt", "\x1b[8~", extended(0x4F)},
+        {"Ins", "\x1b[2~", extended(0x52)},
+        {"PgUp", "\x1b[5~", extended(0x49)},
+        {"F1, Linux", "\x1b[[A", extended(0x3B)},
+        {"F5, Linux", "\x1b[[E", extended(0x3F)},
+        {"F1, VT220", "\x1b[11~", extended(0x3B)},
+        {"F6", "\x1b[17~", extended(0x40)},
+        {"F10", "\x1b[21~", extended(0x44)},
+        {"F11", "\x1b[23~", extended(0x85)},
+        {"Shift+F12", "\x1b[24;2~", extended(0x88)},
+        {"Ctrl+F1", "\x1b[1;5P", extended(0x5E)},
+        {"Alt+F4", "\x1b[1;3S", extended(0x6B)},
+        {"keypad Enter", "\x1bOM", "\r"},
+        {"Alt+a",
+         "\x1b"
+         "a",
+         extended(0x1E)},
+        {"Alt+e acute", "\x1b\xc3\xa9", "\x1b\x82"},
     };
     for (const auto& c : cases) EXPECT_EQ(decoded({c.sent}), std::vector<std::string>{c.dos}) << c.name;
     // Sequences of no PC key are dropped whole, with nothing of them typed.

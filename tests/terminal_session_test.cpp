@@ -47,9 +47,11 @@ public:
         built_screen_ = std::system(command.c_str()) == 0;
         write_script("run.sh",
                      "stty -g > before\n"
-                     "sh -c 'echo $$ > pid; exec \"$0\"' '" + qtv + "'\n"
-                     "echo $? > rc\n"
-                     "stty -g > after\n");
+                     "sh -c 'echo $$ > pid; exec \"$0\"' '" +
+                         qtv +
+                         "'\n"
+                         "echo $? > rc\n"
+                         "stty -g > after\n");
         write_script("game.sh", "touch ran\n");
     }
     ~GameDirectory() { pty_run::remove_directory(path_); }
@@ -284,8 +286,8 @@ TEST(TerminalSession, RefusesATerminalSmallerThanThePage) {
         GameDirectory game;
         ASSERT_TRUE(game.ready());
         pty_run::Session s;
-        ASSERT_TRUE(s.start(game.path(), {qtv}, {"TERM=xterm-256color", "COMSPEC=" + game.path() + "/game.sh"},
-                            rows, columns));
+        ASSERT_TRUE(
+            s.start(game.path(), {qtv}, {"TERM=xterm-256color", "COMSPEC=" + game.path() + "/game.sh"}, rows, columns));
         ASSERT_TRUE(s.wait_exit(wait_ms));
         EXPECT_EQ(s.exit_code(), 2);
         EXPECT_NE(s.output.find(std::to_string(columns) + " columns by " + std::to_string(rows) + " lines"),
@@ -352,17 +354,27 @@ void keys_arrive_as_direct_console_input_bytes(const char* terminal_type) {
         const char* name;
         std::string sent, dos;
     } cases[] = {
-        {"Up", "\x1bOA", std::string("\0\x48", 2)},          {"Left", "\x1bOD", std::string("\0\x4B", 2)},
+        {"Up", "\x1bOA", std::string("\0\x48", 2)},
+        {"Left", "\x1bOD", std::string("\0\x4B", 2)},
         {"Up, normal mode", "\x1b[A", std::string("\0\x48", 2)},
-        {"F1", "\x1bOP", std::string("\0\x3B", 2)},          {"F5", "\x1b[15~", std::string("\0\x3F", 2)},
-        {"F12", "\x1b[24~", std::string("\0\x86", 2)},       {"Shift+F1", "\x1b[1;2P", std::string("\0\x54", 2)},
-        {"Ctrl+F10", "\x1b[21;5~", std::string("\0\x67", 2)}, {"Alt+F12", "\x1b[24;3~", std::string("\0\x8C", 2)},
-        {"Del", "\x1b[3~", std::string("\0\x53", 2)},        {"Home", "\x1bOH", std::string("\0\x47", 2)},
-        {"PgDn", "\x1b[6~", std::string("\0\x51", 2)},       {"Shift+Tab", "\x1b[Z", std::string("\0\x0F", 2)},
-        {"Alt+x", "\x1bx", std::string("\0\x2D", 2)},        {"Esc", "\x1b", "\x1b"},
-        {"Ctrl+A", "\x01", "\x01"},                          {"Tab", "\t", "\t"},
-        {"Enter", "\r", "\r"},                               {"Backspace", "\x7f", "\x08"},
-        {"e acute", "\xc3\xa9", "\x82"},                     {"light shade", "\xe2\x96\x91", "\xb0"},
+        {"F1", "\x1bOP", std::string("\0\x3B", 2)},
+        {"F5", "\x1b[15~", std::string("\0\x3F", 2)},
+        {"F12", "\x1b[24~", std::string("\0\x86", 2)},
+        {"Shift+F1", "\x1b[1;2P", std::string("\0\x54", 2)},
+        {"Ctrl+F10", "\x1b[21;5~", std::string("\0\x67", 2)},
+        {"Alt+F12", "\x1b[24;3~", std::string("\0\x8C", 2)},
+        {"Del", "\x1b[3~", std::string("\0\x53", 2)},
+        {"Home", "\x1bOH", std::string("\0\x47", 2)},
+        {"PgDn", "\x1b[6~", std::string("\0\x51", 2)},
+        {"Shift+Tab", "\x1b[Z", std::string("\0\x0F", 2)},
+        {"Alt+x", "\x1bx", std::string("\0\x2D", 2)},
+        {"Esc", "\x1b", "\x1b"},
+        {"Ctrl+A", "\x01", "\x01"},
+        {"Tab", "\t", "\t"},
+        {"Enter", "\r", "\r"},
+        {"Backspace", "\x7f", "\x08"},
+        {"e acute", "\xc3\xa9", "\x82"},
+        {"light shade", "\xe2\x96\x91", "\xb0"},
         {"a", "a", "a"},
     };
     for (const auto& c : cases) {
@@ -508,7 +520,11 @@ TEST(TerminalSession, PipedKeysPrintTheLastPageOnTheTerminal) {
     pty_run::write_text_file(dir + "/QTV.DAT", launch_state);
     // A screen file of five cells at B800:0000: "Done!" in light grey on black.
     pty_run::write_text_file(dir + "/QTV.SCR", std::string("\xFD\x00\xB8\x00\x00\x0A\x00", 7) +
-                                                   "D\x07" "o\x07" "n\x07" "e\x07" "!\x07");
+                                                   "D\x07"
+                                                   "o\x07"
+                                                   "n\x07"
+                                                   "e\x07"
+                                                   "!\x07");
     int keys[2];
     ASSERT_EQ(pipe(keys), 0);
     pty_run::Session s;
@@ -547,10 +563,13 @@ TEST(TerminalSession, KeysFromTheTerminalWhileThePageGoesToAFile) {
         SCOPED_TRACE(c.name);
         GameDirectory game;
         ASSERT_TRUE(game.ready());
-        game.write_script("run.sh", "stty -g > before\n"
-                                    "sh -c 'echo $$ > pid; exec \"$0\"' '" + qtv + "' > page.txt\n"
-                                    "echo $? > rc\n"
-                                    "stty -g > after\n");
+        game.write_script("run.sh",
+                          "stty -g > before\n"
+                          "sh -c 'echo $$ > pid; exec \"$0\"' '" +
+                              qtv +
+                              "' > page.txt\n"
+                              "echo $? > rc\n"
+                              "stty -g > after\n");
         game.write_script("game.sh", "stty -g > game_modes\ntouch ran\n");
         pty_run::Session s;
         ASSERT_TRUE(game.start(s));

@@ -24,12 +24,12 @@ TEST(TerminalStyle, ColourAttributes) {
         int foreground, background;
         bool blink;
     } cases[] = {
-        {0x4F, 15, 1, false},  // bright white on red: the title screen
-        {0x70, 0, 7, false},   // black on light grey: the loading line
-        {0x07, 7, 0, false},   {0x1F, 15, 4, false},  // bright white on blue
-        {0x14, 1, 4, false},   // red on blue: the two the numbering swaps
-        {0x9E, 11, 4, true},   // yellow on blue, blinking
-        {0xFF, 15, 7, true},   {0x00, 0, 0, false},
+        {0x4F, 15, 1, false},                        // bright white on red: the title screen
+        {0x70, 0, 7, false},                         // black on light grey: the loading line
+        {0x07, 7, 0, false},  {0x1F, 15, 4, false},  // bright white on blue
+        {0x14, 1, 4, false},                         // red on blue: the two the numbering swaps
+        {0x9E, 11, 4, true},                         // yellow on blue, blinking
+        {0xFF, 15, 7, true},  {0x00, 0, 0, false},
     };
     for (const auto& c : cases) {
         CellStyle s = cell_style(3, c.attribute);
@@ -48,12 +48,18 @@ TEST(TerminalStyle, MonochromeAttributes) {
         int foreground, background;
         bool underline, hidden, blink;
     } cases[] = {
-        {0x07, "normal", 7, 0, false, false, false},       {0x0F, "bright", 15, 0, false, false, false},
-        {0x70, "reverse", 0, 7, false, false, false},      {0x78, "reverse", 0, 7, false, false, false},
-        {0xF0, "reverse blinking", 0, 7, false, false, true}, {0x01, "underline", 7, 0, true, false, false},
-        {0x09, "bright underline", 15, 0, true, false, false}, {0x00, "hidden", 0, 0, false, true, false},
-        {0x08, "hidden", 0, 0, false, true, false},        {0x88, "hidden", 0, 0, false, true, false},
-        {0x87, "normal blinking", 7, 0, false, false, true}, {0x4F, "bright", 15, 0, false, false, false},
+        {0x07, "normal", 7, 0, false, false, false},
+        {0x0F, "bright", 15, 0, false, false, false},
+        {0x70, "reverse", 0, 7, false, false, false},
+        {0x78, "reverse", 0, 7, false, false, false},
+        {0xF0, "reverse blinking", 0, 7, false, false, true},
+        {0x01, "underline", 7, 0, true, false, false},
+        {0x09, "bright underline", 15, 0, true, false, false},
+        {0x00, "hidden", 0, 0, false, true, false},
+        {0x08, "hidden", 0, 0, false, true, false},
+        {0x88, "hidden", 0, 0, false, true, false},
+        {0x87, "normal blinking", 7, 0, false, false, true},
+        {0x4F, "bright", 15, 0, false, false, false},
     };
     for (const auto& c : cases) {
         CellStyle s = cell_style(7, c.attribute);
@@ -71,8 +77,8 @@ TEST(TerminalStyle, CursorShapeVisibility) {
         uint8_t start, end;
         bool visible;
     } cases[] = {
-        {0x06, 0x07, true},  {0x0B, 0x0C, true},  {0x00, 0x0F, true},  {0x07, 0x07, true},
-        {0x0F, 0x00, false},  // how the launcher hides it
+        {0x06, 0x07, true},  {0x0B, 0x0C, true},  {0x00, 0x0F, true},
+        {0x07, 0x07, true},  {0x0F, 0x00, false},  // how the launcher hides it
         {0x20, 0x07, false}, {0x26, 0x07, false}, {0x08, 0x07, false},
     };
     for (const auto& c : cases)
@@ -115,8 +121,8 @@ TEST(TerminalStyle, WindowOfTwentyFourRowsFollowsTheCursor) {
     const struct {
         int previous_top, cursor_row, shown_rows, top;
     } cases[] = {
-        {0, 0, 24, 0},  {0, 23, 24, 0}, {0, 24, 24, 1}, {1, 23, 24, 1}, {1, 1, 24, 1},
-        {1, 0, 24, 0},  {0, 30, 24, 1}, {0, 24, 25, 0}, {0, 12, 25, 0}, {5, 3, 25, 0},
+        {0, 0, 24, 0}, {0, 23, 24, 0}, {0, 24, 24, 1}, {1, 23, 24, 1}, {1, 1, 24, 1},
+        {1, 0, 24, 0}, {0, 30, 24, 1}, {0, 24, 25, 0}, {0, 12, 25, 0}, {5, 3, 25, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(window_top(c.previous_top, c.cursor_row, c.shown_rows), c.top)

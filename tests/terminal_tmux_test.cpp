@@ -25,14 +25,17 @@ TEST(TerminalInTmux, TitleScreenCursorResizeAndTheLastPage) {
     ASSERT_FALSE(dir.empty());
     pty_run::write_text_file(dir + "/QTV.DAT", "ABC\r\n 0 \r\n 252 \r\n");
     pty_run::write_text_file(dir + "/closing.txt", "\n\n     Closing words here\n");
-    ASSERT_EQ(std::system(("'" + qtv_screen + "' make '" + dir + "/closing.txt' '" + dir + "/QTV.SCR' --attr 1F").c_str()), 0);
+    ASSERT_EQ(
+        std::system(("'" + qtv_screen + "' make '" + dir + "/closing.txt' '" + dir + "/QTV.SCR' --attr 1F").c_str()),
+        0);
     pty_run::write_text_file(dir + "/run.sh", "'" + qtv + "'\necho \"rc=$?\" > rc\n");
 
     Tmux tmux("qtv-test-" + std::to_string(getpid()));
     // An environment of its own: no QTV_* setting of the developer's reaches qtv.
-    std::string started = tmux("start-server \\; set-option -g remain-on-exit on \\; new-session -d -x 80 -y 25 -c '" +
-                               dir + "' 'env -i PATH=/usr/bin:/bin TERM=tmux-256color LANG=C.UTF-8 COMSPEC=/bin/true "
-                               "/bin/sh run.sh'");
+    std::string started =
+        tmux("start-server \\; set-option -g remain-on-exit on \\; new-session -d -x 80 -y 25 -c '" + dir +
+             "' 'env -i PATH=/usr/bin:/bin TERM=tmux-256color LANG=C.UTF-8 COMSPEC=/bin/true "
+             "/bin/sh run.sh'");
     ASSERT_EQ(started, "");
 
     Grid title = tmux.capture_until("Press any key to continue");

@@ -30,7 +30,9 @@ TEST(TerminalTypes, TheLastPageIsThePageUnderEachType) {
         ASSERT_FALSE(dir.empty());
         pty_run::write_text_file(dir + "/QTV.DAT", "ABC\r\n 0 \r\n 252 \r\n");
         pty_run::write_text_file(dir + "/closing.txt", "\n\n     " + closing_words + "\n\n\n   Last row\n");
-        ASSERT_EQ(std::system(("'" + qtv_screen + "' make '" + dir + "/closing.txt' '" + dir + "/QTV.SCR' --attr 1F").c_str()), 0);
+        ASSERT_EQ(std::system(
+                      ("'" + qtv_screen + "' make '" + dir + "/closing.txt' '" + dir + "/QTV.SCR' --attr 1F").c_str()),
+                  0);
         pty_run::write_text_file(dir + "/run.sh", "'" + qtv + "'\necho \"rc=$?\" > rc\nexec sleep 60\n");
         Tmux tmux("qtv-types-" + std::to_string(getpid()));
         ASSERT_EQ(tmux("start-server \\; new-session -d -x 80 -y 25 -c '" + dir +

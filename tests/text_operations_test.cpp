@@ -85,7 +85,7 @@ TEST_F(TextOperations, MemoryAccessIsByteZeroExtendedAndWordsLittleEndian) {
     poke_word(0x2000, 0x0010, 0x1234);
     EXPECT_EQ(peek_byte(0x2000, 0x0010), 0x34);
     EXPECT_EQ(peek_byte(0x2001, 0x0001), 0x12);  // the same byte through another segment
-    poke_byte(0x2000, 0x0020, 0x1FF);             // the low byte only
+    poke_byte(0x2000, 0x0020, 0x1FF);            // the low byte only
     EXPECT_EQ(peek_word(0x2000, 0x0020), 0x00FF);
     EXPECT_EQ(peek_byte(0xF000, 0xFFFE), 0xFC);
 }

@@ -31,9 +31,9 @@ const std::map<int, std::pair<int, std::string>> title_rows = {
 };
 
 std::string cp437(const std::string& utf8) {
-    static const std::map<std::string, char> box = {
-        {"─", '\xC4'}, {"│", '\xB3'}, {"┌", '\xDA'}, {"┐", '\xBF'}, {"└", '\xC0'},
-        {"┘", '\xD9'}, {"┴", '\xC1'}, {"╨", '\xD0'}, {"║", '\xBA'}};
+    static const std::map<std::string, char> box = {{"─", '\xC4'}, {"│", '\xB3'}, {"┌", '\xDA'},
+                                                    {"┐", '\xBF'}, {"└", '\xC0'}, {"┘", '\xD9'},
+                                                    {"┴", '\xC1'}, {"╨", '\xD0'}, {"║", '\xBA'}};
     std::string out;
     for (size_t i = 0; i < utf8.size();) {
         if (static_cast<unsigned char>(utf8[i]) < 0x80) {

@@ -29,7 +29,9 @@ constexpr int most_rounds = 3000;
 constexpr auto time_budget = std::chrono::seconds(10);
 
 const std::string first_line = "Player One";
-const std::string closing_image = std::string{'\xFD', 0, 0, 0, 0, 10, 0} + "D\x07o\x07n\x07" "e\x07!\x07";
+const std::string closing_image = std::string{'\xFD', 0, 0, 0, 0, 10, 0} +
+                                  "D\x07o\x07n\x07"
+                                  "e\x07!\x07";
 
 std::string state_with_flag(int flag) {
     std::string text = first_line + "\r\n " + std::to_string(flag) + " \r\n 252 \r\n";
@@ -102,15 +104,17 @@ TEST(TwoLaunchers, OneKilledAtRandomNeverLeaveQtvDatEmptyOrTorn) {
         if (dat == state_with_flag(1)) ++flag_left_1;
         else if (dat != state_with_flag(0)) {
             ++broken;
-            ADD_FAILURE() << "round " << rounds << ": QTV.DAT holds " << dat.size() << " bytes that are no launch state";
+            ADD_FAILURE() << "round " << rounds << ": QTV.DAT holds " << dat.size()
+                          << " bytes that are no launch state";
             std::ofstream(dir / "QTV.DAT", std::ios::binary) << state_with_flag(0);
         }
         leftovers += fs::exists(fs::symlink_status(dir / "QTV.$$$"));
     }
-    std::printf("two launchers: %d rounds (a run takes %lld us), %d killed midway, %d with flag 1 left, "
-                "%d with a QTV.$$$ left, %d survivors that did not finish, %d empty or torn QTV.DAT\n",
-                rounds, static_cast<long long>(run_time.count()), killed_midway, flag_left_1, leftovers,
-                survivor_failed, broken);
+    std::printf(
+        "two launchers: %d rounds (a run takes %lld us), %d killed midway, %d with flag 1 left, "
+        "%d with a QTV.$$$ left, %d survivors that did not finish, %d empty or torn QTV.DAT\n",
+        rounds, static_cast<long long>(run_time.count()), killed_midway, flag_left_1, leftovers, survivor_failed,
+        broken);
     EXPECT_EQ(broken, 0);
     EXPECT_EQ(survivor_failed, 0);
     EXPECT_GT(killed_midway, 0) << "no kill came before a run's end: the rounds prove nothing";

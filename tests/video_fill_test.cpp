@@ -17,8 +17,7 @@ std::vector<std::string> every_profile() {
     auto split = [](std::string list) {
         std::vector<std::string> out;
         for (std::string separator : {" or ", ", "})
-            for (size_t at; (at = list.find(separator)) != std::string::npos;)
-                list.replace(at, separator.size(), ",");
+            for (size_t at; (at = list.find(separator)) != std::string::npos;) list.replace(at, separator.size(), ",");
         for (size_t start = 0, end; start <= list.size(); start = end + 1) {
             end = list.find(',', start);
             if (end == std::string::npos) end = list.size();

@@ -48,7 +48,6 @@ struct LookupCase {
 
 void PrintTo(const LookupCase& c, std::ostream* os) { *os << c.dos_name << " -> " << c.found; }
 
-
 class CaseInsensitiveLookup : public VirtualDosFiles, public ::testing::WithParamInterface<LookupCase> {};
 
 TEST_P(CaseInsensitiveLookup, FindsTheExactSpellingFirstElseTheFirstInOrder) {
@@ -57,13 +56,12 @@ TEST_P(CaseInsensitiveLookup, FindsTheExactSpellingFirstElseTheFirstInOrder) {
     EXPECT_EQ(read_handle(handle, 64), GetParam().found);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, CaseInsensitiveLookup,
-    ::testing::Values(LookupCase{{"qtv.dat"}, "QTV.DAT", "qtv.dat"},
-                      LookupCase{{"Qtv.Dat"}, "QTV.DAT", "Qtv.Dat"},
-                      LookupCase{{"qtv.dat", "QTV.DAT"}, "QTV.DAT", "QTV.DAT"},
-                      LookupCase{{"qtv.dat", "Qtv.dat"}, "QTV.DAT", "Qtv.dat"},
-                      LookupCase{{"klep1"}, "KLEP1.", "klep1"}));
+INSTANTIATE_TEST_SUITE_P(Names, CaseInsensitiveLookup,
+                         ::testing::Values(LookupCase{{"qtv.dat"}, "QTV.DAT", "qtv.dat"},
+                                           LookupCase{{"Qtv.Dat"}, "QTV.DAT", "Qtv.Dat"},
+                                           LookupCase{{"qtv.dat", "QTV.DAT"}, "QTV.DAT", "QTV.DAT"},
+                                           LookupCase{{"qtv.dat", "Qtv.dat"}, "QTV.DAT", "Qtv.dat"},
+                                           LookupCase{{"klep1"}, "KLEP1.", "klep1"}));
 
 TEST_F(VirtualDosFiles, CreateOverADifferentSpellingReplacesThatFile) {
     write_file("qtv.dat", "old contents");
@@ -80,8 +78,8 @@ TEST_F(VirtualDosFiles, BadNamesAreRefusedAndNeverReachOutsideTheDirectory) {
     ASSERT_EQ(chdir("game"), 0);
     write_file("../X", "outside");
     write_file("../B", "outside");
-    const char* names[] = {"../X", "..\\X", "A/B", "C:X", "*", "?.DAT", "A.B.C", "ABCDEFGHI", "A.BCDE",
-                           "", ".", "..", "A B", "A|B", "A+B", "A\tB", "A=B", "[A]", ".DAT"};
+    const char* names[] = {"../X", "..\\X", "A/B", "C:X", "*",   "?.DAT", "A.B.C", "ABCDEFGHI", "A.BCDE", "",
+                           ".",    "..",    "A B", "A|B", "A+B", "A\tB",  "A=B",   "[A]",       ".DAT"};
     for (const char* name : names) {
         DosResult open_result = dos_open_file(name, 0x00);
         EXPECT_TRUE(open_result.carry) << name;

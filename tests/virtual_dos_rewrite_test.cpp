@@ -41,7 +41,7 @@ protected:
         if (chdir("..") != 0) std::abort();
     }
     static ino_t inode(const std::string& name) {
-        struct stat st{};
+        struct stat st {};
         stat(name.c_str(), &st);
         return st.st_ino;
     }

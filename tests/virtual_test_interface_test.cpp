@@ -34,17 +34,16 @@ TEST_F(TestInterfaceOfTheVirtualPc, RecordsEachServiceWithItsArgumentsAndResult)
     FarAddress vector = dos_get_vector(0x23);
     ResizeResult grown = dos_resize_block(launcher_psp_segment, 0xFFFF);
     ASSERT_TRUE(grown.carry);
-    EXPECT_EQ(pc.m.test.calls(),
-              (std::vector<PlatformCall>{
-                  {Call::set_cursor_position, {0, 3, 7}},
-                  {Call::set_cursor_shape, {0x20, 0x00}},
-                  {Call::read_cursor, {0}, {}, false, 0x03072000},
-                  {Call::toggle_bits, {0x0040, 0x0017, 0x20}},
-                  {Call::port_write, {0x3D9, 0x01}},
-                  {Call::set_vector, {0x23, 0xF100, 0x0100}},
-                  {Call::get_vector, {0x23}, {}, false, 0xF1000100},
-                  {Call::resize_block, {launcher_psp_segment, 0xFFFF}, {}, true, grown.largest},
-              }));
+    EXPECT_EQ(pc.m.test.calls(), (std::vector<PlatformCall>{
+                                     {Call::set_cursor_position, {0, 3, 7}},
+                                     {Call::set_cursor_shape, {0x20, 0x00}},
+                                     {Call::read_cursor, {0}, {}, false, 0x03072000},
+                                     {Call::toggle_bits, {0x0040, 0x0017, 0x20}},
+                                     {Call::port_write, {0x3D9, 0x01}},
+                                     {Call::set_vector, {0x23, 0xF100, 0x0100}},
+                                     {Call::get_vector, {0x23}, {}, false, 0xF1000100},
+                                     {Call::resize_block, {launcher_psp_segment, 0xFFFF}, {}, true, grown.largest},
+                                 }));
     EXPECT_EQ(cursor.row, 3);
     EXPECT_EQ(vector.segment, 0xF100);
 }
@@ -147,8 +146,9 @@ TEST_F(TestInterfaceOfTheVirtualPc, RequestsLeaveOutWhatTheCallsGaveBack) {
     dos_open_file("A.DAT", 0x00);
     dos_open_file("NONE.DAT", 0x00);
     dos_close_file(5);
-    EXPECT_EQ(pc.m.test.requests({Call::open_file}),
-              (std::vector<PlatformCall>{{Call::open_file, {0x00}, {"A.DAT"}}, {Call::open_file, {0x00}, {"NONE.DAT"}}}));
+    EXPECT_EQ(
+        pc.m.test.requests({Call::open_file}),
+        (std::vector<PlatformCall>{{Call::open_file, {0x00}, {"A.DAT"}}, {Call::open_file, {0x00}, {"NONE.DAT"}}}));
     EXPECT_EQ(pc.m.test.calls_of(Call::open_file).back(),
               (PlatformCall{Call::open_file, {0x00}, {"NONE.DAT"}, true, dos_error_file_not_found}));
 }
@@ -158,7 +158,8 @@ TEST(PlatformCallText, ShowsTheCallItsArgumentsNamesAndResult) {
     PrintTo(PlatformCall{Call::replace_file, {}, {"QTV.$$$", "QTV.DAT"}, true, 0x05}, &shown);
     shown << "; ";
     PrintTo(PlatformCall{Call::read_file, {0x05, 0x1234, 0x08C0, 0x0FA0}, {}, false, 0x0FA0}, &shown);
-    EXPECT_EQ(shown.str(), "replace_file(\"QTV.$$$\", \"QTV.DAT\") -> carry, 5h; read_file(5h, 1234h, 8C0h, FA0h) -> FA0h");
+    EXPECT_EQ(shown.str(),
+              "replace_file(\"QTV.$$$\", \"QTV.DAT\") -> carry, 5h; read_file(5h, 1234h, 8C0h, FA0h) -> FA0h");
 }
 
 }  // namespace

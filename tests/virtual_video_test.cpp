@@ -4,11 +4,11 @@
 #include <ostream>
 #include <string>
 
+#include "display_machine.h"
 #include "platform/bios_system.h"
 #include "platform/bios_video.h"
 #include "platform/machine.h"
 #include "platform/virtual/machine.h"
-#include "display_machine.h"
 
 using virtual_pc::Machine;
 
@@ -232,7 +232,7 @@ TEST(VideoMemory, BesideAMonochromeAdapterMode7GoesToThatAdapter) {
     m.write(0xB800, 0, 'C');
     bios_set_video_mode(7);
     EXPECT_EQ(m.video.mode, 7);
-    EXPECT_EQ(m.read(0xB800, 0), 'C');  // the VGA keeps its page
+    EXPECT_EQ(m.read(0xB800, 0), 'C');       // the VGA keeps its page
     EXPECT_EQ(m.read(0xB000, 0x1000), ' ');  // the MDA's 4 KiB, cleared
     EXPECT_EQ(bios_read_ega_information().bh, 0);
 }
@@ -293,26 +293,26 @@ TEST_P(Scrolls, MoveTheWindowUpOrBlankIt) {
     CurrentMachine c(display_config("vga"));
     Machine& m = c.m;
     for (int r = 0; r < 25; ++r)
-        for (int col = 0; col < 80; ++col) m.write_word(0xB800, uint16_t((r * 80 + col) * 2), uint16_t(0x0700 | ('a' + r)));
+        for (int col = 0; col < 80; ++col)
+            m.write_word(0xB800, uint16_t((r * 80 + col) * 2), uint16_t(0x0700 | ('a' + r)));
     bios_scroll_window_up(s.lines, 0x4F, s.top, s.left, s.bottom, s.right);
     EXPECT_EQ(m.cell_character(s.row, s.column), s.expected);
     bool blanked = s.expected == ' ';
     EXPECT_EQ(m.cell_attribute(s.row, s.column), blanked ? 0x4F : 0x07);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Windows, Scrolls,
-    ::testing::Values(ScrollCase{"OneLineTop", 1, 0, 0, 24, 79, 0, 0, 'b'},
-                      ScrollCase{"OneLineBottomBlank", 1, 0, 0, 24, 79, 24, 79, ' '},
-                      ScrollCase{"ThreeLines", 3, 0, 0, 24, 79, 21, 5, 'y'},
-                      ScrollCase{"BlankAll", 0, 0, 0, 24, 79, 12, 40, ' '},
-                      ScrollCase{"MoreLinesThanTheWindowBlanks", 30, 0, 0, 24, 79, 3, 3, ' '},
-                      ScrollCase{"InsideAPartWindow", 1, 5, 10, 10, 20, 5, 10, 'g'},
-                      ScrollCase{"PartWindowBottomBlank", 1, 5, 10, 10, 20, 10, 20, ' '},
-                      ScrollCase{"LeftOfAPartWindowStays", 1, 5, 10, 10, 20, 5, 9, 'f'},
-                      ScrollCase{"BelowAPartWindowStays", 1, 5, 10, 10, 20, 11, 10, 'l'},
-                      ScrollCase{"CornersBeyondTheScreenClip", 1, 0, 0, 30, 90, 24, 79, ' '}),
-    [](const ::testing::TestParamInfo<ScrollCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Windows, Scrolls,
+                         ::testing::Values(ScrollCase{"OneLineTop", 1, 0, 0, 24, 79, 0, 0, 'b'},
+                                           ScrollCase{"OneLineBottomBlank", 1, 0, 0, 24, 79, 24, 79, ' '},
+                                           ScrollCase{"ThreeLines", 3, 0, 0, 24, 79, 21, 5, 'y'},
+                                           ScrollCase{"BlankAll", 0, 0, 0, 24, 79, 12, 40, ' '},
+                                           ScrollCase{"MoreLinesThanTheWindowBlanks", 30, 0, 0, 24, 79, 3, 3, ' '},
+                                           ScrollCase{"InsideAPartWindow", 1, 5, 10, 10, 20, 5, 10, 'g'},
+                                           ScrollCase{"PartWindowBottomBlank", 1, 5, 10, 10, 20, 10, 20, ' '},
+                                           ScrollCase{"LeftOfAPartWindowStays", 1, 5, 10, 10, 20, 5, 9, 'f'},
+                                           ScrollCase{"BelowAPartWindowStays", 1, 5, 10, 10, 20, 11, 10, 'l'},
+                                           ScrollCase{"CornersBeyondTheScreenClip", 1, 0, 0, 30, 90, 24, 79, ' '}),
+                         [](const ::testing::TestParamInfo<ScrollCase>& info) { return std::string(info.param.name); });
 
 TEST(VideoBios, BorderIsKeptByColourCapableAdaptersOnly) {
     {

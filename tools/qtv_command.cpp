@@ -95,9 +95,10 @@ int run(const std::vector<std::string>& argv, bool output_to_errors = false) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: qtv-command /C NAME\n"
-                         "Runs NAME from the current directory: a program named NAME,\n"
-                         "or NAME.COM, NAME.EXE or NAME.BAT under dosbox.\n");
+    std::fprintf(stderr,
+                 "usage: qtv-command /C NAME\n"
+                 "Runs NAME from the current directory: a program named NAME,\n"
+                 "or NAME.COM, NAME.EXE or NAME.BAT under dosbox.\n");
     return 1;
 }
 
@@ -114,13 +115,17 @@ int main(int argc, char** argv) {
         std::string dos = find_entry(name + extension);
         if (dos.empty()) continue;
         if (!have_display()) {
-            std::fprintf(stderr, "qtv-command: %s is a DOS program; dosbox runs it only in a graphical display,"
-                                 " and neither DISPLAY nor WAYLAND_DISPLAY is set\n", dos.c_str());
+            std::fprintf(stderr,
+                         "qtv-command: %s is a DOS program; dosbox runs it only in a graphical display,"
+                         " and neither DISPLAY nor WAYLAND_DISPLAY is set\n",
+                         dos.c_str());
             return 1;
         }
         if (!on_path("dosbox")) {
-            std::fprintf(stderr, "qtv-command: %s is a DOS program and needs dosbox, which is not installed"
-                                 " (apt-get install dosbox)\n", dos.c_str());
+            std::fprintf(stderr,
+                         "qtv-command: %s is a DOS program and needs dosbox, which is not installed"
+                         " (apt-get install dosbox)\n",
+                         dos.c_str());
             return 1;
         }
         char here[4096];

@@ -5,18 +5,18 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <sys/ioctl.h>
+#include <unistd.h>
 #include <vector>
 
+#include "host/screen_usage.h"
 #include "host/terminal.h"
 #include "host/terminal_page.h"
-#include "host/screen_usage.h"
 #include "host/usage.h"
 #include "platform/pc_addresses.h"
 #include "platform/virtual/machine.h"

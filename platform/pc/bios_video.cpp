@@ -37,8 +37,7 @@ CursorState bios_read_cursor(uint8_t page) {
     return {r.dh, r.dl, r.ch, r.cl};
 }
 
-void bios_scroll_window_up(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom,
-                           uint8_t right) {
+void bios_scroll_window_up(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom, uint8_t right) {
     video(pair(scroll_up, lines), high(attribute), pair(top, left), pair(bottom, right));
 }
 

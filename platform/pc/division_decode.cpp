@@ -11,7 +11,7 @@ constexpr uint8_t group3_word = 0xF7;
 constexpr uint8_t div_extension = 6;
 constexpr uint8_t idiv_extension = 7;
 constexpr uint8_t register_mode = 3;
-constexpr uint8_t sib_follows = 4;        // rm, 32-bit addressing
+constexpr uint8_t sib_follows = 4;          // rm, 32-bit addressing
 constexpr uint8_t displacement_only16 = 6;  // rm with mod 0, 16-bit addressing
 constexpr uint8_t displacement_only32 = 5;  // rm with mod 0 and SIB base with mod 0, 32-bit
 

@@ -28,9 +28,7 @@ DosResult transfer(uint8_t ah, uint16_t handle, uint16_t segment, uint16_t offse
 
 uint8_t dos_get_version_major() { return call(interrupt::dos, high(get_version)).al; }
 
-DosResult dos_open_file(const char* name, uint8_t access) {
-    return dos(pair(open, access), 0, 0, near_offset(name));
-}
+DosResult dos_open_file(const char* name, uint8_t access) { return dos(pair(open, access), 0, 0, near_offset(name)); }
 
 DosResult dos_create_file(const char* name, uint16_t attributes) {
     return dos(high(create), 0, attributes, near_offset(name));

@@ -4,9 +4,9 @@
 
 #include "platform/dos_process.h"
 #include "platform/machine.h"
-#include "platform/pc_addresses.h"
 #include "platform/pc/division_decode.h"
 #include "platform/pc/registers.h"
+#include "platform/pc_addresses.h"
 
 extern "C" {
 extern uint8_t qtv_data_area[];  // linker script: paragraph-aligned, behind the image
@@ -36,9 +36,7 @@ static FarAddress entry(void (*stub)(), uint8_t vector, FarAddress& previous) {
 
 FarAddress program_break_handler_entry() { return entry(qtv_break_entry, break_vector, qtv_previous_break); }
 
-FarAddress program_divide_handler_entry() {
-    return entry(qtv_divide_entry, divide_error_vector, qtv_previous_divide);
-}
+FarAddress program_divide_handler_entry() { return entry(qtv_divide_entry, divide_error_vector, qtv_previous_divide); }
 
 // What the divide-error entry pushes, lowest address first, over what the CPU pushed.
 struct DivideFrame {

@@ -2,13 +2,13 @@
 #pragma once
 #include <stdint.h>
 
-#define QTV_REGISTER(name)              \
-    union {                             \
-        uint32_t e##name##x;            \
-        uint16_t name##x;               \
-        struct {                        \
-            uint8_t name##l, name##h;   \
-        };                              \
+#define QTV_REGISTER(name)            \
+    union {                           \
+        uint32_t e##name##x;          \
+        uint16_t name##x;             \
+        struct {                      \
+            uint8_t name##l, name##h; \
+        };                            \
     }
 
 struct Registers {

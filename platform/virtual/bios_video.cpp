@@ -1,7 +1,6 @@
 // INT 10h on the virtual PC.
 #include "platform/bios_video.h"
 
-
 #include "platform/virtual/machine.h"
 
 using namespace virtual_pc;
@@ -22,7 +21,6 @@ uint16_t get_cell(const Machine& m, uint8_t page, int row, int column) {
     uint16_t offset = uint16_t(page * text_page_stride + (row * text_columns + column) * 2);
     return m.read_word(page_segment(m), offset);
 }
-
 
 }  // namespace
 
@@ -66,8 +64,7 @@ CursorState bios_read_cursor(uint8_t page) {
     return cursor;
 }
 
-void bios_scroll_window_up(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom,
-                           uint8_t right) {
+void bios_scroll_window_up(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom, uint8_t right) {
     Machine& m = machine();
     m.test.record(Call::scroll_window_up, {lines, attribute, top, left, bottom, right});
     if (bottom >= text_rows) bottom = text_rows - 1;

@@ -51,9 +51,7 @@ void DosFileSystem::remove_handle(uint16_t handle) {
 namespace {
 
 // Characters DOS does not take in a file name.
-bool forbidden(unsigned char c) {
-    return c <= 0x20 || std::strchr("\"*+,./:;<=>?[\\]|", c) != nullptr;
-}
+bool forbidden(unsigned char c) { return c <= 0x20 || std::strchr("\"*+,./:;<=>?[\\]|", c) != nullptr; }
 
 // The name without a trailing dot, if it is a plain 8.3 name; else empty.
 std::string plain_name(const char* name) {

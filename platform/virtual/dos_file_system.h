@@ -20,13 +20,13 @@ struct DosFileSystem {
     ~DosFileSystem();
 
     struct OpenFile {
-        int descriptor = -1;    // -1: the handle is free
-        uint8_t access = 0;     // dos_access_*
-        bool written = false;   // the close flushes it to the disk, as DOS commits a file at its close
-        bool in_directory = false;  // the file itself lies in the game directory, not only its name
-        std::string entry;      // then its entry there (a link's target, not the link)
+        int descriptor = -1;         // -1: the handle is free
+        uint8_t access = 0;          // dos_access_*
+        bool written = false;        // the close flushes it to the disk, as DOS commits a file at its close
+        bool in_directory = false;   // the file itself lies in the game directory, not only its name
+        std::string entry;           // then its entry there (a link's target, not the link)
         unsigned mode_at_close = 0;  // the mode the close gives the file (0: as it is)
-        std::string dos_name;   // as the program named it
+        std::string dos_name;        // as the program named it
     };
     static constexpr uint16_t first_handle = 5;  // 0-4 are the standard devices
     // FILES=20 less the five standard handles; tests may lower it.
@@ -60,15 +60,15 @@ private:
 // decides what may be done through it. What the resolution found is a
 // verdict of that moment: the opens check again on the descriptor.
 struct HostName {
-    uint16_t dos_error = 0;   // 03h for a name that is not a plain 8.3 name
-    bool exists = false;      // the entry names a file (through its links)
-    bool link = false;        // the entry is a symbolic link, dangling or not
-    bool outside = false;     // a link that dangles or leads out of the directory
+    uint16_t dos_error = 0;     // 03h for a name that is not a plain 8.3 name
+    bool exists = false;        // the entry names a file (through its links)
+    bool link = false;          // the entry is a symbolic link, dangling or not
+    bool outside = false;       // a link that dangles or leads out of the directory
     bool in_directory = false;  // the file is an entry of the directory itself
-    bool not_a_file = false;  // a directory, device or pipe: DOS refuses it
-    bool read_only = false;   // the running user may not write it (see above)
-    std::string host_name;    // the matching entry, else the DOS name as given
-    std::string file;         // when in_directory, the file's own entry (a link's target), for renames
+    bool not_a_file = false;    // a directory, device or pipe: DOS refuses it
+    bool read_only = false;     // the running user may not write it (see above)
+    std::string host_name;      // the matching entry, else the DOS name as given
+    std::string file;           // when in_directory, the file's own entry (a link's target), for renames
 };
 
 // Exact spelling first; of several other spellings, the first in sorted order.

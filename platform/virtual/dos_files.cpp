@@ -34,9 +34,16 @@ uint16_t dos_error_of(int host_errno) {
         case ENOENT: return dos_error_file_not_found;
         case ENOTDIR: return dos_error_path_not_found;
         // EXDEV: a link that leads out of the directory; ENXIO: a FIFO with no reader.
-        case EACCES: case EPERM: case EISDIR: case EROFS: case ETXTBSY: case EXDEV: case ENXIO: case ELOOP:
-            return dos_error_access_denied;
-        case EMFILE: case ENFILE: return dos_error_too_many_open_files;
+        case EACCES:
+        case EPERM:
+        case EISDIR:
+        case EROFS:
+        case ETXTBSY:
+        case EXDEV:
+        case ENXIO:
+        case ELOOP: return dos_error_access_denied;
+        case EMFILE:
+        case ENFILE: return dos_error_too_many_open_files;
         case EEXIST: return dos_error_file_exists;
         default: return dos_error_general_failure;
     }
@@ -226,7 +233,7 @@ DosResult create_new_file(Machine& m, const char* name, uint16_t attributes, uin
     // The new file is to take the place of the open one by a rename: that
     // keeps it what it was only for a file of its own in this directory,
     // whose owner and group the new one can be given.
-    struct stat old{};
+    struct stat old {};
     if (replacing) {
         DosFileSystem::OpenFile* f = m.files.file(replacing);
         if (!f) return refused(dos_error_invalid_handle);
@@ -238,9 +245,10 @@ DosResult create_new_file(Machine& m, const char* name, uint16_t attributes, uin
     if (fd < 0) return refused(dos_error_of(errno));
     if (replacing) {
         struct stat made;
-        bool kept = fstat(fd, &made) == 0 &&
-                    ((made.st_uid == old.st_uid && made.st_gid == old.st_gid) || ::fchown(fd, old.st_uid, old.st_gid) == 0) &&
-                    copy_attributes(m.files.file(replacing)->descriptor, fd) && ::fchmod(fd, old.st_mode & 0777) == 0;
+        bool kept =
+            fstat(fd, &made) == 0 &&
+            ((made.st_uid == old.st_uid && made.st_gid == old.st_gid) || ::fchown(fd, old.st_uid, old.st_gid) == 0) &&
+            copy_attributes(m.files.file(replacing)->descriptor, fd) && ::fchmod(fd, old.st_mode & 0777) == 0;
         if (!kept) {
             ::close(fd);
             ::unlinkat(m.files.directory(), target.host_name.c_str(), 0);

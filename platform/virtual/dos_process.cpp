@@ -99,8 +99,8 @@ DosResult dos_load_and_execute(FarAddress path, FarAddress parameter_block) {
     uint8_t tail_bytes[129];
     for (int i = 0; i < 129; ++i) tail_bytes[i] = m.read(tail.segment, uint16_t(tail.offset + i));
     std::string tail_text(reinterpret_cast<char*>(tail_bytes + 1), std::min<size_t>(tail_bytes[0], 127));
-    size_t call = m.test.record(Call::load_and_execute, {path.segment, path.offset, parameter_block.segment,
-                                                         parameter_block.offset},
+    size_t call = m.test.record(Call::load_and_execute,
+                                {path.segment, path.offset, parameter_block.segment, parameter_block.offset},
                                 std::vector<std::string>{program, tail_text});
     if (program.empty()) {
         m.test.returned(call, dos_error_file_not_found, true);
@@ -112,7 +112,7 @@ DosResult dos_load_and_execute(FarAddress path, FarAddress parameter_block) {
     m.last_child_status = hooks.execute ? hooks.execute(program, args) : spawn_and_wait(program, args, m.environment);
     if (hooks.child_hook) hooks.child_hook(false);
     if (m.break_requested) dos_break(m);  // a break that came while the child ran
-    if (m.last_child_status < 0) {  // no child could run
+    if (m.last_child_status < 0) {        // no child could run
         m.test.returned(call, dos_error_insufficient_memory, true);
         return {true, dos_error_insufficient_memory};
     }

@@ -18,19 +18,17 @@
 
 namespace virtual_pc {
 
-using ::bda_ega_information, ::bda_equipment, ::bda_shift_state, ::bda_video_display_data,
-    ::bios_data_segment, ::colour_text_segment, ::mono_text_segment, ::rom_model_offset, ::rom_segment,
-    ::shift_numlock;
+using ::bda_ega_information, ::bda_equipment, ::bda_shift_state, ::bda_video_display_data, ::bios_data_segment,
+    ::colour_text_segment, ::mono_text_segment, ::rom_model_offset, ::rom_segment, ::shift_numlock;
 
 // BIOS data area, segment 0040h.
 constexpr uint16_t bda_memory_size = 0x0013;
-
 
 // Where the virtual DOS puts the launcher: its environment, then its PSP, at
 // 0800h unless the environment needs more room than lies below it.
 constexpr uint16_t environment_segment = 0x0700;
 constexpr uint16_t launcher_psp_segment = 0x0800;
-constexpr uint32_t program_name_room = 64;      // the word count and the program's path behind them
+constexpr uint32_t program_name_room = 64;  // the word count and the program's path behind them
 
 struct MachineConfig {
     uint8_t model = 0xFC;
@@ -64,8 +62,8 @@ struct Machine {
     volatile std::sig_atomic_t break_requested = 0;
 
     uint8_t shift_state_high = 0;  // what INT 16h 02h leaves in AH
-    uint8_t dos_version_major;  // from the config
-    uint16_t memory_kb = 640;  // INT 12h
+    uint8_t dos_version_major;     // from the config
+    uint16_t memory_kb = 640;      // INT 12h
 
     // DOS memory blocks: the launcher's, from its PSP; free memory up to the top.
     uint16_t psp_segment = launcher_psp_segment;
@@ -94,10 +92,8 @@ struct Machine {
     }
     void write(uint32_t linear, uint8_t value) {
         linear &= memory_size - 1;
-        if (linear < video_window_start)
-            memory[linear] = value;
-        else
-            write_above_plain_memory(linear, value);
+        if (linear < video_window_start) memory[linear] = value;
+        else write_above_plain_memory(linear, value);
     }
     uint8_t read(uint16_t segment, uint16_t offset) const { return read(linear_of(segment, offset)); }
     void write(uint16_t segment, uint16_t offset, uint8_t value) { write(linear_of(segment, offset), value); }

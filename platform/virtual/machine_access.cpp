@@ -7,9 +7,7 @@ using namespace virtual_pc;
 
 uint8_t memory_read_byte(uint16_t segment, uint16_t offset) { return machine().read(segment, offset); }
 
-void memory_write_byte(uint16_t segment, uint16_t offset, uint8_t value) {
-    machine().write(segment, offset, value);
-}
+void memory_write_byte(uint16_t segment, uint16_t offset, uint8_t value) { machine().write(segment, offset, value); }
 
 uint16_t memory_read_word(uint16_t segment, uint16_t offset) { return machine().read_word(segment, offset); }
 

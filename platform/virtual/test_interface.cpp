@@ -13,14 +13,39 @@ namespace virtual_pc {
 namespace {
 
 constexpr std::array<const char*, call_kinds> names_of_calls{
-    "set_video_mode", "video_request_5100", "set_cursor_shape", "set_cursor_position", "read_cursor",
-    "scroll_window_up", "write_character", "set_border_colour", "read_video_mode", "read_ega_information",
-    "read_memory_size", "read_configuration_table", "read_shift_state",
-    "toggle_bits", "port_write",
-    "get_version", "open_file", "create_file", "create_new_file", "seek_from_start", "read_file", "write_file", "close_file",
-    "delete_file", "replace_file",
-    "get_vector", "set_vector", "resize_block", "load_and_execute", "terminate", "direct_console_input",
-    "read_key_no_echo", "dos_break",
+    "set_video_mode",
+    "video_request_5100",
+    "set_cursor_shape",
+    "set_cursor_position",
+    "read_cursor",
+    "scroll_window_up",
+    "write_character",
+    "set_border_colour",
+    "read_video_mode",
+    "read_ega_information",
+    "read_memory_size",
+    "read_configuration_table",
+    "read_shift_state",
+    "toggle_bits",
+    "port_write",
+    "get_version",
+    "open_file",
+    "create_file",
+    "create_new_file",
+    "seek_from_start",
+    "read_file",
+    "write_file",
+    "close_file",
+    "delete_file",
+    "replace_file",
+    "get_vector",
+    "set_vector",
+    "resize_block",
+    "load_and_execute",
+    "terminate",
+    "direct_console_input",
+    "read_key_no_echo",
+    "dos_break",
     "return_to_saved_stack",
 };
 
@@ -48,13 +73,15 @@ std::vector<PlatformCall> TestInterface::calls_of(Call call) const {
 }
 
 size_t TestInterface::count(Call call) const {
-    return size_t(std::count_if(calls_.begin(), calls_.end(), [call](const PlatformCall& c) { return c.call == call; }));
+    return size_t(
+        std::count_if(calls_.begin(), calls_.end(), [call](const PlatformCall& c) { return c.call == call; }));
 }
 
 std::vector<PlatformCall> TestInterface::requests(std::initializer_list<Call> kinds) const {
     std::vector<PlatformCall> found;
     for (auto& c : calls_)
-        if (std::find(kinds.begin(), kinds.end(), c.call) != kinds.end()) found.push_back({c.call, c.arguments, c.names});
+        if (std::find(kinds.begin(), kinds.end(), c.call) != kinds.end())
+            found.push_back({c.call, c.arguments, c.names});
     return found;
 }
 

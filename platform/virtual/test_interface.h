@@ -16,18 +16,43 @@ namespace virtual_pc {
 // replace_file, a composite of DOS services, counts as one).
 enum class Call : uint8_t {
     // INT 10h
-    set_video_mode, video_request_5100, set_cursor_shape, set_cursor_position, read_cursor,
-    scroll_window_up, write_character, set_border_colour, read_video_mode, read_ega_information,
+    set_video_mode,
+    video_request_5100,
+    set_cursor_shape,
+    set_cursor_position,
+    read_cursor,
+    scroll_window_up,
+    write_character,
+    set_border_colour,
+    read_video_mode,
+    read_ega_information,
     // INT 12h, 15h C0h, 16h 02h
-    read_memory_size, read_configuration_table, read_shift_state,
+    read_memory_size,
+    read_configuration_table,
+    read_shift_state,
     // memory and ports
-    toggle_bits, port_write,
+    toggle_bits,
+    port_write,
     // INT 21h files
-    get_version, open_file, create_file, create_new_file, seek_from_start, read_file, write_file, close_file, delete_file,
+    get_version,
+    open_file,
+    create_file,
+    create_new_file,
+    seek_from_start,
+    read_file,
+    write_file,
+    close_file,
+    delete_file,
     replace_file,
     // INT 21h process and console, INT 23h
-    get_vector, set_vector, resize_block, load_and_execute, terminate, direct_console_input,
-    read_key_no_echo, dos_break,
+    get_vector,
+    set_vector,
+    resize_block,
+    load_and_execute,
+    terminate,
+    direct_console_input,
+    read_key_no_echo,
+    dos_break,
     // the launcher's jump back to its saved stack
     return_to_saved_stack,
 };
@@ -88,8 +113,7 @@ public:
     // in the record for returned; returned notes what it gave back. The file
     // services reach these through one wrapper (platform/virtual/dos_service.h).
     static constexpr size_t not_recorded = size_t(-1);
-    size_t record(Call call, std::initializer_list<uint32_t> arguments,
-                  std::initializer_list<const char*> names = {});
+    size_t record(Call call, std::initializer_list<uint32_t> arguments, std::initializer_list<const char*> names = {});
     size_t record(Call call, std::initializer_list<uint32_t> arguments, std::vector<std::string> names);
     void returned(size_t call, uint32_t result, bool carry = false);
     // Counts this use of the file service, runs before_call, and gives the

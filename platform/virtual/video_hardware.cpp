@@ -123,8 +123,8 @@ Decoded decode(const VideoHardware& v, uint32_t linear) {
     Decoded d;
     uint32_t offset = linear - mono_window;
     bool upper = offset >= text_window_bytes;
-    if (v.mono_adapter && (!upper || (v.mono_memory_bytes > text_window_bytes &&
-                                      (v.hercules_config & hercules_upper_page))))
+    if (v.mono_adapter &&
+        (!upper || (v.mono_memory_bytes > text_window_bytes && (v.hercules_config & hercules_upper_page))))
         d.mono = &v.mono_memory[offset % v.mono_memory_bytes];
     if (v.colour != ColourAdapter::none) {
         bool at_b000 = ega_class(v) && v.ega_in_mono_mapping;
@@ -156,8 +156,7 @@ std::string display_profile_names(bool taking_a_second) {
     for (const MainProfile& p : main_profiles)
         if (!taking_a_second || p.takes_second) names.emplace_back(p.name);
     std::string list;
-    for (size_t i = 0; i < names.size(); ++i)
-        list += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    for (size_t i = 0; i < names.size(); ++i) list += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
     return list;
 }
 
@@ -210,8 +209,7 @@ bool apply_display_profile(Machine& m, const std::string& name) {
         v.rom = {0x55, 0xAA, uint8_t(v.colour == ColourAdapter::vga ? 0x40 : 0x20), 0xE9, 0x5A, 0x0A};
         if (v.colour == ColourAdapter::vga)
             put_rom_text(m, 0x1E, "IBM VGA Compatible BIOS. (C) 1988-1991 Virtual Video Inc.");
-        else
-            put_rom_text(m, 0x1E, "Enhanced Graphics Adapter. EGA BIOS (C) 1985 Virtual Video Inc.");
+        else put_rom_text(m, 0x1E, "Enhanced Graphics Adapter. EGA BIOS (C) 1985 Virtual Video Inc.");
         v.rom.resize(adapter_rom_bytes / 2, 0x00);
     }
     if (v.colour == ColourAdapter::vga || v.colour == ColourAdapter::mcga)
@@ -226,8 +224,9 @@ bool apply_display_profile(Machine& m, const std::string& name) {
     bool colour_text = v.colour != ColourAdapter::none && !(ega && v.mono_monitor);
     bool mono_text = !colour_text && (v.mono_adapter || ega);
     uint8_t& equipment = m.memory[Machine::linear_of(bios_data_segment, bda_equipment)];
-    equipment = uint8_t((equipment & ~equipment_video_bits) |
-                        (colour_text ? equipment_colour_80 : mono_text ? equipment_mono : 0));
+    equipment = uint8_t((equipment & ~equipment_video_bits) | (colour_text ? equipment_colour_80
+                                                               : mono_text ? equipment_mono
+                                                                           : 0));
     video_select_mode(m, mono_text ? mono_text_mode : colour_text_mode);
     v.cursor_start = mono_text ? mono_cursor_start : colour_cursor_start;
     v.cursor_end = mono_text ? mono_cursor_end : colour_cursor_end;
@@ -290,7 +289,8 @@ bool video_memory_write(Machine& m, uint32_t linear, uint8_t value) {
 void video_fill_text_window(Machine& m, uint16_t segment, uint16_t cell) {
     uint32_t window = Machine::linear_of(segment, 0);
     if (!in_text_windows(window) || (window - mono_window) % text_window_bytes != 0) {
-        for (uint32_t offset = 0; offset < text_window_bytes; offset += 2) m.write_word(segment, uint16_t(offset), cell);
+        for (uint32_t offset = 0; offset < text_window_bytes; offset += 2)
+            m.write_word(segment, uint16_t(offset), cell);
         return;
     }
     // Each memory the window decodes to lies in it whole (a smaller one

@@ -34,8 +34,8 @@ constexpr uint8_t colour_cursor_start = 6, colour_cursor_end = 7;
 struct VideoHardware {
     // The colour-capable adapter and its monitor.
     ColourAdapter colour = ColourAdapter::vga;
-    bool mono_monitor = false;        // EGA/VGA/MCGA driving a monochrome monitor
-    bool ega_in_mono_mapping = false;  // EGA/VGA in mode 7: memory at B000h, status at 3BAh
+    bool mono_monitor = false;                         // EGA/VGA/MCGA driving a monochrome monitor
+    bool ega_in_mono_mapping = false;                  // EGA/VGA in mode 7: memory at B000h, status at 3BAh
     uint32_t colour_memory_bytes = text_window_bytes;  // 16 KiB on a CGA, repeated
     std::array<uint8_t, text_window_bytes> colour_memory{};
 

@@ -98,7 +98,9 @@ uint8_t tool_main() {
     expect("idiv dword [ebp+8]", a, d, 0, 0);
     a = a_in, d = d_in;
     asm volatile("movw %%ds, %%cx\n\tmovw %%cx, %%gs\n\txorl %%ecx, %%ecx\n\tdivb %%gs:0x100(%%ebx,%%ecx,1)"
-                 : "+a"(a), "+d"(d) : "b"(zero_at(0x100)) : "ecx");
+                 : "+a"(a), "+d"(d)
+                 : "b"(zero_at(0x100))
+                 : "ecx");
     expect("div byte gs:[ebx+ecx+100h]", a, d, a_byte, d_in);
     a = 0xFFFF, d = d_in;
     asm volatile("divb %%bl" : "+a"(a), "+d"(d) : "b"(1u));

@@ -10,15 +10,15 @@ namespace {
 
 struct __attribute__((packed)) Record {
     char magic[4];
-    uint8_t model;                   // F000:FFFE
-    uint8_t configuration_failed;    // INT 15h AH=C0h: carry or AH nonzero
+    uint8_t model;                 // F000:FFFE
+    uint8_t configuration_failed;  // INT 15h AH=C0h: carry or AH nonzero
     uint8_t table_model, table_submodel;
-    uint8_t combination_function;    // INT 10h AX=1A00h: AL, 1Ah when supported
-    uint8_t combination_active;      // BL
-    uint8_t ega_bh, ega_bl;          // INT 10h AH=12h BL=10h, BH=55h beforehand
-    uint16_t vesa_status;            // INT 10h AX=4F00h: AX, 004Fh when supported
+    uint8_t combination_function;  // INT 10h AX=1A00h: AL, 1Ah when supported
+    uint8_t combination_active;    // BL
+    uint8_t ega_bh, ega_bl;        // INT 10h AH=12h BL=10h, BH=55h beforehand
+    uint16_t vesa_status;          // INT 10h AX=4F00h: AX, 004Fh when supported
     char vesa_signature[4];
-    uint16_t retrace_changes;        // changes of bit 7 of port 3BAh over the reads
+    uint16_t retrace_changes;  // changes of bit 7 of port 3BAh over the reads
 };
 static_assert(sizeof(Record) == 20, "the host reads 20 bytes");
 

@@ -9,7 +9,7 @@ using namespace tool;
 
 namespace {
 
-constexpr uint8_t pattern = 0xA5;          // the host test knows it too
+constexpr uint8_t pattern = 0xA5;             // the host test knows it too
 constexpr uint16_t dump_paragraphs = 0x1000;  // 64 KiB
 constexpr uint16_t half_dump = 0x8000;
 
@@ -20,7 +20,6 @@ uint8_t tool_main() {
     static char program[80];
     Tail tail;
     if (!tail.next_word(out_name, sizeof out_name) || !tail.next_word(program, sizeof program)) return 1;
-
 
     uint16_t largest = dos(0x4800, 0xFFFF).bx;
     if (largest < dump_paragraphs) return 3;

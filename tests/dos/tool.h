@@ -3,8 +3,8 @@
 #include <stdint.h>
 
 #include "platform/machine.h"
-#include "platform/pc_addresses.h"
 #include "platform/pc/registers.h"
+#include "platform/pc_addresses.h"
 
 // Ends the program with the exit code (INT 21h AH=4Ch).
 extern "C" [[noreturn]] __attribute__((regparm(3))) void tool_exit(uint8_t code);
