@@ -55,7 +55,7 @@ async function timeToTitle(browser, site, throttled) {
       (fn, e) => (new Function(`return (${fn})`)()(e, 1).length === 0 ? performance.now() : false),
       { timeout: 60000, polling: 10 }, screenDifferences.toString(), titleScreen);
     const ms = await found.jsonValue();
-    const marks = await page.evaluate(() => window.qtvPage.marks);
+    const marks = await page.evaluate(async () => (await import(new URL("main.js", document.baseURI).href)).hook.marks);
     return { ms, marks, requests: [...site.requests] };
   } finally {
     await context.close();
@@ -96,7 +96,7 @@ async function main() {
     console.log(`  the same files to a browser that takes only gzip: ${number(gzipSent)}`);
     console.log(`  page load to title screen, loopback: median ${number(loopbackMedian)} ms of ${loopbackRuns} ` +
       `(${range(loopback)} ms) (target <= ${number(loopbackTargetMs)} ms): ${verdict(loopbackMedian <= loopbackTargetMs)}`);
-    // Where the time goes, as the page marks its steps (web/page.js).
+    // Where the time goes, as the page marks its steps (web/main.js).
     const steps = Object.entries(marks).sort((a, b) => median(a[1]) - median(b[1]))
       .map(([name, at]) => `${name} ${number(median(at))}`);
     console.log(`    medians, ms from navigation: ${steps.join(", ")}, title ${number(loopbackMedian)}`);

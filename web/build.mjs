@@ -12,7 +12,6 @@ import { makeZip } from "./zip.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const engineDir = path.join(modulesDir, "emulators", "dist");
-const pageFiles = ["index.html", "page.js", "keys.js", "touch.js", "storage.js", "screen_text.js"];
 const glyphFile = "font.json";
 const workerFile = "sw.js";
 // The DOSBox backend: the API, the emulator's script and its WebAssembly.
@@ -22,6 +21,21 @@ const gameNames = ["KLEP1.COM", "KLEP1.EXE", "KLEP1.BAT"];
 function fail(message) {
   console.error(`make web: ${message}`);
   process.exit(1);
+}
+
+// The page's own files: index.html and the modules it names, each of which
+// imports only modules it names too.
+function pageFiles() {
+  const html = fs.readFileSync(path.join(here, "index.html"), "utf8");
+  const modules = [...html.matchAll(/<(?:script type="module" src|link rel="modulepreload" href)="([^"]+)"/g)]
+    .map((m) => m[1]);
+  for (const module of modules) {
+    const code = fs.readFileSync(path.join(here, module), "utf8");
+    for (const [, imported] of code.matchAll(/^import [^;]* from "\.\/([^"]+)";$/gm)) {
+      if (!modules.includes(imported)) fail(`web/${module} imports ${imported}, which web/index.html does not name`);
+    }
+  }
+  return ["index.html", ...modules];
 }
 
 // The files of the game directory, found as DOS finds them: without regard to case.
@@ -83,6 +97,7 @@ function main() {
     fail(error.message);
   }
   const names = gameFiles(gameDir);
+  const page = pageFiles();
   // The page's folder is emptied first: it must not be, nor hold, the game.
   const out = path.resolve(outDir);
   const game = path.resolve(gameDir);
@@ -98,14 +113,14 @@ function main() {
 
   fs.rmSync(outDir, { recursive: true, force: true });
   fs.mkdirSync(outDir, { recursive: true });
-  for (const f of pageFiles) fs.copyFileSync(path.join(here, f), path.join(outDir, f));
+  for (const f of page) fs.copyFileSync(path.join(here, f), path.join(outDir, f));
   for (const f of engineFiles) fs.copyFileSync(path.join(engineDir, f), path.join(outDir, f));
   // The engine's licence travels with it; the page does not load it.
   fs.copyFileSync(path.join(engineDir, "..", "LICENSE"), path.join(outDir, "ENGINE-LICENSE.txt"));
   fs.writeFileSync(path.join(outDir, "game.jsdos"), makeZip(entries));
   writeSizes(outDir, ["wdosbox.js", "wdosbox.wasm", "game.jsdos"]);
   fs.writeFileSync(path.join(outDir, glyphFile), JSON.stringify(glyphs));
-  writeWorker(outDir, [...pageFiles, ...engineFiles, "game.jsdos", glyphFile]);
+  writeWorker(outDir, [...page, ...engineFiles, "game.jsdos", glyphFile]);
   precompress(outDir, fs.readdirSync(outDir), path.join(modulesDir, "..", "precompressed"));
 
   console.log(`make web: ${outDir} holds the page, with ${["QTV.COM", ...names].join(", ")} from ${gameDir}.`);

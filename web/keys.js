@@ -1,9 +1,7 @@
 // The PC keyboard for the page: KeyboardEvent.code, the key's place on the
 // keyboard whatever its layout, to the engine's key numbers (the GLFW key
 // codes DOSBox's web port takes). The PC's own keyboard layout applies inside DOS.
-"use strict";
-
-const engineKeys = (() => {
+export const engineKeys = (() => {
   const keys = {
     Space: 32, Quote: 39, Comma: 44, Minus: 45, Period: 46, Slash: 47,
     Semicolon: 59, Equal: 61, BracketLeft: 91, Backslash: 92, BracketRight: 93,
@@ -27,7 +25,7 @@ const engineKeys = (() => {
 })();
 
 // The engine's number for the event's key, or 0 for a key the PC does not have.
-function engineKey(event) {
+export function engineKey(event) {
   return engineKeys[event.code] || 0;
 }
 
@@ -36,7 +34,7 @@ function engineKey(event) {
 // phone sends characters, not keys.
 const shiftedCharacters = '~!@#$%^&*()_+{}|:"<>?';
 const unshiftedCharacters = "`1234567890-=[]\\;',./";
-function characterKey(character) {
+export function characterKey(character) {
   if (/^[a-z]$/.test(character)) return { key: character.toUpperCase().charCodeAt(0), shift: false };
   if (/^[A-Z]$/.test(character)) return { key: character.charCodeAt(0), shift: true };
   if (character === " ") return { key: engineKeys.Space, shift: false };

@@ -3,15 +3,13 @@
 // font (font.json, made by make web). A cell no glyph fits exactly is read
 // without the cursor's lines, so that the text does not blink with it, and
 // else taken for the nearest glyph.
-"use strict";
-
-const textCellWidth = 9;
-const textCellHeight = 16;
+export const textCellWidth = 9;
+export const textCellHeight = 16;
 const unknownCharacter = "\uFFFD";
 const nearestLimit = 24;  // differing pixels beyond which a cell is not read
 const cursorRows = [13, 14, 15];  // where the BIOS's cursor shapes lie
 
-function glyphReader(glyphs) {
+export function glyphReader(glyphs) {
   const known = new Map(Object.entries(glyphs));
   const bitmaps = [...known.keys()].map((hex) => ({
     rows: Array.from({ length: textCellHeight }, (_, i) => parseInt(hex.slice(i * 2, i * 2 + 2), 16)),
@@ -39,7 +37,7 @@ function glyphReader(glyphs) {
 
 // The screen's lines, trailing blanks dropped; an ink pixel is one that is
 // not the colour of its cell's top left pixel, the background.
-function readScreen(context, width, height, read) {
+export function readScreen(context, width, height, read) {
   const pixels = context.getImageData(0, 0, width, height).data;
   const lines = [];
   for (let row = 0; row < Math.floor(height / textCellHeight); ++row) {
@@ -64,4 +62,41 @@ function readScreen(context, width, height, read) {
     lines.push(line.trimEnd());
   }
   return lines;
+}
+
+const textEveryMs = 500;
+
+// The text region kept to what the canvas shows, once font.json has come:
+// at most every textEveryMs, and only a change, since the region is announced.
+export function createScreenText(region, context) {
+  let readGlyph = null;
+  let pending = false;
+  let asked = false;
+
+  function show() {
+    const { canvas } = context;
+    if (pending || readGlyph === null || canvas.width % textCellWidth || canvas.height % textCellHeight) return;
+    pending = true;
+    setTimeout(() => {
+      pending = false;
+      const { width, height } = canvas;
+      const text = readScreen(context, width, height, readGlyph).join("\n").trimEnd();
+      if (region.textContent !== text) region.textContent = text;
+    }, textEveryMs);
+  }
+
+  async function load() {
+    if (asked) return;
+    asked = true;
+    try {
+      const response = await fetch("font.json");
+      if (!response.ok) throw new Error(`${response.status} ${response.statusText}`);
+      readGlyph = glyphReader(await response.json());
+      show();
+    } catch (error) {
+      region.textContent = `The screen cannot be read as text: font.json could not be loaded (${error.message ?? error}).`;
+    }
+  }
+
+  return { load, show };
 }

@@ -1,7 +1,5 @@
 // The game directory's changes, kept in the browser's storage (IndexedDB)
 // between visits as a disk would keep them: name -> bytes, for this page.
-"use strict";
-
 const storageName = "qtv-game-directory";
 const storageStore = "files";
 const storageKey = location.pathname;  // two pages on one host keep apart
@@ -32,7 +30,7 @@ async function storageDo(mode, action) {
 
 // The kept files, { name: Uint8Array }; empty when none are kept or the
 // browser keeps nothing (a private window may refuse).
-async function keptFiles() {
+export async function keptFiles() {
   try {
     return (await storageDo("readonly", (store) => store.get(storageKey))) ?? {};
   } catch {
@@ -40,5 +38,5 @@ async function keptFiles() {
   }
 }
 
-const keepFiles = (files) => storageDo("readwrite", (store) => store.put(files, storageKey));
-const forgetFiles = () => storageDo("readwrite", (store) => store.delete(storageKey));
+export const keepFiles = (files) => storageDo("readwrite", (store) => store.put(files, storageKey));
+export const forgetFiles = () => storageDo("readwrite", (store) => store.delete(storageKey));

@@ -1,13 +1,13 @@
 // Keys without a keyboard: a tap on the screen is Enter, a row of PC keys
 // (Ctrl and Alt held for the next key), and the device's own keyboard through
 // a focused input, each character typed with its PC key.
-"use strict";
+import { characterKey, engineKey, engineKeys } from "./keys.js";
 
 const tapKey = "Enter";
 const keyTapMs = 60;  // between a key's press and release: the PC sees a keystroke
 
 // press(engineKey, pressed) sends one key event to the PC.
-function setUpTouch(press, screen) {
+export function setUpTouch(press, screen) {
   const row = document.getElementById("keys");
   const showButton = document.getElementById("show-keys");
   const input = document.getElementById("device-keyboard");

@@ -87,6 +87,21 @@ test("a game directory without QTV.COM's companions is refused", async (t) => {
     }
   });
 
+  await t.test("a page module that imports one index.html does not name", () => {
+    const web = path.join(dir, "web-source");
+    fs.cpSync(path.join(source, "web"), web, { recursive: true, filter: (f) => !f.includes(`${path.sep}test`) });
+    const index = path.join(web, "index.html");
+    fs.writeFileSync(index, fs.readFileSync(index, "utf8").replace('<link rel="modulepreload" href="unzip.js">', ""));
+    const out = path.join(dir, "unnamed-out");
+    fs.mkdirSync(out);
+    fs.writeFileSync(path.join(out, "index.html"), "an earlier page");
+    const game = gameDir("unnamed", { "QTV.DAT": dat, "QTV.SCR": "s", "KLEP1.COM": "k" });
+    const run = spawnSync("node", [path.join(web, "build.mjs"), game, qtvCom, out], { encoding: "utf8" });
+    assert.notEqual(run.status, 0);
+    assert.match(run.stderr, /web\/persistence\.js imports unzip\.js, which web\/index\.html does not name/);
+    assert.equal(fs.readFileSync(path.join(out, "index.html"), "utf8"), "an earlier page");
+  });
+
   await t.test("a game directory that is not there", () => {
     const run = buildPage(path.join(dir, "nowhere"), path.join(dir, "nowhere-out"));
     assert.notEqual(run.status, 0);
@@ -114,8 +129,9 @@ test("a complete game directory becomes the bundle, with this build's QTV.COM", 
   assert.equal(bundle["LEVELS.DAT"].toString(), "levels");
   assert.match(bundle[".jsdos/dosbox.conf"].toString(), /\[autoexec\][^[]*\nQTV\.COM/);
 
-  const served = ["index.html", "page.js", "keys.js", "touch.js", "storage.js", "screen_text.js", "sw.js", "font.json",
-    "emulators.js", "wdosbox.js", "wdosbox.wasm"];
+  const modules = ["display.js", "endings.js", "engine.js", "keyboard.js", "keys.js", "main.js", "offline.js",
+    "persistence.js", "progress.js", "run.js", "screen_text.js", "storage.js", "touch.js", "unzip.js"];
+  const served = ["index.html", ...modules, "sw.js", "font.json", "emulators.js", "wdosbox.js", "wdosbox.wasm"];
   for (const file of served) {
     const data = fs.readFileSync(path.join(out, file));
     assert.ok(data.length > 0, file);
@@ -130,8 +146,7 @@ test("a complete game directory becomes the bundle, with this build's QTV.COM", 
   // The service worker keeps every file the page loads, under a version of them.
   const worker = fs.readFileSync(path.join(out, "sw.js"), "utf8");
   const kept = JSON.parse(worker.match(/^const pageFiles = (.*);$/m)[1]);
-  assert.deepEqual(kept.sort(), ["./", "emulators.js", "font.json", "game.jsdos", "keys.js", "page.js", "screen_text.js",
-    "storage.js", "touch.js", "wdosbox.js", "wdosbox.wasm"]);
+  assert.deepEqual(kept.sort(), ["./", "emulators.js", "font.json", "game.jsdos", ...modules, "wdosbox.js", "wdosbox.wasm"].sort());
   // The screen's glyphs, each with its character: the text font's box lines among them.
   const glyphs = Object.values(JSON.parse(fs.readFileSync(path.join(out, "font.json"), "utf8")));
   for (const character of ["A", "z", "é", "─", "║", "╔", "░", "☺", " "]) assert.ok(glyphs.includes(character), character);

@@ -102,10 +102,15 @@ async function waitForScreen(expected, what, tab = page) {
   }
 }
 
-const state = (tab = page) => tab.evaluate(() => window.qtvPage.state);
+// What the page is doing and how its runs ended, as the status line's data says.
+const state = (tab = page) => tab.$eval("#status", (s) => s.dataset.state);
+const statusData = (name, tab = page) => tab.$eval("#status", (s, n) => s.dataset[n] ?? null, name);
 const status = (tab = page) => tab.$eval("#status", (s) => s.textContent);
-const readFile = async (name, tab = page) =>
-  Buffer.from(await tab.evaluate(async (n) => Array.from(await window.qtvPage.ci.fsReadFile(n)), name));
+// A file of the running PC's disk, through the page's hook.
+const readFile = async (name, tab = page) => Buffer.from(await tab.evaluate(async (n) =>
+  Array.from(await (await import(new URL("main.js", document.baseURI).href)).hook.readFile(n)), name));
+const waitForState = (wanted, tab = page) => tab.waitForFunction(
+  (w) => document.getElementById("status")?.dataset.state === w, { timeout: screenWaitMs }, wanted);
 // The text region holds each piece of text, each within one line.
 async function waitForText(lines, tab = page) {
   try {
@@ -118,8 +123,7 @@ async function waitForText(lines, tab = page) {
   }
 }
 
-const waitForEnd = (tab = page) =>
-  tab.waitForFunction(() => window.qtvPage.state === "ended", { timeout: screenWaitMs });
+const waitForEnd = (tab = page) => waitForState("ended", tab);
 
 // From the title screen through the game (its starts-th start) to the closing screen.
 async function playRound(starts, press, tab = page, closed = closing) {
@@ -136,7 +140,7 @@ test(`in ${engine}: a whole run by the keyboard, then the DOS prompt`, async (t)
     await waitForScreen(titleScreen, "the title screen");
     assert.equal(await state(), "launcher");
     assert.match(await status(), /QTV\.COM/);
-    const { loaded, total, hidden } = await page.evaluate(() => ({ ...window.qtvPage, hidden: document.getElementById("progress").hidden }));
+    const { loaded, total, hidden } = await page.$eval("#progress", (p) => ({ loaded: p.value, total: p.max, hidden: p.hidden }));
     assert.ok(total > 1000000 && loaded === total, `${loaded} of ${total} bytes`);
     assert.equal(hidden, true);
   });
@@ -205,10 +209,7 @@ test(`in ${engine}: a whole run by the keyboard, then the DOS prompt`, async (t)
   });
 
   await t.test("a key (a cursor key, two bytes to DOS) brings the game, which sees the launcher's mark", async () => {
-    // Pressed where the title is on the canvas before the page has seen QTV.COM run (a loaded
-    // machine's poll comes late): the PC has it all the same.
     await page.evaluate(() => {
-      window.qtvPage.state = "loading";
       const screen = document.getElementById("screen");
       for (const type of ["keydown", "keyup"]) screen.dispatchEvent(new KeyboardEvent(type, { code: "ArrowDown", key: "ArrowDown" }));
     });
@@ -228,7 +229,7 @@ test(`in ${engine}: a whole run by the keyboard, then the DOS prompt`, async (t)
     const ended = launchState(await readFile("QTV.DAT"));
     assert.equal(ended.firstLine, "Quobix demo installation");
     assert.equal(ended.flag, "0");
-    assert.equal(await page.evaluate(() => window.qtvPage.ending), "closing");
+    assert.equal(await statusData("ending"), "closing");
     assert.match(await status(), /ended on the launcher's closing screen/);
     assert.equal(await page.$eval("#new-run", (b) => b.hidden), false);
   });
@@ -237,13 +238,13 @@ test(`in ${engine}: a whole run by the keyboard, then the DOS prompt`, async (t)
     await page.keyboard.type("qtv");
     await page.keyboard.press("Enter");
     await playRound(2, () => page.keyboard.press("Enter"), page, closingAtPrompt);
-    assert.equal(await page.evaluate(() => window.qtvPage.runs), 1);
+    assert.equal(await statusData("runs"), "1");
     assert.equal((await readFile("KLEP1.CNT")).toString(), "2\r\n");
   });
 
   await t.test("a new run starts from the title screen again", async () => {
     await page.click("#new-run");
-    await page.waitForFunction(() => window.qtvPage.runs === 2, { timeout: screenWaitMs });
+    await page.waitForFunction(() => document.getElementById("status").dataset.runs === "2", { timeout: screenWaitMs });
     await waitForScreen(titleScreen, "the title screen of the new run");
     assert.equal(await page.$eval("#new-run", (b) => b.hidden), true);
   });
@@ -259,7 +260,7 @@ test(`in ${engine}: the game directory is kept across a reload, and Reset forget
   await t.test("Reset: the bundle's game directory again", async () => {
     assert.equal(await page.$eval("#reset", (b) => b.disabled), false);
     await page.click("#reset");
-    await page.waitForFunction(() => window.qtvPage.state === "launcher", { timeout: screenWaitMs });
+    await waitForState("launcher");
     await page.click("#screen");
     await playRound(1, () => page.keyboard.press("Enter"));
     await page.reload();
@@ -286,7 +287,7 @@ test(`in ${engine}: a launcher that ends at once, on its missing-file screen, en
     await waitForScreen(missingFileScreen, "the missing-file screen", broken);
     await waitForEnd(broken);
     assert.equal(await broken.$eval("#new-run", (b) => b.hidden), false);
-    assert.equal(await broken.evaluate(() => window.qtvPage.ending), "missing-file");
+    assert.equal(await statusData("ending", broken), "missing-file");
     assert.match(await status(broken), /ended on the missing-file screen/);
     assert.equal(launchState(await readFile("QTV.DAT", broken)).firstLine, "");
   } finally {
@@ -328,7 +329,7 @@ test(`in ${engine}: a page a player cannot use says why`, async (t) => {
   try {
     await t.test("opened as a file: a server is needed, and how to start one", async () => {
       await tab.goto(`file://${path.join(dir, "broken-web", "index.html")}`);
-      await tab.waitForFunction(() => window.qtvPage?.state === "failed", { timeout: screenWaitMs });
+      await waitForState("failed", tab);
       assert.match(await status(tab), /needs a web server.*make serve.*http:\/\/127\.0\.0\.1:8017\//);
     });
 
@@ -339,7 +340,7 @@ test(`in ${engine}: a page a player cannot use says why`, async (t) => {
       const incomplete = await serve(out);
       try {
         await tab.goto(incomplete.url);
-        await tab.waitForFunction(() => window.qtvPage.state === "failed", { timeout: screenWaitMs });
+        await waitForState("failed", tab);
         assert.match(await status(tab), /wdosbox\.wasm \(404 Not Found\) could not be loaded/);
       } finally {
         await incomplete.close();
@@ -369,7 +370,7 @@ test(`in ${engine}: every request went to 127.0.0.1, and found its file`, () => 
     assert.ok(protocol === "data:" || (protocol === "http:" && hostname === "127.0.0.1"), url);
   }
   const served = new Set(site.requests.map((r) => r.path));
-  for (const file of ["/", "/page.js", "/keys.js", "/touch.js", "/storage.js", "/emulators.js", "/wdosbox.js",
+  for (const file of ["/", "/main.js", "/run.js", "/keys.js", "/touch.js", "/storage.js", "/emulators.js", "/wdosbox.js",
     "/wdosbox.wasm", "/game.jsdos", "/sw.js"]) {
     assert.ok(served.has(file), `${file} not loaded from the page's server`);
   }

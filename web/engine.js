@@ -1,0 +1,23 @@
+// The DOS engine (the npm package emulators' DOSBox), told where its files
+// lie. The page downloads them itself (progress.js), counting their bytes;
+// the engine then loads them from the browser's cache.
+const engineScript = "wdosbox.js";
+const engineCode = "wdosbox.wasm";  // the engine finds it by the script's name
+const bundleName = "game.jsdos";
+
+// emulators: the package's API; downloads: progress.js's.
+export function createEngine(emulators, downloads) {
+  emulators.pathPrefix = new URL(".", document.baseURI).href;
+  emulators.wdosboxJs = engineScript;
+  return {
+    // The engine's WebAssembly, compiled.
+    async compiled() {
+      await Promise.all([downloads.download(engineScript), downloads.download(engineCode)]);
+      return (await emulators.wasmModules()).dosbox();
+    },
+    // The bundle: the game directory with QTV.COM and the engine's configuration.
+    bundle: () => downloads.download(bundleName),
+    // A new engine in its worker, on the bundle and the files kept.
+    start: (init) => emulators.dosboxWorker(init),
+  };
+}

@@ -1,0 +1,92 @@
+// The page, wired: each part made here from its module and handed what it
+// works with. Runs of QTV.COM one after another in the DOS engine, the screen
+// on the canvas, the keyboard while the canvas has focus, a status line.
+import { createDisplay, setUpFullscreen } from "./display.js";
+import { createEngine } from "./engine.js";
+import { createFocusHint, createKeyboard } from "./keyboard.js";
+import { registerServiceWorker } from "./offline.js";
+import { createPersistence } from "./persistence.js";
+import { createDownloads } from "./progress.js";
+import { createRuns } from "./run.js";
+import { createScreenText } from "./screen_text.js";
+import { setUpTouch } from "./touch.js";
+
+const element = (id) => document.getElementById(id);
+const canvas = element("screen");
+const statusLine = element("status");
+const progressBar = element("progress");
+const notice = element("notice");
+const newRunButton = element("new-run");
+const resetButton = element("reset");
+
+// The times of the first run's steps, from navigation on.
+const marks = {};
+
+function tell(message) {
+  notice.textContent = message;
+  notice.hidden = false;
+}
+
+let runs = null;
+const display = createDisplay(element("display"), canvas, () => {
+  marks.firstFrame ??= performance.now();
+  screenText.show();
+});
+const screenText = createScreenText(element("text"), display.context);
+const keyboard = createKeyboard(canvas, () => (runs !== null && runs.state !== "failed" ? runs.engine : null));
+const showFocusHint = createFocusHint(element("focus-hint"), canvas, () => runs !== null && runs.running());
+const persistence = createPersistence({ onKept: (any) => { resetButton.disabled = !any; }, onError: tell });
+const kb = (n) => Math.round(n / 1000).toLocaleString("en-US");
+const downloads = createDownloads(JSON.parse(progressBar.dataset.sizes || "{}"), ({ loaded, total }) => {
+  progressBar.max = total;
+  progressBar.value = loaded;
+  runs?.showLoading(`Loading the DOS engine and the game: ${kb(loaded)} of ${kb(total)} kB`);
+});
+
+runs = createRuns({
+  statusLine,
+  engine: typeof emulators === "undefined" ? null : createEngine(emulators, downloads),
+  persistence,
+  display,
+  keyboard,
+  marks,
+  onChange(state) {
+    newRunButton.hidden = state !== "ended" && state !== "failed";
+    progressBar.hidden = state !== "loading";
+    showFocusHint();
+  },
+  onLauncher() {
+    registerServiceWorker(tell);
+    screenText.load();
+  },
+});
+
+newRunButton.addEventListener("click", () => runs.start());
+resetButton.addEventListener("click", async () => {
+  resetButton.disabled = true;
+  await runs.stop();
+  await persistence.forget();
+  await runs.start();
+});
+// A page put away or closed may not come back: what the run has changed so far is kept.
+document.addEventListener("visibilitychange", () => {
+  if (document.visibilityState === "hidden" && runs.running()) runs.keepNow();
+});
+setUpFullscreen(element("fullscreen"), canvas, display.fit);
+setUpTouch(keyboard.press, canvas);
+
+if (location.protocol === "file:") {
+  // index.html has said why not, should a browser have loaded the modules at all
+} else if (typeof emulators === "undefined") {
+  runs.fail("The DOS engine failed: emulators.js could not be loaded.");
+} else {
+  runs.start();
+}
+
+// The one hook for tests and benchmarks, reached by import("./main.js") in
+// the page: a file of the running PC's disk, and the marks above. The page's
+// state is on the status line (run.js).
+export const hook = {
+  readFile: (name) => runs.engine.fsReadFile(name),
+  marks,
+};

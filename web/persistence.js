@@ -1,0 +1,62 @@
+// The game directory kept between visits: what each run changes, read from
+// the engine and added to what earlier visits kept (storage.js), and Reset.
+import { forgetFiles, keepFiles, keptFiles } from "./storage.js";
+import { readZip } from "./unzip.js";
+
+// What the page keeps of the game directory: not the page's own launcher,
+// nor the engine's configuration.
+const unkept = (name) => name.toUpperCase() === "QTV.COM" || name.startsWith(".jsdos/");
+
+// onKept(anyKept) after every change of the kept files; onError(message) when
+// they cannot be kept.
+export function createPersistence({ onKept, onError }) {
+  let kept = null;
+  // One change of the kept files at a time, so that Reset cannot come between
+  // reading the engine's changes and keeping them.
+  let saving = Promise.resolve();
+  const queue = (step) => {
+    saving = saving.then(step);
+    return saving;
+  };
+
+  // What the run changed in the game directory, added to what earlier visits kept.
+  async function keepChanges(ci, current) {
+    if (!current()) return;
+    try {
+      const changes = await readZip(await ci.persist(true) ?? new Uint8Array(0));
+      const next = { ...(kept ?? {}) };
+      let changed = false;
+      for (const [name, data] of Object.entries(changes)) {
+        if (unkept(name)) continue;
+        next[name] = data;
+        changed = true;
+      }
+      if (!changed) return;
+      await keepFiles(next);
+      kept = next;
+      onKept(true);
+    } catch (error) {
+      onError("The game's files could not be kept in this browser: " + (error?.message ?? error));
+    }
+  }
+
+  return {
+    // The kept files, { name: bytes }, read from storage on the first call.
+    async files() {
+      if (kept === null) kept = await keptFiles();
+      onKept(Object.keys(kept).length > 0);
+      return kept;
+    },
+    // current(): whether ci is still the page's engine when its turn comes.
+    keep: (ci, current) => queue(() => keepChanges(ci, current)),
+    forget: () => queue(async () => {
+      try {
+        await forgetFiles();
+      } catch {
+        // nothing was kept
+      }
+      kept = {};
+      onKept(false);
+    }),
+  };
+}

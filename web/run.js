@@ -1,0 +1,155 @@
+// One run of QTV.COM after another in the DOS engine, followed by the
+// program the engine runs and told on the status line. The status line's
+// data-state is what the page is doing: "loading", "launcher", "game",
+// "ended" or "failed"; data-ending names the screen the last run ended on
+// ("closing", "missing-file", "display-refused" or none), data-runs counts
+// the engines started.
+import { endingScreen, endings } from "./endings.js";
+
+const programPollMs = 25;
+const shellProgram = "DOSBOX";  // the name of the engine's command processor
+const launcherStartLog = /\bExecute QTV\.COM\b/i;  // the engine's log line
+const unseenLauncherMs = 3000;
+const exitWaitMs = 2000;
+const settleMs = 100;  // for the last frames of an ended launcher to reach the canvas
+const endingWaitMs = 1000;
+
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// engine: engine.js's; persistence: persistence.js's; display: display.js's;
+// keyboard: keyboard.js's; onChange(state) after every change of state;
+// onLauncher() when the launcher is first seen in a run; marks: the times of
+// the first run's steps, for the benchmark.
+export function createRuns({ statusLine, engine, persistence, display, keyboard, onChange, onLauncher, marks }) {
+  let state = "loading";
+  let ci = null;
+  let runs = 0;
+
+  function setState(next, text) {
+    state = next;
+    statusLine.textContent = text;
+    statusLine.dataset.state = next;
+    onChange(next);
+  }
+
+  function setEnding(ending) {
+    if (ending) statusLine.dataset.ending = ending;
+    else delete statusLine.dataset.ending;
+  }
+
+  const keep = (run) => persistence.keep(run, () => ci === run);
+
+  // The engine's frames lag behind its programs: the screen is looked at
+  // again for a while before it is taken for none of the launcher's.
+  async function runEnded(run) {
+    let ending = null;
+    setEnding(null);
+    for (let waited = 0; ending === null && waited < endingWaitMs; waited += settleMs) {
+      await pause(settleMs);
+      if (ci !== run) return;
+      ending = await endingScreen(display.context, (name) => run.fsReadFile(name));
+    }
+    setEnding(ending);
+    const screen = ending ? `on ${endings[ending]}` : "";
+    setState("ended", `The run has ended ${screen}. DOS's prompt takes keys: QTV and Enter runs the launcher again.`);
+    await keep(run);
+  }
+
+  // The running DOS program, as the engine names it, tells the stage of the
+  // run: QTV.COM itself, the game (KLEP1 or what it runs), and DOSBox's own
+  // shell again once the launcher has ended. A launcher that ends between two
+  // looks (on a failure screen) is known by the engine's log of its start,
+  // which comes just before it is loaded: so the shell must then be seen
+  // twice. Should that log ever change, a shell that stays alone for long
+  // ends the run too. At the prompt the run is followed on: QTV typed there
+  // starts another.
+  async function follow(run, log) {
+    let started = performance.now();
+    let launcherSeen = false;
+    let shellLooksAfterStart = 0;
+    while (ci === run) {
+      const startLogged = log.launcherStarted;
+      const program = (await run.getRunningProgram()).toUpperCase();
+      if (program === shellProgram || program === "") {
+        if (startLogged) shellLooksAfterStart += 1;
+        const ended = launcherSeen || shellLooksAfterStart >= 2 || performance.now() - started > unseenLauncherMs;
+        if (ended && state !== "ended") {
+          keyboard.releaseAll();
+          await runEnded(run);
+          launcherSeen = false;
+          log.launcherStarted = false;
+          shellLooksAfterStart = 0;
+        }
+        if (state === "ended") started = performance.now();
+      } else if (program === "QTV") {
+        launcherSeen = true;
+        shellLooksAfterStart = 0;
+        marks.launcherSeen ??= performance.now();
+        if (state !== "launcher") {
+          setState("launcher", "QTV.COM, the launcher, is running");
+          onLauncher();
+        }
+      } else if (launcherSeen) {
+        const text = program === "KLEP1" ? "KLEP1, the game, is running" : `The game is running (${program})`;
+        if (state !== "game") keep(run);  // QTV.DAT as the launcher marked it, should the page be closed now
+        if (statusLine.textContent !== text) setState("game", text);
+      }
+      await pause(programPollMs);
+    }
+  }
+
+  async function stop() {
+    if (ci === null) return;
+    const old = ci;
+    ci = null;
+    // An engine that has failed may never confirm its exit.
+    await Promise.race([old.exit(), pause(exitWaitMs)]);
+  }
+
+  async function start() {
+    setState("loading", "Loading the DOS engine and the game");
+    setEnding(null);
+    await stop();
+    try {
+      // The engine's WebAssembly loads and compiles while the bundle arrives.
+      const compiled = engine.compiled();
+      const bundle = await engine.bundle();
+      marks.bundleLoaded ??= performance.now();
+      const kept = await persistence.files();
+      await compiled;
+      marks.engineCompiled ??= performance.now();
+      // Copies: the engine hands its inputs over to its worker, which takes them away.
+      const run = await engine.start([bundle.slice(),
+        ...Object.entries(kept).map(([path, contents]) => ({ path, contents: contents.slice() }))]);
+      ci = run;
+      runs += 1;
+      statusLine.dataset.runs = String(runs);
+      marks.workerStarted ??= performance.now();
+      const log = { launcherStarted: false };
+      run.events().onMessage((type, message) => {
+        if (launcherStartLog.test(String(message))) log.launcherStarted = true;
+      });
+      // An engine on its way out may send a last frame or two.
+      run.events().onFrame((rgb) => ci === run && display.draw(run.width(), run.height(), rgb));
+      display.focus();
+      await follow(run, log);
+    } catch (error) {
+      setState("failed", `The DOS engine failed: ${error?.message ?? error}`);
+    }
+  }
+
+  return {
+    start,
+    stop,
+    get state() { return state; },
+    get engine() { return ci; },
+    // Whether a run's engine takes keys and has files to keep.
+    running: () => state === "launcher" || state === "game" || state === "ended",
+    keepNow: () => ci !== null && keep(ci),
+    fail: (text) => setState("failed", text),
+    // The loading's progress, while the page loads.
+    showLoading(text) {
+      if (state === "loading") statusLine.textContent = text;
+    },
+  };
+}
