@@ -4,40 +4,24 @@
 // which needs a graphical display. dosbox mounts the directory as C:, runs
 // the program and exits; its own console output goes to standard error, so
 // it never reaches the launcher's output or its page.
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
+#include "dos_names/dos_names.h"
 #include "host/setting_names.h"
 
 namespace {
 
-std::string upper(std::string s) {
-    for (auto& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-// The directory entry whose name is `wanted` regardless of case: the exact spelling first.
-std::string find_entry(const std::string& wanted) {
-    std::vector<std::string> matches;
-    if (DIR* dir = opendir(".")) {
-        while (dirent* e = readdir(dir))
-            if (upper(e->d_name) == upper(wanted)) matches.push_back(e->d_name);
-        closedir(dir);
-    }
-    if (std::find(matches.begin(), matches.end(), wanted) != matches.end()) return wanted;
-    std::sort(matches.begin(), matches.end());
-    return matches.empty() ? std::string() : matches.front();
-}
+// The entry of the current directory that DOS takes for `wanted`.
+std::string find_entry(const std::string& wanted) { return dos_names::find_entry(AT_FDCWD, wanted).entry; }
 
 bool is_executable_file(const std::string& name) {
     struct stat st;
@@ -105,7 +89,7 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 || upper(argv[1]) != "/C" || !*argv[2] || std::strchr(argv[2], '/')) return usage();
+    if (argc != 3 || dos_names::upper(argv[1]) != "/C" || !*argv[2] || std::strchr(argv[2], '/')) return usage();
     std::string name = argv[2];
 
     std::string host = find_entry(name);

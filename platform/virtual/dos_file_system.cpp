@@ -1,18 +1,18 @@
 // The virtual DOS's handles over host files and its names resolved in the host directory.
 #include "platform/virtual/dos_file_system.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+
+#include "dos_names/dos_names.h"
 
 namespace virtual_pc {
 
@@ -63,12 +63,6 @@ std::string plain_name(const char* name) {
     for (unsigned char c : base + extension)
         if (forbidden(c)) return {};
     return extension.empty() ? base : base + "." + extension;
-}
-
-std::string upper(std::string s) {
-    for (auto& c : s)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return s;
 }
 
 }  // namespace
@@ -160,29 +154,21 @@ HostName resolve_dos_name(DosFileSystem& files, const char* name) {
     int directory = files.directory();
     r.host_name = wanted;
     r.file = wanted;
-    struct stat st;
-    // The exact spelling comes first of all, so only its absence needs a
-    // listing of the directory to look for the others.
-    if (directory < 0 || fstatat(directory, wanted.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        std::vector<std::string> matches;
-        int listing = directory < 0 ? -1 : ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (DIR* dir = listing < 0 ? nullptr : fdopendir(listing)) {
-            while (dirent* e = readdir(dir))
-                if (upper(e->d_name) == upper(wanted)) matches.push_back(e->d_name);
-            closedir(dir);
-        } else {
-            // A directory that may be searched but not listed, or no
-            // descriptor left: another spelling cannot be ruled out, so the
-            // name is not reported missing.
-            r.dos_error = errno == EMFILE || errno == ENFILE ? dos_error_too_many_open_files : dos_error_access_denied;
-            if (listing >= 0) ::close(listing);
-        }
-        if (matches.empty()) return r;
-        std::sort(matches.begin(), matches.end());
-        if (std::find(matches.begin(), matches.end(), wanted) == matches.end()) r.host_name = matches.front();
-        r.file = r.host_name;
-        if (fstatat(directory, r.host_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return r;
+    // No descriptor for the directory: say why, as a failed listing does.
+    dos_names::Found found = directory < 0 ? dos_names::Found{{}, errno} : dos_names::find_entry(directory, wanted);
+    if (found.error != 0) {
+        // A directory that may be searched but not listed, or no descriptor
+        // left: another spelling cannot be ruled out, so the name is not
+        // reported missing.
+        r.dos_error =
+            found.error == EMFILE || found.error == ENFILE ? dos_error_too_many_open_files : dos_error_access_denied;
+        return r;
     }
+    if (found.entry.empty()) return r;
+    r.host_name = found.entry;
+    r.file = r.host_name;
+    struct stat st;
+    if (fstatat(directory, r.host_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return r;
     r.in_directory = true;
     int target = ::openat(directory, r.host_name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (S_ISLNK(st.st_mode)) {
