@@ -1,12 +1,13 @@
 // The failure line: which file and DOS error, or which display, ended a run on a failure screen.
 #include "host/failure_report.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "dos_names/dos_names.h"
 #include "launcher/launcher.h"
 #include "lifecycle/error_report.h"
 #include "platform/dos_errors.h"
@@ -44,11 +45,15 @@ constexpr off_t launch_state_block = 128;  // QTV.DAT is padded to whole blocks
 
 // A rewrite cut between its delete and its rename leaves the new contents
 // whole in QTV.$$$ alone; the launcher keeps that file, and says so here.
-bool only_temporary_copy_left() {
+// Only where DOS sees no QTV.DAT in any spelling: a rename onto one would
+// take the place of the file the launcher reads.
+bool only_temporary_copy_left(int directory) {
+    dos_names::Found state = dos_names::find_entry(directory, launch_state_dos_name);
+    if (state.error != 0 || !state.entry.empty()) return false;
+    std::string copy = dos_names::find_entry(directory, launch_state_temporary_dos_name).entry;
     struct stat st;
-    return lstat(launch_state_dos_name, &st) != 0 && errno == ENOENT &&
-           lstat(launch_state_temporary_dos_name, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-           st.st_size % launch_state_block == 0;
+    return !copy.empty() && fstatat(directory, copy.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+           st.st_size > 0 && st.st_size % launch_state_block == 0;
 }
 
 std::string only_copy_words() {
@@ -65,13 +70,13 @@ std::string wrong_directory_words() {
 
 }  // namespace
 
-std::string failure_report(const RunOutcome& outcome, const std::string& display_setting) {
+std::string failure_report(const RunOutcome& outcome, const std::string& display_setting, int directory) {
     if (!outcome.started) return {};
     if (!display_accepted(outcome.display_code))
         return "qtv: the display code is " + hex(outcome.display_code, 4) + "h (QTV_DISPLAY=" + display_setting +
                "), not an EGA or VGA; the launcher accepts " + accepted_codes();
     // Where QTV.$$$ is the only copy, that is what the user must know first.
-    std::string only_copy = only_temporary_copy_left() ? only_copy_words() : std::string();
+    std::string only_copy = only_temporary_copy_left(directory) ? only_copy_words() : std::string();
     uint8_t code = outcome.error_code;
     if (code == 0) return only_copy.empty() ? std::string() : "qtv: " + only_copy;
     std::string name = outcome.file.empty() ? "a file" : outcome.file;

@@ -118,7 +118,7 @@ int run_on_host(const virtual_pc::MachineConfig& config, const std::function<voi
     break_signals::attach(&m);
     int code = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) ? run_in_terminal(m) : run_without_front_end(m);
     // After the terminal has been handed back: what a failure screen cannot say.
-    std::string why = code == 0 ? failure_report(run_outcome(m), m.config.display) : std::string();
+    std::string why = code == 0 ? failure_report(run_outcome(m), m.config.display, m.files.directory()) : std::string();
     if (!why.empty()) std::fprintf(stderr, "%s\n", why.c_str());
     break_signals::attach(nullptr);
     if (at_end && code == 0) at_end(m);  // not when the terminal was refused before the run

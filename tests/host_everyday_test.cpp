@@ -154,6 +154,17 @@ TEST(HostEveryday, AFailureScreenIsExplainedInOneLineOnStandardError) {
          "qtv: QTV.DAT: file not found (DOS error 02h, code 3); QTV.$$$ holds the last whole copy of QTV.DAT: "
          "rename it QTV.DAT before qtv runs again\n",
          "   A file necessary to run the program is missing."},
+        // DOS finds QTV.DAT in any case: a renamed QTV.$$$ would take its place.
+        {"a lower-case qtv.dat and a stray whole QTV.$$$ on DOS 2",
+         "mv QTV.DAT qtv.dat && head -c 128 /dev/zero | tr \"\\\\0\" \"\\\\032\" > QTV.\\$\\$\\$", "QTV_DOS_VERSION=2 ",
+         "", ""},
+        {"a lower-case qtv.$$$, the only whole copy",
+         "{ cat QTV.DAT; head -c $((128 - $(wc -c < QTV.DAT))) /dev/zero | tr \"\\\\0\" \"\\\\032\"; } > qtv.\\$\\$\\$ "
+         "&& rm QTV.DAT",
+         "",
+         "qtv: QTV.DAT: file not found (DOS error 02h, code 3); QTV.$$$ holds the last whole copy of QTV.DAT: "
+         "rename it QTV.DAT before qtv runs again\n",
+         "   A file necessary to run the program is missing."},
         {"a read-only QTV.DAT", "chmod 444 QTV.DAT", "", "qtv: QTV.DAT: access denied (DOS error 05h, code 13)\n",
          "   A file necessary to run the program is missing."},
         // The words agree with the README's "Denied Access" for a link that leads nowhere.
