@@ -5,6 +5,7 @@ import crypto from "node:crypto";
 import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+import { dosEntry, dosUpper } from "./dos_names.mjs";
 import { buildDir, modulesDir } from "./modules.mjs";
 import { screenGlyphs } from "./font.mjs";
 import { precompress } from "./precompress.mjs";
@@ -47,7 +48,7 @@ function gameFiles(dir) {
     fail(`the game directory ${dir} cannot be read: ${e.message}`);
   }
   const files = entries.filter((e) => e.isFile()).map((e) => e.name);
-  const has = (name) => files.some((f) => f.toUpperCase() === name);
+  const has = (name) => dosEntry(files, name) !== null;
   const missing = [];
   if (!has("QTV.DAT")) missing.push("QTV.DAT");
   if (!has("QTV.SCR")) missing.push("QTV.SCR");
@@ -60,7 +61,7 @@ function gameFiles(dir) {
     if (!e.isFile()) console.warn(`make web: ${path.join(dir, e.name)} is not a plain file; left out`);
   }
   // This build's launcher replaces any QTV.COM the directory has.
-  return files.filter((f) => f.toUpperCase() !== "QTV.COM").sort();
+  return files.filter((f) => dosUpper(f) !== "QTV.COM").sort();
 }
 
 // The sizes of the files the page loads before its first run, for its

@@ -28,6 +28,8 @@ add_custom_target(qtv_web_code_page ALL DEPENDS ${qtv_web_code_page})
 if(QTV_NODE)
   add_test(NAME WebPage.Build COMMAND ${QTV_NODE} --test ${CMAKE_SOURCE_DIR}/web/test/build_test.mjs)
   add_test(NAME WebPage.Serve COMMAND ${QTV_NODE} --test ${CMAKE_SOURCE_DIR}/web/test/serve_test.mjs)
+  add_test(NAME WebPage.DosNamesAsTheLauncherFindsThem
+           COMMAND ${QTV_NODE} --test ${CMAKE_SOURCE_DIR}/web/test/dos_names_test.mjs)
   set(qtv_web_environment QTV_BINARY_DIR=${CMAKE_BINARY_DIR} QTV_NODE_MODULES=${QTV_NODE_MODULES})
   set_tests_properties(WebPage.Build WebPage.Serve PROPERTIES ENVIRONMENT "${qtv_web_environment}" TIMEOUT 120)
   foreach(browser Chromium Firefox)
