@@ -138,7 +138,7 @@ bool TerminalSession::FrontEnd::start(std::string& message) {
     use_utf8_characters();
     screen_ = newterm(nullptr, stdout, stdin);
     if (!screen_) {
-        message = terminal_type_refusal(std::getenv("TERM"), false, false);
+        message = terminal_type_refusal(std::getenv("TERM"), false, false, false);
         return false;
     }
     set_term(screen_);

@@ -26,8 +26,9 @@ struct TerminalSize {
 
 // Empty when a terminal of that size shows the whole page, else the message that refuses it.
 std::string size_refusal(TerminalSize size);
-// Empty when the terminal type can show the page, else the message that refuses it.
-std::string terminal_type_refusal(const char* type, bool known, bool addressable);
+// Empty when the terminal type can show the page, else the message that
+// refuses it; common_type_known: xterm-256color is there to offer instead.
+std::string terminal_type_refusal(const char* type, bool known, bool addressable, bool common_type_known);
 // The same for the terminal type in TERM, read from terminfo for the terminal at fd.
 std::string check_terminal_type(int fd);
 

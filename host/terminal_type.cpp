@@ -9,15 +9,22 @@
 
 namespace terminal_display {
 
-std::string terminal_type_refusal(const char* type, bool known, bool addressable) {
+namespace {
+// The type that most terminal emulators take, offered when TERM names none.
+const char* const common_type = "xterm-256color";
+}  // namespace
+
+std::string terminal_type_refusal(const char* type, bool known, bool addressable, bool common_type_known) {
     std::string why = !type || !*type ? "TERM is not set, so the terminal's type is unknown"
                       : !known        ? std::string("the terminal type '") + type + "' is not known here"
                       : !addressable  ? std::string("the terminal type '") + type + "' cannot move the cursor"
                                       : "";
     if (why.empty()) return {};
-    return "qtv: " + why +
-           ".\nSet TERM to the terminal's type, or pipe the keys and the page:\n"
-           "  echo x | qtv > page.txt";
+    std::string hint = !known && common_type_known
+                           ? std::string("Most terminals take the type ") + common_type + ":\n  TERM=" + common_type +
+                                 " qtv\nor set TERM to the terminal's own type, or pipe the keys and the page:\n"
+                           : "Set TERM to the terminal's type, or pipe the keys and the page:\n";
+    return "qtv: " + why + ".\n" + hint + "  echo x | qtv > page.txt";
 }
 
 std::string check_terminal_type(int fd) {
@@ -29,7 +36,12 @@ std::string check_terminal_type(int fd) {
         addressable = !terminfo_string("cup").empty() && !terminfo_flag("hc");
         del_curterm(cur_term);
     }
-    return terminal_type_refusal(type, known, addressable);
+    bool common_known = false;
+    if (!known && setupterm(common_type, fd, &error) == OK) {
+        common_known = true;
+        del_curterm(cur_term);
+    }
+    return terminal_type_refusal(type, known, addressable, common_known);
 }
 
 }  // namespace terminal_display

@@ -616,9 +616,10 @@ TEST(TerminalSession, RefusesATerminalThatCannotAddressTheCursor) {
         EXPECT_EQ(s.exit_code(), 2);
         EXPECT_NE(s.output.find("qtv: "), std::string::npos) << s.output;
         EXPECT_NE(s.output.find("| qtv > page.txt"), std::string::npos) << "no word on piping: " << s.output;
-        if (std::string(type) == "dumb") {
-            EXPECT_NE(s.output.find("cannot move the cursor"), std::string::npos);
-        }
+        // A type that terminfo lacks, or none: xterm-256color, which is there, is offered.
+        bool unknown = std::string(type) != "dumb";
+        EXPECT_EQ(s.output.find("cannot move the cursor") == std::string::npos, unknown) << s.output;
+        EXPECT_EQ(s.output.find("TERM=xterm-256color qtv") != std::string::npos, unknown) << s.output;
         EXPECT_EQ(s.output.find("\x1b["), std::string::npos) << "the terminal was driven";
         EXPECT_EQ(game.file("QTV.DAT"), launch_state) << "a file was touched";
         EXPECT_FALSE(game.exists("ran"));

@@ -116,6 +116,32 @@ TEST(TerminalStyle, SizeRefusal) {
         EXPECT_LE(end - start, 80u) << message;
 }
 
+// xterm-256color is offered for a type terminfo lacks, only where its entry is
+// there, and never for a known type that cannot move the cursor.
+TEST(TerminalStyle, TypeRefusalOffersXtermWhereItsEntryIsThere) {
+    const std::string offer = "TERM=xterm-256color qtv";
+    struct {
+        const char* type;
+        bool known, addressable, common_known, refused, offered;
+    } cases[] = {
+        {"xterm", true, true, true, false, false},        {"foot-extra", false, false, true, true, true},
+        {"foot-extra", false, false, false, true, false}, {"", false, false, true, true, true},
+        {nullptr, false, false, true, true, true},        {"dumb", true, false, true, true, false},
+    };
+    for (const auto& c : cases) {
+        std::string message = terminal_type_refusal(c.type, c.known, c.addressable, c.common_known);
+        SCOPED_TRACE(message);
+        EXPECT_EQ(!message.empty(), c.refused);
+        EXPECT_EQ(message.find(offer) != std::string::npos, c.offered);
+        if (c.refused) {
+            EXPECT_NE(message.find("echo x | qtv > page.txt"), std::string::npos);
+        }
+        std::string lines = message + "\n";
+        for (size_t start = 0, end; (end = lines.find('\n', start)) != std::string::npos; start = end + 1)
+            EXPECT_LE(end - start, 80u);
+    }
+}
+
 // The window of 24 rows holds the cursor's row, and moves only when the cursor leaves it.
 TEST(TerminalStyle, WindowOfTwentyFourRowsFollowsTheCursor) {
     const struct {
