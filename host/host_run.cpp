@@ -48,8 +48,8 @@ std::string text_page_as_utf8(const Machine& m) {
 
 namespace {
 
-// Keys from a pipe or file: read when the launcher looks for one, so a
-// slow writer is waited for and the end of input is a break. A break
+// Keys from a pipe or file: read when the launcher looks for one, one at a
+// time, so a slow writer is waited for and the end of input is a break. A break
 // signal ends the wait.
 void read_keys_from_input(Machine& m) {
     while (!m.input_ended && !m.break_requested) {
@@ -59,14 +59,15 @@ void read_keys_from_input(Machine& m) {
         if (ready < 0 && errno == EINTR) continue;
         if (ready > 0 && (fds[1].revents & POLLIN)) break_signals::drain();
         if (ready > 0 && !(fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) continue;
-        unsigned char buffer[256];
-        ssize_t n = ready < 0 ? -1 : read(STDIN_FILENO, buffer, sizeof buffer);
+        // One key: the rest of the input is the game's, as the PC's keyboard buffer keeps it.
+        unsigned char key = 0;
+        ssize_t n = ready < 0 ? -1 : read(STDIN_FILENO, &key, 1);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             m.input_ended = true;
             return;
         }
-        m.keys.insert(m.keys.end(), buffer, buffer + n);
+        m.keys.push_back(key);
         return;
     }
 }

@@ -27,7 +27,8 @@ void RawKeys::set_raw(bool raw) {
     break_signals::hold_terminal(STDIN_FILENO, found_, -1, {});
     termios modes = found_;
     modes.c_lflag &= tcflag_t(~(ICANON | ECHO | ISIG | IEXTEN));
-    modes.c_iflag &= tcflag_t(~(ICRNL | INLCR | IGNCR | IXON | ISTRIP | BRKINT));
+    modes.c_iflag &= tcflag_t(~(IXON | ISTRIP | BRKINT));
+    terminal_keys::keep_enter_a_newline(modes);
     modes.c_cc[VMIN] = 1;
     modes.c_cc[VTIME] = 0;
     tcsetattr(STDIN_FILENO, TCSADRAIN, &modes);

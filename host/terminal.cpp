@@ -91,6 +91,7 @@ private:
     void stop_here(bool whole_job);
     // The terminal handed back by break_signals if a signal ends qtv meanwhile.
     void hold_terminal();
+    void keep_enter_a_newline();
     std::string hand_back_;
     void show_title(bool shown);
     void read_available_keys();
@@ -160,6 +161,9 @@ bool TerminalSession::FrontEnd::start(std::string& message) {
     keypad(stdscr, FALSE);
     // Alt as an Escape prefix (xterm's 8-bit meta would make Alt+x a Latin-1 character).
     meta(stdscr, FALSE);
+    // A redraw goes out whole even while keys wait: those are the game's.
+    typeahead(-1);
+    keep_enter_a_newline();
     set_up_colours();
     title_ = title_sequences(title_abilities_from_terminfo(), title_text());
     show_title(true);
@@ -167,6 +171,15 @@ bool TerminalSession::FrontEnd::start(std::string& message) {
     for (const char* undo : {"sgr0", "cnorm", "rmkx", "rmcup"}) hand_back_ += terminal_display::padded_capability(undo);
     hold_terminal();
     return true;
+}
+
+// Curses takes ICRNL away; with it back, and kept as curses' own mode.
+void TerminalSession::FrontEnd::keep_enter_a_newline() {
+    termios modes{};
+    if (tcgetattr(STDIN_FILENO, &modes) != 0) return;
+    terminal_keys::keep_enter_a_newline(modes);
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &modes);
+    def_prog_mode();
 }
 
 void TerminalSession::FrontEnd::hold_terminal() {

@@ -188,6 +188,29 @@ TEST(TerminalEveryday, CtrlZAndFgWhileTheGameReadsALine) {
     EXPECT_TRUE(shell.shows("Thank you for playing this Quobix demo."));
 }
 
+// A line pasted at the title screen: its first key ends the wait, the game
+// started through qtv-command reads the rest of it, and nothing of it is left
+// for the shell's command line.
+TEST(TerminalEveryday, ALinePastedAtTheTitleIsTheGamesButItsFirstKey) {
+    ShellInTmux shell(80, 25);
+    ASSERT_TRUE(shell.ready()) << shell.plain();
+    shell.write_script("KLEP1", "IFS= read -r line\nprintf '%s' \"$line\" > got\n");
+    shell.write_script("go.sh", "'" + qtv + "'\necho \"rc=$?\" > rc\n");
+    shell.type_line("./go.sh");
+    ASSERT_TRUE(shell.shows(prompt)) << shell.plain();
+    shell.tmux("set-buffer -- 'xpasted at the title\n' \\; paste-buffer -d");
+    ASSERT_TRUE(shell.has("rc")) << shell.plain();
+    EXPECT_EQ(shell.file("rc"), "rc=0\n");
+    EXPECT_EQ(shell.file("got"), "pasted at the title");
+    ASSERT_TRUE(shell.shows("Thank you for playing this Quobix demo."));
+    // The shell's prompt stands alone on its line: nothing was left over for it.
+    ASSERT_TRUE(wait_until([&] {
+        std::string pane = shell.plain();
+        pane.erase(pane.find_last_not_of('\n') + 1);
+        return pane.size() >= 1 && pane.substr(pane.rfind('\n') + 1) == prompt_as_captured;
+    })) << shell.plain();
+}
+
 // qtv stopped while it owns the terminal hands it back first: the
 // terminal's modes are the shell's while it is stopped. Continued, it takes
 // the terminal again and draws its whole page.

@@ -627,3 +627,52 @@ TEST(TerminalSession, RefusesATerminalThatCannotAddressTheCursor) {
 }
 
 }  // namespace
+
+namespace {
+
+// A line pasted at the title screen: its first key ends the wait, and a host
+// game reads the rest of it, as on the PC the keyboard buffer keeps it for
+// the game; in the front-end, with the page to a file, and from a pipe.
+TEST(TerminalSession, KeysTypedAheadAtTheTitleReachTheGame) {
+    const std::string rest = "rest of the line";
+    const struct {
+        const char* name;
+        const char* redirection;
+        bool pasted;  // at the title, into the terminal; else the pipe holds the line
+    } cases[] = {
+        {"in the terminal", "", true},
+        {"with the page to a file", " > page.txt", true},
+        {"from a pipe", " < keys.txt > page.txt", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameDirectory game;
+        ASSERT_TRUE(game.ready());
+        pty_run::write_text_file(game.path() + "/keys.txt", "x" + rest + "\nnext line\n");
+        game.write_script("run.sh", "sh -c 'echo $$ > pid; exec \"$0\"' '" + qtv + "'" + c.redirection +
+                                        "\n"
+                                        "echo $? > rc\n");
+        game.write_script("game.sh", "IFS= read -r line\nprintf '%s' \"$line\" > got\n");
+        pty_run::Session s;
+        ASSERT_TRUE(game.start(s));
+        if (c.pasted) {
+            // The title stands once qtv has its keys raw.
+            auto deadline = pty_run::Clock::now() + std::chrono::milliseconds(wait_ms);
+            termios modes{};
+            while (game.qtv_pid() <= 0 || (tcgetattr(s.master, &modes) == 0 && (modes.c_lflag & ICANON))) {
+                ASSERT_LT(pty_run::Clock::now(), deadline) << "qtv never took the terminal's keys raw";
+                s.read_some(5);
+            }
+            if (!*c.redirection) {
+                ASSERT_TRUE(s.read_until(prompt, wait_ms)) << s.output;
+            }
+            s.send("x" + rest + "\r");  // one write, as a paste comes
+        }
+        ASSERT_TRUE(s.wait_exit(wait_ms)) << s.output;
+        EXPECT_EQ(game.file("rc"), "0\n");
+        EXPECT_EQ(game.file("got"), rest);
+        EXPECT_EQ(game.file("QTV.DAT").substr(0, unmarked_state.size()), unmarked_state);
+    }
+}
+
+}  // namespace
