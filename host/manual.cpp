@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "host/version.h"
+
 namespace manual {
 
 namespace {
@@ -123,12 +125,19 @@ std::string manual_page(const Page& page, const std::string& version) {
     out += ".SH SYNOPSIS\n";
     for (size_t i = 0; i < page.synopsis.size(); ++i)
         out += std::string(i > 0 ? ".br\n" : "") + ".B " + roff(page.name) + "\n" + roff(page.synopsis[i]) + "\n";
+    const std::string licence = ".SH LICENSE\n" + roff_lines(page.name + std::string(version::licence_paragraph));
+    bool licence_written = false;
     for (const Section& section : page.sections) {
+        if (std::string(section.heading) == "SEE ALSO" && !licence_written) {
+            out += licence;
+            licence_written = true;
+        }
         out += ".SH " + std::string(section.heading) + "\n";
         if (section.lead) out += roff_lines(section.lead);
         for (const Item& item : section.items) out += ".TP\n.B " + roff(item.term) + "\n" + roff_lines(item.text);
         if (section.after) out += (section.items.empty() && !section.lead ? "" : ".PP\n") + roff_lines(section.after);
     }
+    if (!licence_written) out += licence;
     return out;
 }
 

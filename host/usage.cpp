@@ -22,7 +22,7 @@ const manual::Page& qtv_manual() {
              "Options:",
              nullptr,
              {{"-h, --help", "the usage, the settings, keys, files and exit codes, on standard output"},
-              {"-V, --version", "the version, on standard output"}},
+              {"-V, --version", "the version and the licence, on standard output"}},
              "Long options may be shortened to any beginning that is not ambiguous; -- ends the options."},
             {"ENVIRONMENT",
              "Settings, from the environment (case does not matter in the values):",
@@ -86,7 +86,7 @@ const char* usage_text() {
 }
 
 const char* version_text() {
-    static const std::string text = std::string("qtv ") + qtv_version + "\n";
+    static const std::string text = version::version_text("qtv");
     return text.c_str();
 }
 

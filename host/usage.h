@@ -1,9 +1,7 @@
 // What qtv --help and qtv --version print, and the hint after a refusal.
 #pragma once
 #include "host/manual.h"
-
-// The version of qtv and its tools.
-constexpr const char* qtv_version = "1.0";
+#include "host/version.h"
 
 // The facts of --help and of the manual page qtv(1).
 const manual::Page& qtv_manual();

@@ -4,6 +4,7 @@
 // which needs a graphical display. dosbox mounts the directory as C:, runs
 // the program and exits; its own console output goes to standard error, so
 // it never reaches the launcher's output or its page.
+// --version (-V) prints its version and licence.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 
 #include "dos_names/dos_names.h"
 #include "host/setting_names.h"
+#include "host/version.h"
 
 namespace {
 
@@ -89,6 +91,10 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "-V") == 0 || std::strcmp(argv[1], "--version") == 0)) {
+        std::fputs(version::version_text("qtv-command").c_str(), stdout);
+        return 0;
+    }
     if (argc != 3 || dos_names::upper(argv[1]) != "/C" || !*argv[2] || std::strchr(argv[2], '/')) return usage();
     std::string name = argv[2];
 

@@ -199,7 +199,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (command == "-V" || command == "--version") {
-        std::printf("qtv-screen %s\n", qtv_version);
+        std::fputs(version::version_text("qtv-screen").c_str(), stdout);
         return 0;
     }
     std::vector<std::string> args(argv + 2, argv + argc);
