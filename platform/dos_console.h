@@ -9,8 +9,10 @@ struct DirectInput {
 
 // AH=06h DL=FFh: a key if one is waiting, without echo. An extended key
 // comes as 0, then its scan code at the next call. With no key waiting,
-// DOS returns at once with none; the virtual PC instead waits until the
-// host gives keys, and may still return with none (a signal came). A caller
+// DOS returns at once with none, and the PC backend then rests until the
+// next interrupt (the time slice released to a multitasker, else HLT), so a
+// waiting title costs the machine nothing; the virtual PC instead waits until
+// the host gives keys, and may still return with none (a signal came). A caller
 // polls until a key comes, and so gets the same either way. Neither backend
 // looks for Ctrl-C here, but the virtual PC takes a Ctrl-Break that came
 // meanwhile, and where no key can ever come (its input has ended) the run

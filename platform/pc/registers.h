@@ -71,4 +71,5 @@ constexpr uint8_t memory_size = 0x12;
 constexpr uint8_t system = 0x15;
 constexpr uint8_t keyboard = 0x16;
 constexpr uint8_t dos = 0x21;
+constexpr uint8_t multiplex = 0x2F;
 }  // namespace interrupt
