@@ -37,3 +37,27 @@ INSTANTIATE_TEST_SUITE_P(Cycles, DosboxIdle,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A key that comes while the title rests ends the wait at once: the game
+// starts within a clock tick of the key's arrival, its Enter not lost.
+TEST(DosboxIdleKey, KeyArrivingDuringTheRestStartsTheGameWithinATick) {
+    dosbox::Run run;
+    run.put_program("QTV.COM");
+    run.put_program("LATEKEY.COM");
+    run.put_file("QTV.DAT", dosbox_idle::waiting_state);
+    // 24h ticks (about 2 s): the title long since waiting when Enter comes.
+    run.commands = {"SET COMSPEC=C:\\LATEKEY.COM", "LATEKEY 24 1C0D QTV.COM"};
+    std::string message;
+    ASSERT_TRUE(run.execute(message)) << message;
+    std::string out = run.read_file("LATEKEY.OUT");
+    ASSERT_EQ(out.size(), 4u) << "the game did not start once";
+    auto word = [&](size_t at) { return unsigned(uint8_t(out[at]) | uint8_t(out[at + 1]) << 8); };
+    unsigned started = word(0), keyed = word(2);
+    ASSERT_NE(keyed, 0xFFFFu) << "the game started before the key came";
+    EXPECT_LE(uint16_t(started - keyed), 1u) << "key at tick " << keyed << ", game at " << started;
+    EXPECT_EQ(run.read_file("QTV.DAT").substr(0, 10), "ABC\r\n 0 \r\n");
+}
+
+}  // namespace
