@@ -154,6 +154,7 @@ fuzz: fuzz-build
 bench: host dos web
 	@for b in $(BUILD)/host/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 	@$(WEB_ENV) node bench/web_page_figures.mjs $(BUILD)/web
+	@node bench/dosbox_x_idle_figures.js --modules $(BUILD)/npm/node_modules --dos $(BUILD)/dos
 
 clean:
 	rm -rf $(BUILD)
