@@ -13,7 +13,8 @@ TEST_PACKAGES := libgtest-dev:/usr/include/gtest/gtest.h \
             dosbox:dosbox tmux:tmux nodejs:node npm:npm chromium:chromium firefox-esr:firefox-esr \
             clang:clang++ libclang-rt-dev:/usr/share/doc/libclang-rt-dev/copyright \
             console-setup-linux:/usr/share/consolefonts/Uni2-VGA16.psf.gz groff-base:groff \
-            clang-format-14:clang-format-14
+            clang-format-14:clang-format-14 \
+            xvfb:Xvfb xterm:xterm rxvt-unicode:urxvt stterm:stterm xdotool:xdotool
 PACKAGES := $(RUN_PACKAGES) $(TEST_PACKAGES)
 
 .PHONY: all host dos run demo install web web-demo serve test tests-configured bench deps deps-run clean sanitize fuzz-build fuzz-short fuzz pictures

@@ -59,33 +59,46 @@ TEST(TerminalTypes, TheLastPageIsThePageUnderEachType) {
     }
 }
 
-// The title line as each entry says the terminal takes it: a status line
-// (tmux), xterm's title with its stack (xterm), or nothing at all.
+// The title as each entry says the terminal takes it: pushed and popped on
+// xterm's stack where the terminal keeps one, else left alone, since a status
+// line's dsl empties the title rather than giving it back.
 TEST(TerminalTypes, TheTitleAsEachTypeTakesIt) {
     using terminal_display::title_sequences;
+    const std::string pushed = "\x1b[22;0t\x1b]0;qtv: Ctrl+C quits\x07", popped = "\x1b[23;0t";
     const struct {
         const char* type;
-        std::string show, hide;
+        bool stack;
     } cases[] = {
-        {"tmux-256color", "\x1b]0;qtv: Ctrl+C quits\x07", "\x1b]0;\x07"},
-        {"xterm-256color", "\x1b[22;0t\x1b]0;qtv: Ctrl+C quits\x07", "\x1b[23;0t"},
-        {"xterm", "\x1b[22;0t\x1b]0;qtv: Ctrl+C quits\x07", "\x1b[23;0t"},
-        {"vt100", "", ""},
-        {"vt220", "", ""},
-        {"linux", "", ""},
-        {"screen", "", ""},
+        {"tmux-256color", true},  {"tmux", true},
+        {"xterm-256color", true}, {"xterm", true},
+        {"st-256color", false},   {"putty", true},
+        {"alacritty", true},      {"vte-256color", true},
+        {"kitty", true},          {"rxvt-unicode-256color", false},
+        {"rxvt-unicode", false},  {"vt100", false},
+        {"vt220", false},         {"linux", false},
+        {"screen", false},
     };
+    unsetenv("TMUX");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
-        TERMINAL* found = nullptr;
         int error = 0;
-        ASSERT_EQ(setupterm(c.type, STDOUT_FILENO, &error), OK);
-        found = cur_term;
+        if (setupterm(c.type, STDOUT_FILENO, &error) != OK) {
+            EXPECT_TRUE(std::string(c.type) == "kitty" || std::string(c.type) == "alacritty") << "no entry";
+            continue;
+        }
+        TERMINAL* found = cur_term;
         auto t = title_sequences(terminal_display::title_abilities_from_terminfo(), terminal_display::title_text());
-        EXPECT_EQ(t.show, c.show);
-        EXPECT_EQ(t.hide, c.hide);
+        EXPECT_EQ(t.show, c.stack ? pushed : "");
+        EXPECT_EQ(t.hide, c.stack ? popped : "");
         del_curterm(found);
     }
+    // In tmux, whatever TERM names, tmux keeps the stack; GNU screen keeps none.
+    terminal_display::TitleAbilities screen_in_tmux{"screen-256color", false, true};
+    EXPECT_EQ(title_sequences(screen_in_tmux, "t").hide, popped);
+    terminal_display::TitleAbilities kitty{"xterm-kitty", false, false};
+    EXPECT_EQ(title_sequences(kitty, "t").hide, popped);
+    terminal_display::TitleAbilities screen{"screen-256color", false, false};
+    EXPECT_EQ(title_sequences(screen, "t").show, "");
 }
 
 }  // namespace

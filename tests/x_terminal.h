@@ -1,0 +1,152 @@
+// Terminal emulators under Xvfb, for the tests: a display of its own (Xvfb
+// picks a free number), a terminal window running a script, its window name
+// read and keys typed into it as a person would, through xdotool.
+#pragma once
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "tests/terminal_pty.h"
+#include "tests/tmux_screen.h"
+
+namespace x_terminal {
+
+constexpr int wait_ms = 10000;
+constexpr int poll_interval_ms = 20;
+
+inline bool wait_until(const std::function<bool()>& done) {
+    auto deadline = pty_run::Clock::now() + std::chrono::milliseconds(wait_ms);
+    while (!done()) {
+        if (pty_run::Clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(poll_interval_ms));
+    }
+    return true;
+}
+
+inline void end_child(pid_t& pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
+}
+
+// Xvfb on the first free display, ended with the object.
+class Display {
+public:
+    Display() {
+        int ready[2];
+        if (pipe(ready) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(ready[0]);
+            std::string fd = std::to_string(ready[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1280x1024x24",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(ready[1]);
+        char number[16] = {};
+        ssize_t n = pid_ > 0 ? read(ready[0], number, sizeof number - 1) : -1;
+        close(ready[0]);
+        if (n > 0) name_ = ":" + std::string(number, size_t(n - (number[n - 1] == '\n')));
+    }
+    ~Display() { end_child(pid_); }
+    Display(const Display&) = delete;
+    Display& operator=(const Display&) = delete;
+
+    bool ready() const { return !name_.empty(); }
+    const std::string& name() const { return name_; }
+    // A command run with this display, its standard output.
+    std::string run(const std::string& command) const {
+        return tmux_screen::run("DISPLAY=" + name_ + " " + command + " 2>/dev/null");
+    }
+
+private:
+    pid_t pid_ = -1;
+    std::string name_;
+};
+
+// The emulators, each started with the instance name the window is found by.
+enum class Emulator { xterm, urxvt, st };
+
+inline const char* program_of(Emulator e) {
+    switch (e) {
+        case Emulator::xterm: return "xterm";
+        case Emulator::urxvt: return "urxvt";
+        case Emulator::st: return "st";
+    }
+    return "";
+}
+
+// One terminal window running `sh script` in directory, with the environment
+// given (and DISPLAY); 80x25 unless told.
+class Window {
+public:
+    Window(const Display& display, Emulator emulator, const std::string& directory, const std::string& script,
+           const std::vector<std::string>& environment, const std::string& geometry = "80x25")
+        : display_(display), instance_("qtvtest" + std::to_string(getpid()) + "x" + std::to_string(next_number())) {
+        std::vector<std::string> argv{program_of(emulator)};
+        switch (emulator) {
+            case Emulator::xterm:
+                // F12 dumps the screen as XHTML into the current directory.
+                argv.insert(argv.end(), {"-name", instance_, "-geometry", geometry, "-xrm",
+                                         "XTerm*VT100.translations: #override <Key>F12: dump-html()"});
+                break;
+            case Emulator::urxvt: argv.insert(argv.end(), {"-name", instance_, "-geometry", geometry}); break;
+            case Emulator::st: argv.insert(argv.end(), {"-n", instance_, "-g", geometry}); break;
+        }
+        argv.insert(argv.end(), {"-e", "/bin/sh", script});
+        pid_ = fork();
+        if (pid_ == 0) {
+            if (chdir(directory.c_str()) != 0) _exit(126);
+            pty_run::remove_qtv_settings();
+            clearenv();
+            setenv("DISPLAY", display.name().c_str(), 1);
+            setenv("PATH", "/usr/bin:/bin", 1);
+            setenv("HOME", directory.c_str(), 1);
+            for (const auto& e : environment) putenv(const_cast<char*>(e.c_str()));
+            std::vector<char*> args;
+            for (auto& a : argv) args.push_back(a.data());
+            args.push_back(nullptr);
+            execvp(args[0], args.data());
+            _exit(127);
+        }
+        wait_until([&] {
+            id_ = display_.run("xdotool search --classname '" + instance_ + "'");
+            id_ = id_.substr(0, id_.find('\n'));
+            return !id_.empty();
+        });
+    }
+    ~Window() { end_child(pid_); }
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    bool ready() const { return !id_.empty(); }
+    std::string name() const {
+        std::string n = display_.run("xdotool getwindowname " + id_);
+        if (!n.empty() && n.back() == '\n') n.pop_back();
+        return n;
+    }
+    bool name_becomes(const std::string& expected) const {
+        return wait_until([&] { return name() == expected; });
+    }
+    // Keys by xdotool's names (x, F12, Return), to the focused window as typed.
+    void keys(const std::string& names) const { display_.run("xdotool windowfocus " + id_ + " key " + names); }
+
+private:
+    static int next_number() {
+        static int number = 0;
+        return ++number;
+    }
+    const Display& display_;
+    std::string instance_;
+    pid_t pid_ = -1;
+    std::string id_;
+};
+
+}  // namespace x_terminal
