@@ -125,6 +125,30 @@ inline Timed timed_run(const std::string& dir, const std::vector<std::string>& a
     return t;
 }
 
+// The command processor of every measured run: bench/do_nothing.c, static.
+inline std::string do_nothing_comspec(const fs::path& tools) { return "COMSPEC=" + (tools / "do_nothing").string(); }
+
+// The load average of the last minute, printed beside the figures.
+inline double load_average() {
+    double load[1] = {-1};
+    return getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+
+// Waits until the process sleeps (state S in /proc/PID/stat), at most
+// limit_ms: the scheduler brings its CPU account up to date only when a
+// process leaves the CPU, so a count read before then misses the last run.
+inline bool wait_asleep(pid_t pid, int limit_ms) {
+    for (int waited = 0; waited <= limit_ms; ++waited) {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        std::getline(in, line);
+        size_t close = line.rfind(')');
+        if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'S') return true;
+        usleep(1000);
+    }
+    return false;
+}
+
 // CPU time a process has used so far, in milliseconds, from the
 // scheduler's account; negative when it cannot be read.
 inline double cpu_ms(pid_t pid) {
@@ -139,6 +163,17 @@ T median(std::vector<T> values) {
     if (values.empty()) return T{};
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+// The least and the most of the values, as "a-b".
+inline std::string spread(std::vector<double> values, const char* format) {
+    if (values.empty()) return "";
+    std::sort(values.begin(), values.end());
+    char text[64];
+    std::snprintf(text, sizeof text, format, values.front());
+    std::string s = text;
+    std::snprintf(text, sizeof text, format, values.back());
+    return s + "-" + text;
 }
 
 }  // namespace bench

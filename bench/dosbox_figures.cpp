@@ -85,7 +85,7 @@ int main() {
             launch[c].add(t, launch_state_rewritten(dir + "/GAME/QTV.DAT"));
         }
         reset_game_directory(dir);
-        Timed t = timed_run(dir, {(tools / "qtv").string()}, {"COMSPEC=/bin/true"}, "x");
+        Timed t = timed_run(dir, {(tools / "qtv").string()}, {do_nothing_comspec(tools)}, "x");
         qtv.add(t, launch_state_rewritten(dir + "/QTV.DAT"));
     }
     pty_run::remove_directory(dir);

@@ -19,7 +19,8 @@ const std::string prompt = "Press any key to continue";
 void title_screen_figures(const fs::path& tools) {
     std::string dir = game_directory(tools, fs::temp_directory_path().string());
     pty_run::Session s;
-    s.start(dir, {(tools / "qtv").string()}, {"TERM=xterm-256color", "LANG=C.UTF-8", "COMSPEC=/bin/true"}, 25, 80);
+    s.start(dir, {(tools / "qtv").string()}, {"TERM=xterm-256color", "LANG=C.UTF-8", do_nothing_comspec(tools)}, 25,
+            80);
     if (!s.read_until(prompt, wait_ms)) {
         std::printf("title screen: did not appear; output:\n%s\n", s.output.c_str());
         return;
