@@ -25,11 +25,46 @@ std::string choose_entry(const std::vector<std::string>& entries, const std::str
     return chosen;
 }
 
+namespace {
+
+// Up to this many spellings are looked at one by one rather than listing
+// the directory: a name of six letters or fewer, as the game's own files,
+// costs the same in a directory of a hundred thousand files as in one of ten.
+constexpr unsigned most_spellings = 64;
+
+// The entries that differ from wanted in the case of its letters a-z and
+// A-Z alone are exactly those that match it; false when one could not be
+// looked at (a directory that may be listed but not searched).
+bool probe_spellings(int directory, const std::string& wanted, std::vector<std::string>& entries) {
+    std::vector<size_t> letters;
+    for (size_t i = 0; i < wanted.size(); ++i)
+        if ((wanted[i] >= 'a' && wanted[i] <= 'z') || (wanted[i] >= 'A' && wanted[i] <= 'Z')) letters.push_back(i);
+    if ((1u << std::min<size_t>(letters.size(), 31)) > most_spellings) return false;
+    std::string spelling = wanted;
+    for (unsigned mask = 0; mask < 1u << letters.size(); ++mask) {
+        for (size_t b = 0; b < letters.size(); ++b) {
+            char c = upper(std::string(1, wanted[letters[b]]))[0];
+            spelling[letters[b]] = mask & (1u << b) ? char(c - 'A' + 'a') : c;
+        }
+        struct stat st;
+        if (fstatat(directory, spelling.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) entries.push_back(spelling);
+        else if (errno != ENOENT) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 Found find_entry(int directory, const std::string& wanted) {
     Found found;
     struct stat st;
     if (fstatat(directory, wanted.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         found.entry = wanted;
+        return found;
+    }
+    std::vector<std::string> spellings;
+    if (errno == ENOENT && probe_spellings(directory, wanted, spellings)) {
+        found.entry = choose_entry(spellings, wanted);
         return found;
     }
     // A listing of its own, so that the caller's descriptor keeps its place.
