@@ -26,8 +26,9 @@ const manual::Page& qtv_screen_manual() {
                   "30-37, 39, 40-47, 49, and the bright 90-97 and 100-107 (the latter as the blink bit)."},
                  {"png", "the page as the VGA shows it, as a PNG picture of 720x400"},
                  {"show",
-                  "the page in the terminal, fitted to it as qtv fits it: in 80x24 the window of 24 rows "
-                  "that holds the launcher's cursor; a smaller terminal is refused; to a file, 25 lines"},
+                  "the page in the terminal, left as qtv leaves its last page: the screen cleared, the "
+                  "rows down to the last with something on it (in 80x24 row 0 goes into the scrollback), "
+                  "the cursor after the launcher's; a smaller terminal is refused; to a file, 25 lines"},
                  {"check", "what the launcher does with FILE: the cells it paints, or why it refuses the file"},
              },
              "Output files are written whole beside their target and renamed into place."},

@@ -381,7 +381,7 @@ void TerminalSession::FrontEnd::finish() {
         show_title(false);
         if (leave_page_) {
             ScreenSequences screen = screen_sequences_from_terminfo();
-            std::string page = page_left_behind(m_, style_sequences_from_terminfo(), screen, top_row_, shown_rows_);
+            std::string page = page_left_behind(m_, style_sequences_from_terminfo(), screen, LINES);
             std::fwrite(page.data(), 1, page.size(), stdout);
         }
         std::fflush(stdout);

@@ -109,18 +109,6 @@ std::string styled_page(const virtual_pc::Machine& m, const StyleSequences& sequ
     return out;
 }
 
-std::string window_page(const virtual_pc::Machine& m, const StyleSequences& sequences, int shown_rows) {
-    int top = window_top(0, m.video.cursor_row[0], shown_rows);
-    int bottom = std::min(top + shown_rows, page_rows) - 1;
-    int last = last_drawn_row(m, top, bottom);
-    std::string out;
-    for (int row = top; row <= last; ++row) {
-        out += styled_row(m, sequences, row);
-        if (row < top + shown_rows - 1) out += '\n';
-    }
-    return out;
-}
-
 ScreenSequences screen_sequences_from_terminfo() {
     ScreenSequences s;
     std::string cursor_address = terminfo_string("cup");
@@ -139,19 +127,20 @@ int window_top(int previous_top, int cursor_row, int shown_rows) {
 }
 
 std::string page_left_behind(const virtual_pc::Machine& m, const StyleSequences& styles, const ScreenSequences& screen,
-                             int top_row, int shown_rows) {
-    int last_shown = std::min(top_row + shown_rows, page_rows) - 1;
-    int cursor = std::clamp<int>(m.video.cursor_row[0], top_row, last_shown);
-    int last = std::max(cursor, last_drawn_row(m, cursor + 1, last_shown));
+                             int shown_rows) {
+    int cursor = std::clamp<int>(m.video.cursor_row[0], 0, page_rows - 1);
+    int last = std::max(cursor, last_drawn_row(m, cursor + 1, page_rows - 1));
+    // A terminal shorter than the page scrolls its top rows into the scrollback.
+    int scrolled = std::max(0, last + 1 - shown_rows);
     std::string out = screen.clear;
-    for (int row = top_row; row <= last; ++row) {
+    for (int row = 0; row <= last; ++row) {
         out += styled_row(m, styles, row);
         if (row < last) out += '\n';
     }
-    // Past the cursor's row something is drawn, so the row below it is on the page.
-    int below = cursor + 1 - top_row;
-    if (last == cursor || below >= page_rows || screen.row_start[size_t(below)].empty()) out += '\n';
-    else out += screen.row_start[size_t(below)];
+    // Past the cursor's row something is drawn, so the row below it is on the screen.
+    size_t below = size_t(cursor + 1 - scrolled);
+    if (last == cursor || screen.row_start[below].empty()) out += '\n';
+    else out += screen.row_start[below];
     return out;
 }
 

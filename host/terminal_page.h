@@ -36,21 +36,16 @@ ScreenSequences screen_sequences_from_terminfo();
 int window_top(int previous_top, int cursor_row, int shown_rows);
 
 // What is written once the terminal is handed back: the screen cleared and
-// the window's rows from top_row drawn from the top left, down to the
-// cursor's row or the last row with something on it; then the cursor at the
-// start of the row after the cursor's, where DOS would put its prompt.
+// the page's rows drawn from the top left, down to the cursor's row or the
+// last row with something on it, so that a terminal of fewer rows than that
+// has the top ones in its scrollback; then the cursor at the start of the row
+// after the cursor's, where DOS would put its prompt.
 std::string page_left_behind(const virtual_pc::Machine& m, const StyleSequences& styles, const ScreenSequences& screen,
-                             int top_row, int shown_rows);
+                             int shown_rows);
 
 // The page's rows of 80 cells, down to the cursor's row or the last row with
 // something on it; each run of one style after its sequences, every line
 // ended with reset so what follows the page is in the terminal's own colours.
 std::string styled_page(const virtual_pc::Machine& m, const StyleSequences& sequences);
-
-// The page fitted to a terminal of shown_rows as qtv shows it: the window of
-// rows that holds the cursor, down to the last row with something on it,
-// each ended with reset and a newline, but for a last row that fills the
-// terminal, since its newline would scroll the window's first row away.
-std::string window_page(const virtual_pc::Machine& m, const StyleSequences& sequences, int shown_rows);
 
 }  // namespace terminal_display

@@ -313,9 +313,8 @@ TEST_F(QtvScreen, HelpAndVersionOnStandardOutput) {
     }
 }
 
-// show fits the page to the terminal as qtv does: in 80x25 every row, in
-// 80x24 the 24 rows of the window that holds the launcher's cursor (row 23),
-// the page's top row visible, nothing scrolled away; smaller is refused.
+// show leaves the page as qtv does: in 80x25 every row on the screen, in
+// 80x24 every row too, row 0 in the scrollback; smaller is refused.
 TEST_F(QtvScreen, ShowFitsThePageToTheTerminal) {
     std::string text;
     for (int row = 0; row < 25; ++row) text += "row " + std::to_string(row) + "\n";
@@ -341,10 +340,16 @@ TEST_F(QtvScreen, ShowFitsThePageToTheTerminal) {
             continue;
         }
         EXPECT_EQ(read_file("done"), "0\n") << read_file("errors");
+        int scrolled = 25 - rows;
         for (int row = 0; row < rows; ++row)
-            EXPECT_EQ(tmux_screen::row_text(shown, size_t(row)), "row " + std::to_string(row))
+            EXPECT_EQ(tmux_screen::row_text(shown, size_t(row)), "row " + std::to_string(row + scrolled))
                 << tmux("capture-pane -p");
         EXPECT_EQ(shown[0][0].background, 4) << "not blue";
+        tmux_screen::Grid history = tmux_screen::parse_capture(tmux("capture-pane -p -e -N -S - -E -1"));
+        if (scrolled) {
+            EXPECT_EQ(tmux_screen::row_text(history, 0), "row 0") << tmux("capture-pane -p -S -");
+            EXPECT_EQ(history[0][0].background, 4) << "not blue";
+        }
     }
 }
 

@@ -67,6 +67,8 @@ public:
         return wait_until([&] { return plain().find(text) != std::string::npos; });
     }
     std::string file(const std::string& name) const { return pty_run::read_text_file(dir_ + "/" + name); }
+    const std::string& path() const { return dir_; }
+    int run_here(const std::string& command) const { return std::system(("cd '" + dir_ + "' && " + command).c_str()); }
     bool exists(const std::string& name) const { return access((dir_ + "/" + name).c_str(), F_OK) == 0; }
     bool has(const std::string& name) {
         return wait_until([&] { return access((dir_ + "/" + name).c_str(), F_OK) == 0; });
@@ -146,6 +148,52 @@ TEST(TerminalEveryday, TheDemoInTerminalsOf80x24And80x25) {
             EXPECT_EQ(c.background, pc_blue);
         }
         EXPECT_EQ(shell.cursor_row(), 23 + 1 - top);
+    }
+}
+
+// A closing page with something on all 25 rows, left in a terminal of 24:
+// every row is in the terminal, row 0 in the scrollback, and qtv-screen show
+// leaves the same page in the same place.
+TEST(TerminalEveryday, AtEightyByTwentyFourRowZeroIsInTheScrollback) {
+    std::string text;
+    for (int row = 0; row < 25; ++row) text += "row " + std::to_string(row) + "\n";
+    struct Left {
+        Grid screen, history;
+        int cursor_row;
+    };
+    auto left_by = [&](bool by_qtv) -> Left {
+        ShellInTmux shell(80, 24);
+        EXPECT_TRUE(shell.ready()) << shell.plain();
+        pty_run::write_text_file(shell.path() + "/closing.txt", text);
+        EXPECT_EQ(shell.run_here("'" + qtv_screen + "' make closing.txt QTV.SCR --attr 1F"), 0);
+        shell.write_script("KLEP1", "true\n");
+        if (by_qtv) {
+            shell.type_line("'" + qtv + "'; echo \"rc=$?\" > rc");
+            EXPECT_TRUE(shell.shows(prompt)) << shell.plain();
+            shell.keys("x");
+        } else {
+            shell.type_line("'" + qtv_screen + "' show QTV.SCR; echo \"rc=$?\" > rc");
+        }
+        EXPECT_TRUE(shell.has("rc"));
+        EXPECT_EQ(shell.file("rc"), "rc=0\n");
+        // The prompt where DOS puts its own: the start of the row after the cursor's (23).
+        EXPECT_TRUE(wait_until([&] { return row_text(shell.screen(), 23).rfind(shell_prompt + "w 24", 0) == 0; }))
+            << shell.plain();
+        return {shell.screen(), parse_capture(shell.tmux("capture-pane -p -e -N -S - -E -1")), shell.cursor_row()};
+    };
+    Left qtv_left = left_by(true), show_left = left_by(false);
+    for (const Left* left : {&qtv_left, &show_left}) {
+        SCOPED_TRACE(left == &qtv_left ? "qtv" : "qtv-screen show");
+        ASSERT_GE(left->history.size(), 1u);
+        size_t last_history = left->history.size() - 1;
+        while (last_history > 0 && row_text(left->history, last_history).empty()) --last_history;
+        EXPECT_EQ(row_text(left->history, last_history), "row 0");
+        EXPECT_EQ(left->history[last_history][0].background, pc_blue);
+        for (size_t row = 0; row < 23; ++row) {
+            EXPECT_EQ(row_text(left->screen, row), "row " + std::to_string(row + 1));
+            EXPECT_EQ(left->screen[row][0].background, pc_blue);
+        }
+        EXPECT_EQ(left->cursor_row, 23);
     }
 }
 

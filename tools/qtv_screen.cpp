@@ -159,19 +159,23 @@ int show_screen(const std::vector<std::string>& args) {
     auto m = std::make_unique<virtual_pc::Machine>();
     for (unsigned at = 0; at < page_bytes; ++at) m->write(colour_text_segment, uint16_t(at), verdict.page.bytes[at]);
     terminal_display::StyleSequences sequences;
+    terminal_display::ScreenSequences screen;
     int error = 0;
-    if (setupterm(nullptr, STDOUT_FILENO, &error) == OK) sequences = terminal_display::style_sequences_from_terminfo();
+    if (setupterm(nullptr, STDOUT_FILENO, &error) == OK) {
+        sequences = terminal_display::style_sequences_from_terminfo();
+        screen = terminal_display::screen_sequences_from_terminfo();
+    }
     winsize size{};
     std::string out;
     if (isatty(STDOUT_FILENO) && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0) {
-        // Fitted as qtv fits it, so nothing scrolls away or wraps.
+        // Left as qtv leaves its last page, so nothing wraps and nothing is lost.
         if (size.ws_row < terminal_display::smallest_rows || size.ws_col < terminal_display::page_columns)
             return refuse("the terminal is " + std::to_string(size.ws_col) + " columns by " +
                           std::to_string(size.ws_row) + " lines; show needs " +
                           std::to_string(terminal_display::page_columns) + " by " +
                           std::to_string(terminal_display::smallest_rows) + " or more");
         m->video.cursor_row[0] = uint8_t(verdict.cursor_row);
-        out = terminal_display::window_page(*m, sequences, std::min<int>(size.ws_row, page_rows));
+        out = terminal_display::page_left_behind(*m, sequences, screen, size.ws_row);
     } else {
         m->video.cursor_row[0] = page_rows - 1;  // every row is kept
         out = terminal_display::styled_page(*m, sequences);
