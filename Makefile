@@ -90,28 +90,13 @@ web: deps $(BUILD)/build.ninja
 serve: web
 	@$(WEB_ENV) node web/serve.mjs $(BUILD)/web $(PORT)
 
-# Installs the missing packages as root, or names them for another user.
-define install_packages
-	@missing=""; for p in $(1); do \
-	  package=$${p%%:*}; probe=$${p#*:}; \
-	  if [ "$${probe#/}" != "$$probe" ]; then [ -e "$$probe" ] || missing="$$missing $$package"; \
-	  else command -v $$probe >/dev/null 2>&1 || missing="$$missing $$package"; fi; \
-	done; \
-	if [ -n "$$missing" ]; then \
-	  if [ "$$(id -u)" = 0 ]; then \
-	    apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y $$missing; \
-	  else \
-	    echo "Missing packages. Install them with:"; \
-	    echo "  sudo apt-get update && sudo apt-get install -y$$missing"; exit 1; \
-	  fi; \
-	fi
-endef
-
+# Installs the missing packages as root, or names them for another user
+# (tools/install_packages.sh).
 deps-run:
-	$(call install_packages,$(RUN_PACKAGES))
+	@tools/install_packages.sh $(RUN_PACKAGES)
 
 deps:
-	$(call install_packages,$(PACKAGES))
+	@tools/install_packages.sh $(PACKAGES)
 
 test: deps tests-configured host dos web sanitize fuzz-short
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
