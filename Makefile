@@ -17,7 +17,7 @@ TEST_PACKAGES := libgtest-dev:/usr/include/gtest/gtest.h \
             xvfb:Xvfb xterm:xterm rxvt-unicode:urxvt stterm:stterm xdotool:xdotool
 PACKAGES := $(RUN_PACKAGES) $(TEST_PACKAGES)
 
-.PHONY: all host dos run demo install web web-demo serve test tests-configured bench deps deps-run clean sanitize fuzz-build fuzz-short fuzz pictures
+.PHONY: all host dos run demo install web web-demo serve dist test tests-configured bench deps deps-run clean sanitize fuzz-build fuzz-short fuzz pictures
 
 all: host dos
 
@@ -90,6 +90,13 @@ web: deps $(BUILD)/build.ninja
 serve: web
 	@$(WEB_ENV) node web/serve.mjs $(BUILD)/web $(PORT)
 
+# The release's archives in build/dist (tools/dist.sh): the source tarball,
+# the DOS zip and the web page's zip, the same bytes on every build of one
+# commit (SOURCE_DATE_EPOCH, by default the commit's time).
+DIST := $(BUILD)/dist
+dist: dos web
+	@tools/dist.sh . $(BUILD) $(DIST)
+
 # Installs the missing packages as root, or names them for another user
 # (tools/install_packages.sh).
 deps-run:
@@ -105,8 +112,9 @@ test: deps tests-configured host dos web sanitize fuzz-short
 
 # The host tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer
 # (GoogleTest too, from the sources libgtest-dev ships, so the vptr check stays
-# on). Left out here: the DOSBox and web page tests, which run QTV.COM (no host
-# flag reaches it), and the checks that read objects (call cycles, core state).
+# on). Left out here: the DOSBox, web page and make dist tests, which take
+# QTV.COM (no host flag reaches it, and this build makes none), and the checks
+# that read objects (call cycles, core state).
 SANITIZE_BUILD := $(BUILD)/sanitize
 SANITIZE_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -O0
 
@@ -116,7 +124,7 @@ $(SANITIZE_BUILD)/build.ninja: CMakeLists.txt
 
 sanitize: deps $(SANITIZE_BUILD)/build.ninja
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target qtv_tests
-	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS) -E 'Dosbox|WebPage|cycles|core_state'
+	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS) -E 'Dosbox|WebPage|Dist|cycles|core_state'
 
 # libFuzzer (Debian's clang) on the item reader, the image load and a whole
 # launch, from the seeds in fuzz/corpus: a few seconds each in make test,

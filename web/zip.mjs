@@ -13,13 +13,20 @@ export function crc32(bytes) {
   return (c ^ 0xffffffff) >>> 0;
 }
 
-// DOS date and time of 1 January 1990, 00:00: the archive does not depend on
-// when it was made.
-const dosTime = 0;
-const dosDate = ((1990 - 1980) << 9) | (1 << 5) | 1;
+// The DOS date and time (UTC) of a moment in seconds since 1970, by default
+// 1 January 1990, 00:00: the archive does not depend on when it was made.
+function dosStamp(seconds) {
+  const t = new Date(seconds * 1000);
+  if (t.getUTCFullYear() < 1980 || t.getUTCFullYear() > 2107) throw new Error(`no DOS date for ${t.toISOString()}`);
+  return {
+    dosTime: (t.getUTCHours() << 11) | (t.getUTCMinutes() << 5) | (t.getUTCSeconds() >> 1),
+    dosDate: ((t.getUTCFullYear() - 1980) << 9) | ((t.getUTCMonth() + 1) << 5) | t.getUTCDate(),
+  };
+}
 
 // entries: [{ name, data: Uint8Array }]; returns the archive as a Buffer.
-export function makeZip(entries) {
+export function makeZip(entries, { seconds = Date.UTC(1990, 0, 1) / 1000 } = {}) {
+  const { dosTime, dosDate } = dosStamp(seconds);
   const locals = [];
   const centrals = [];
   let offset = 0;
