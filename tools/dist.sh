@@ -13,8 +13,12 @@ out=$3
 version=$(head -n 1 "$src/VERSION")
 here=$(dirname "$0")
 
+# A git checkout of its own, not a tarball unpacked inside another one.
+in_git=false
+top=$(git -C "$src" rev-parse --show-toplevel 2>/dev/null) && [ "$(cd "$top" && pwd -P)" = "$(cd "$src" && pwd -P)" ] &&
+  in_git=true
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-  SOURCE_DATE_EPOCH=$(git -C "$src" log -1 --format=%ct 2>/dev/null) || {
+  $in_git && SOURCE_DATE_EPOCH=$(git -C "$src" log -1 --format=%ct 2>/dev/null) || {
     echo "make dist: $src is no git checkout; set SOURCE_DATE_EPOCH to the sources' time" >&2
     exit 1
   }
@@ -28,7 +32,7 @@ work=$(mktemp -d "$out/.dist-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 # The sources: what git tracks, else every file but the build's.
-if git -C "$src" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+if $in_git; then
   git -C "$src" ls-files -z | (cd "$src" && xargs -0 -r sh -c 'for f; do [ -e "$f" ] && printf "%s\0" "$f"; done' sh)
 else
   (cd "$src" && find . \( -path ./build -o -name node_modules -o -name .git \) -prune -o \( -type f -o -type l \) -print0 |
