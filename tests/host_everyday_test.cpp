@@ -167,7 +167,7 @@ TEST(HostEveryday, AFailureScreenIsExplainedInOneLineOnStandardError) {
          "   A file necessary to run the program is missing."},
         {"a read-only QTV.DAT", "chmod 444 QTV.DAT", "", "qtv: QTV.DAT: access denied (DOS error 05h, code 13)\n",
          "   A file necessary to run the program is missing."},
-        // The words agree with the README's "Denied Access" for a link that leads nowhere.
+        // The words agree with doc/game-files.md's "Denied Access" for a link that leads nowhere.
         {"a dangling QTV.SCR link", "rm QTV.SCR && ln -s NONE.SCR QTV.SCR", "",
          "qtv: QTV.SCR: access denied (DOS error 05h, code 13)\n",
          "   A file necessary to run the program is missing."},
