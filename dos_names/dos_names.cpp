@@ -1,12 +1,13 @@
 // DOS names found among the entries of a Linux directory.
 #include "dos_names/dos_names.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "posix/descriptor.h"
 
 namespace dos_names {
 
@@ -68,13 +69,13 @@ Found find_entry(int directory, const std::string& wanted) {
         return found;
     }
     // A listing of its own, so that the caller's descriptor keeps its place.
-    int listing = ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* dir = listing < 0 ? nullptr : fdopendir(listing);
+    Descriptor listing(::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    DIR* dir = listing.valid() ? fdopendir(listing.get()) : nullptr;
     if (!dir) {
         found.error = errno;
-        if (listing >= 0) ::close(listing);
         return found;
     }
+    listing.release();  // the listing's own now
     std::vector<std::string> entries;
     std::string key = upper(wanted);
     while (dirent* e = readdir(dir))

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include "host/cell_style.h"
 #include "host/setting_names.h"
@@ -54,24 +55,21 @@ bool screenshot_from_environment(std::optional<Screenshot>& screenshot, std::str
     if (stat(directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return refuse("no directory " + directory);
     if (access(directory.c_str(), W_OK | X_OK) != 0) return refuse("the directory " + directory + " cannot be written");
     // The picture goes into this directory, whatever its name leads to by then.
-    int held = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (held < 0) return refuse("no directory " + directory);
-    std::string held_path = resolved("/proc/self/fd/" + std::to_string(held));
+    Descriptor held(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!held.valid()) return refuse("no directory " + directory);
+    std::string held_path = resolved("/proc/self/fd/" + std::to_string(held.get()));
     bool in_game_directory = inside(held_path.empty() ? resolved(directory) : held_path, resolved("."));
     const char* in_its_place = nullptr;
-    if (fstatat(held, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (fstatat(held.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISLNK(st.st_mode)) in_its_place = "a symbolic link is in its place";
         else if (!S_ISREG(st.st_mode)) in_its_place = "something other than a file is in its place";
         else if (in_game_directory)
             in_its_place = "a file of that name is in the game directory, and may be the game's";
     }
-    if (in_its_place) {
-        close(held);
-        return refuse(in_its_place);
-    }
+    if (in_its_place) return refuse(in_its_place);
     screenshot.emplace();
     screenshot->path = path;
-    screenshot->directory = held;
+    screenshot->directory = std::move(held);
     screenshot->replace = in_game_directory ? screen_file::Replace::never : screen_file::Replace::allowed;
     if (!screen_file::load_vga_font(screenshot->font, message)) return refuse(message);
     return true;
@@ -97,7 +95,7 @@ bool write_screenshot(const Screenshot& screenshot, const virtual_pc::Machine& m
             look.underline = style.underline;
         }
     if (screen_file::write_png(screenshot.path, screen_file::render_page(page, looks, screenshot.font),
-                               screenshot.replace, message, screenshot.directory))
+                               screenshot.replace, message, screenshot.directory.get()))
         return true;
     message = std::string(screenshot_setting) + ": " + message;
     return false;

@@ -4,12 +4,13 @@
 #include <string>
 
 #include "platform/virtual/machine.h"
+#include "posix/descriptor.h"
 #include "screen/console_font.h"
 #include "screen/whole_file.h"
 
 struct Screenshot {
     std::string path;
-    int directory = -1;  // path's directory, held open from its check to the write
+    Descriptor directory;  // path's directory, held open from its check to the write
     screen_file::Replace replace = screen_file::Replace::never;
     screen_file::VgaFont font;
 };

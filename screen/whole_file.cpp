@@ -15,6 +15,7 @@
 #include <png.h>
 
 #include "files/image_load.h"
+#include "posix/descriptor.h"
 
 namespace screen_file {
 
@@ -59,19 +60,17 @@ bool begins_as_ours(int fd) {
 // write leaves. Each writer keeps its own locked until it is renamed or
 // removed.
 void remove_leftovers(int directory) {
-    int dir_fd = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir_fd < 0) return;
-    DIR* dir = fdopendir(dir_fd);
-    if (!dir) {
-        close(dir_fd);
-        return;
-    }
+    Descriptor listing(openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    DIR* dir = listing.valid() ? fdopendir(listing.get()) : nullptr;
+    if (!dir) return;
+    int dir_fd = listing.release();  // the listing's own now
     time_t now = time(nullptr);
     while (dirent* e = readdir(dir)) {
         std::string name = e->d_name;
         if (name.size() != sizeof temporary_prefix - 1 + temporary_suffix || name.rfind(temporary_prefix, 0) != 0)
             continue;
-        int fd = openat(dir_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        Descriptor file(openat(dir_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        int fd = file.get();
         if (fd < 0) continue;
         struct stat held, named;
         if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == geteuid() &&
@@ -79,7 +78,6 @@ void remove_leftovers(int directory) {
             fstatat(dir_fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == held.st_ino &&
             named.st_dev == held.st_dev)
             unlinkat(dir_fd, name.c_str(), 0);
-        close(fd);
     }
     closedir(dir);
 }
@@ -102,7 +100,9 @@ int make_temporary(int directory, std::string& name) {
 
 bool write_whole_file(const std::string& path, const std::vector<uint8_t>& bytes, Replace replace, std::string& message,
                       int directory) {
-    int held = directory >= 0 ? directory : open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // The caller's directory, else one opened here and closed on the way out.
+    Descriptor opened(directory >= 0 ? -1 : open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    int held = directory >= 0 ? directory : opened.get();
     if (held < 0) {
         message = "cannot write " + path + ": " + std::strerror(errno);
         return false;
@@ -112,7 +112,6 @@ bool write_whole_file(const std::string& path, const std::vector<uint8_t>& bytes
     int fd = make_temporary(held, temporary);
     if (fd < 0) {
         message = "cannot write " + path + ": " + std::strerror(errno);
-        if (held != directory) close(held);
         return false;
     }
     flock(fd, LOCK_EX);  // ours while it is written, never another run's leftover
@@ -135,7 +134,6 @@ bool write_whole_file(const std::string& path, const std::vector<uint8_t>& bytes
         unlinkat(held, temporary.c_str(), 0);
         message = "cannot write " + path + ": " + std::strerror(error);
     }
-    if (held != directory) close(held);
     return ok;
 }
 

@@ -19,12 +19,11 @@ namespace virtual_pc {
 DosFileSystem::~DosFileSystem() {
     for (auto& f : handles)
         if (f.descriptor >= 0) ::close(f.descriptor);
-    if (directory_ >= 0) ::close(directory_);
 }
 
 int DosFileSystem::directory() {
-    if (directory_ < 0) directory_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    return directory_;
+    if (!directory_.valid()) directory_.reset(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return directory_.get();
 }
 
 DosFileSystem::OpenFile* DosFileSystem::file(uint16_t handle) {
@@ -92,9 +91,9 @@ int open_beneath(DosFileSystem& files, const std::string& name, int flags) {
         long fd = syscall(SYS_openat2, directory, name.c_str(), &how, sizeof how);
         if (fd >= 0 || errno != ENOSYS) return int(fd);
     }
-    int fd = ::openat(directory, name.c_str(), flags | O_CLOEXEC);
-    if (fd < 0 || beneath(fd, directory)) return fd;
-    ::close(fd);
+    Descriptor fd(::openat(directory, name.c_str(), flags | O_CLOEXEC));
+    if (!fd.valid() || beneath(fd.get(), directory)) return fd.release();
+    fd.reset();
     errno = EXDEV;
     return -1;
 }
@@ -132,16 +131,16 @@ std::string entry_linked(int directory, const std::string& link, const struct st
 
 int open_entry(DosFileSystem& files, const std::string& name, int flags, bool anywhere) {
     flags |= O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    int fd = anywhere ? ::openat(files.directory(), name.c_str(), flags) : open_beneath(files, name, flags);
-    if (fd < 0) return -1;
+    Descriptor fd(anywhere ? ::openat(files.directory(), name.c_str(), flags) : open_beneath(files, name, flags));
+    if (!fd.valid()) return -1;
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+    if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        fd.reset();
         errno = EACCES;
         return -1;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
+    ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+    return fd.release();
 }
 
 HostName resolve_dos_name(DosFileSystem& files, const char* name) {
@@ -170,28 +169,27 @@ HostName resolve_dos_name(DosFileSystem& files, const char* name) {
     struct stat st;
     if (fstatat(directory, r.host_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return r;
     r.in_directory = true;
-    int target = ::openat(directory, r.host_name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    Descriptor target(::openat(directory, r.host_name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (S_ISLNK(st.st_mode)) {
         r.link = true;
-        if (target >= 0) ::close(target);
-        target = open_beneath(files, r.host_name, O_PATH);
-        if (target < 0) {
+        target.reset();  // before the next open, which may need its place
+        target.reset(open_beneath(files, r.host_name, O_PATH));
+        if (!target.valid()) {
             // Dangling, or leading out: what it leads to may only be read.
             r.outside = true;
             r.in_directory = false;
             if (fstatat(directory, r.host_name.c_str(), &st, 0) != 0) return r;
         } else {
-            fstat(target, &st);
+            fstat(target.get(), &st);
             r.file = entry_linked(directory, r.host_name, st);
             r.in_directory = !r.file.empty();
         }
     }
     // No descriptor left to look at the file with: said so, not "read-only".
-    if (target < 0 && (errno == EMFILE || errno == ENFILE)) r.dos_error = dos_error_too_many_open_files;
+    if (!target.valid() && (errno == EMFILE || errno == ENFILE)) r.dos_error = dos_error_too_many_open_files;
     r.exists = true;
     r.not_a_file = !S_ISREG(st.st_mode);
-    r.read_only = r.outside || target < 0 || !writable(target, st);
-    if (target >= 0) ::close(target);
+    r.read_only = r.outside || !target.valid() || !writable(target.get(), st);
     return r;
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/dos_errors.h"
 #include "platform/virtual/file_account.h"
+#include "posix/descriptor.h"
 
 namespace virtual_pc {
 
@@ -52,7 +53,7 @@ struct DosFileSystem {
     bool resolve_beneath = true;
 
 private:
-    int directory_ = -1;
+    Descriptor directory_;
 };
 
 // A DOS name resolved in the game directory. A symbolic link is followed to

@@ -11,9 +11,11 @@
 #include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "platform/virtual/dos_service.h"
+#include "posix/descriptor.h"
 
 using namespace virtual_pc;
 
@@ -82,21 +84,19 @@ constexpr uint16_t attribute_directory = 0x10;
 constexpr uint8_t create_new_function = 0x5B;
 constexpr uint8_t dos_create_new_version = 3;
 
-DosResult add_descriptor(Machine& m, int fd, uint8_t access, const HostName& target, const char* name) {
-    uint16_t handle = m.files.add_handle(fd, access, target.file, target.in_directory);
-    if (handle == 0) {
-        ::close(fd);
-        return refused(dos_error_too_many_open_files);
-    }
+DosResult add_descriptor(Machine& m, Descriptor fd, uint8_t access, const HostName& target, const char* name) {
+    uint16_t handle = m.files.add_handle(fd.get(), access, target.file, target.in_directory);
+    if (handle == 0) return refused(dos_error_too_many_open_files);
+    fd.release();  // the handle's now
     m.files.file(handle)->dos_name = name;
     return done(handle);
 }
 
 // Opens the file the name leads to; through a link that leads out, only to read it.
 DosResult open_descriptor(Machine& m, const HostName& target, int flags, uint8_t access, const char* name) {
-    int fd = open_entry(m.files, target.host_name, flags, target.outside && access == dos_access_read);
-    if (fd < 0) return refused(dos_error_of(errno));
-    return add_descriptor(m, fd, access, target, name);
+    Descriptor fd(open_entry(m.files, target.host_name, flags, target.outside && access == dos_access_read));
+    if (!fd.valid()) return refused(dos_error_of(errno));
+    return add_descriptor(m, std::move(fd), access, target, name);
 }
 
 // Whether the descriptor is the file the entry leads to now.
@@ -126,30 +126,20 @@ DosResult open_excluding_writers(Machine& m, const char* name, int flags, uint8_
     for (;;) {
         HostName target = resolve_dos_name(m.files, name);
         if (uint16_t e = refusal_of(target, access)) return refused(e);
-        int fd = open_entry(m.files, target.host_name, flags, target.outside && access == dos_access_read);
-        if (fd < 0) return refused(dos_error_of(errno));
-        while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            if (errno != EWOULDBLOCK && errno != EINTR) {
-                ::close(fd);
-                return refused(dos_error_of(errno));
-            }
+        Descriptor fd(open_entry(m.files, target.host_name, flags, target.outside && access == dos_access_read));
+        if (!fd.valid()) return refused(dos_error_of(errno));
+        while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK && errno != EINTR) return refused(dos_error_of(errno));
             if (m.break_requested) {
-                ::close(fd);
+                fd.reset();  // the break never returns here
                 dos_break(m);
             }
-            if (std::chrono::steady_clock::now() >= deadline) {
-                ::close(fd);
-                return refused(dos_error_sharing_violation);
-            }
+            if (std::chrono::steady_clock::now() >= deadline) return refused(dos_error_sharing_violation);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         HostName fresh = resolve_dos_name(m.files, name);
-        if (uint16_t e = refusal_of(fresh, access)) {
-            ::close(fd);
-            return refused(e);
-        }
-        if (same_file(m, fd, fresh.host_name)) return add_descriptor(m, fd, access, fresh, name);
-        ::close(fd);
+        if (uint16_t e = refusal_of(fresh, access)) return refused(e);
+        if (same_file(m, fd.get(), fresh.host_name)) return add_descriptor(m, std::move(fd), access, fresh, name);
     }
 }
 
@@ -209,17 +199,13 @@ DosResult create_file(Machine& m, const char* name, uint16_t attributes) {
     if (target.link && !target.exists) return refused(dos_error_access_denied);
     if (target.exists && (target.not_a_file || target.read_only)) return refused(dos_error_access_denied);
     // An existing file is cut once it is held, never by a name that may lead elsewhere by then.
-    int fd = target.exists ? open_entry(m.files, target.host_name, O_RDWR)
-                           : ::openat(m.files.directory(), target.host_name.c_str(),
-                                      O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0 || (target.exists && ::ftruncate(fd, 0) != 0)) {
-        int error = errno;
-        if (fd >= 0) ::close(fd);
-        return refused(dos_error_of(error));
-    }
+    Descriptor fd(target.exists ? open_entry(m.files, target.host_name, O_RDWR)
+                                : ::openat(m.files.directory(), target.host_name.c_str(),
+                                           O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!fd.valid() || (target.exists && ::ftruncate(fd.get(), 0) != 0)) return refused(dos_error_of(errno));
     // A new read-only file is still written through the handle that made it.
-    if (attributes & attribute_read_only) ::fchmod(fd, 0444);
-    return add_descriptor(m, fd, dos_access_read_write, target, name);
+    if (attributes & attribute_read_only) ::fchmod(fd.get(), 0444);
+    return add_descriptor(m, std::move(fd), dos_access_read_write, target, name);
 }
 
 DosResult create_new_file(Machine& m, const char* name, uint16_t attributes, uint16_t replacing) {
@@ -240,23 +226,25 @@ DosResult create_new_file(Machine& m, const char* name, uint16_t attributes, uin
         if (fstat(f->descriptor, &old) != 0 || !S_ISREG(old.st_mode) || old.st_nlink != 1 || !f->in_directory)
             return refused(dos_error_access_denied);
     }
-    int fd = ::openat(m.files.directory(), target.host_name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                      replacing ? 0600 : 0666);
-    if (fd < 0) return refused(dos_error_of(errno));
+    Descriptor fd(::openat(m.files.directory(), target.host_name.c_str(),
+                           O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, replacing ? 0600 : 0666));
+    if (!fd.valid()) return refused(dos_error_of(errno));
     if (replacing) {
         struct stat made;
-        bool kept =
-            fstat(fd, &made) == 0 &&
-            ((made.st_uid == old.st_uid && made.st_gid == old.st_gid) || ::fchown(fd, old.st_uid, old.st_gid) == 0) &&
-            copy_attributes(m.files.file(replacing)->descriptor, fd) && ::fchmod(fd, old.st_mode & 0777) == 0;
+        int made_fd = fd.get();
+        bool kept = fstat(made_fd, &made) == 0 &&
+                    ((made.st_uid == old.st_uid && made.st_gid == old.st_gid) ||
+                     ::fchown(made_fd, old.st_uid, old.st_gid) == 0) &&
+                    copy_attributes(m.files.file(replacing)->descriptor, made_fd) &&
+                    ::fchmod(made_fd, old.st_mode & 0777) == 0;
         if (!kept) {
-            ::close(fd);
+            fd.reset();
             ::unlinkat(m.files.directory(), target.host_name.c_str(), 0);
             return refused(dos_error_access_denied);
         }
     }
     target.file = target.host_name;
-    DosResult r = add_descriptor(m, fd, dos_access_read_write, target, name);
+    DosResult r = add_descriptor(m, std::move(fd), dos_access_read_write, target, name);
     if (!r.carry && replacing) m.files.file(r.ax)->mode_at_close = old.st_mode & 07777;
     return r;
 }
