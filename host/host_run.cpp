@@ -5,11 +5,11 @@
 #include <climits>
 #include <cstdio>
 #include <memory>
-#include <poll.h>
 #include <unistd.h>
 
 #include "host/break_signals.h"
 #include "host/failure_report.h"
+#include "host/input_wait.h"
 #include "host/raw_keys.h"
 #include "host/run_launcher.h"
 #include "host/setting_names.h"
@@ -52,24 +52,16 @@ namespace {
 // time, so a slow writer is waited for and the end of input is a break. A break
 // signal ends the wait.
 void read_keys_from_input(Machine& m) {
-    while (!m.input_ended && !m.break_requested) {
-        int wake = break_signals::wake_fd();
-        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake, POLLIN, 0}};
-        int ready = poll(fds, wake >= 0 ? 2 : 1, -1);
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready > 0 && (fds[1].revents & POLLIN)) break_signals::drain();
-        if (ready > 0 && !(fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) continue;
+    take_keys_from_input(m, true, [&m] {
         // One key: the rest of the input is the game's, as the PC's keyboard buffer keeps it.
         unsigned char key = 0;
-        ssize_t n = ready < 0 ? -1 : read(STDIN_FILENO, &key, 1);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            m.input_ended = true;
-            return;
+        ssize_t n;
+        while ((n = read(STDIN_FILENO, &key, 1)) < 0 && errno == EINTR) {
         }
+        if (n <= 0) return false;
         m.keys.push_back(key);
-        return;
-    }
+        return true;
+    });
 }
 
 void report_dropped_environment(const std::vector<std::string>& dropped) {

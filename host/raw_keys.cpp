@@ -1,11 +1,10 @@
 // Raw keys from a terminal whose output is redirected: modes, reading, the break key.
 #include "host/raw_keys.h"
 
-#include <cerrno>
-#include <poll.h>
 #include <unistd.h>
 
 #include "host/break_signals.h"
+#include "host/input_wait.h"
 #include "host/key_reader.h"
 
 using terminal_keys::Typed;
@@ -55,24 +54,16 @@ void RawKeys::take(const std::vector<Typed>& typed) {
     }
 }
 
-void RawKeys::read_keys() {
+bool RawKeys::read_keys() {
     std::vector<Typed> typed;
     bool more = terminal_keys::read_typed(STDIN_FILENO, decoder_, typed);
     take(typed);
-    if (!more) m_.input_ended = true;
+    return more;
 }
 
 void RawKeys::refill_keys(bool wait) {
-    do {
-        take_stop();
-        int wake = break_signals::wake_fd();
-        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake, POLLIN, 0}};
-        int ready = poll(fds, wake >= 0 ? 2 : 1, wait ? -1 : 0);
-        if (ready < 0 && errno != EINTR) m_.input_ended = true;
-        if (ready > 0 && (fds[1].revents & POLLIN)) break_signals::drain();
-        if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) read_keys();
-        if (ready > 0 && (fds[0].revents & POLLNVAL)) m_.input_ended = true;
-    } while (wait && m_.keys.empty() && !m_.break_requested && !m_.input_ended);
+    take_keys_from_input(
+        m_, wait, [this] { return read_keys(); }, [this] { take_stop(); });
 }
 
 void RawKeys::child_hook(bool child_running) {

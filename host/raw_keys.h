@@ -30,7 +30,7 @@ private:
     void take_stop();
     // whole_job: the suspend key, which stops the job as the terminal would; else a SIGTSTP that came.
     void stop_here(bool whole_job);
-    void read_keys();
+    bool read_keys();  // false at the end of input
     void take(const std::vector<terminal_keys::Typed>& typed);
 
     virtual_pc::Machine& m_;

@@ -3,21 +3,18 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <langinfo.h>
 #include <ncursesw/curses.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include "host/break_signals.h"
 #include "host/cell_style.h"
-#include "host/host_run.h"
+#include "host/input_wait.h"
 #include "host/key_decoder.h"
 #include "host/key_reader.h"
 #include "host/run_launcher.h"
@@ -43,7 +40,6 @@ namespace {
 using namespace terminal_display;
 
 using terminal_keys::Typed;
-constexpr int no_timeout = -1;
 constexpr int cursor_invisible = 0, cursor_normal = 1;
 constexpr int base_colours = 8;
 constexpr short first_pair = 1;
@@ -94,7 +90,7 @@ private:
     void keep_enter_a_newline();
     std::string hand_back_;
     void show_title(bool shown);
-    void read_available_keys();
+    bool read_available_keys();  // false at the end of input
     bool take(const Typed& typed);
     attr_t attributes_of(const CellStyle& style, short& pair) const;
 
@@ -312,11 +308,12 @@ bool TerminalSession::FrontEnd::take(const Typed& typed) {
 
 // The bytes as typed, not curses' keys, so they mean what they mean with
 // the page going to a file (keypad mode is left off for the same reason).
-void TerminalSession::FrontEnd::read_available_keys() {
+bool TerminalSession::FrontEnd::read_available_keys() {
     std::vector<Typed> typed;
-    if (!terminal_keys::read_typed(STDIN_FILENO, decoder_, typed)) m_.input_ended = true;
+    bool more = terminal_keys::read_typed(STDIN_FILENO, decoder_, typed);
     for (const Typed& t : typed)
-        if (!take(t)) return;
+        if (!take(t)) break;
+    return more;
 }
 
 void TerminalSession::FrontEnd::refill_keys(bool wait) {
@@ -324,27 +321,13 @@ void TerminalSession::FrontEnd::refill_keys(bool wait) {
         m_.input_ended = true;
         return;
     }
-    take_stop();
-    take_resize();
-    draw(false);
-    read_available_keys();
-    while (wait && m_.keys.empty() && !m_.break_requested && !m_.input_ended) {
-        take_stop();
-        take_resize();
-        draw(false);
-        int wake = break_signals::wake_fd();
-        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake, POLLIN, 0}};
-        int ready = poll(fds, wake >= 0 ? 2 : 1, no_timeout);
-        if (ready < 0) {
-            if (errno == EINTR) continue;
-            m_.input_ended = true;
-            break;
-        }
-        if (fds[1].revents & POLLIN) break_signals::drain();
-        if (fds[0].revents & POLLIN) read_available_keys();
-        // A hung-up terminal gives no more keys: the end of input, a break.
-        if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) m_.input_ended = true;
-    }
+    take_keys_from_input(
+        m_, wait, [this] { return read_available_keys(); },
+        [this] {
+            take_stop();
+            take_resize();
+            draw(false);
+        });
     take_resize();
 }
 
