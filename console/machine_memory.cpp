@@ -5,10 +5,6 @@
 
 uint16_t peek_byte(uint16_t segment, uint16_t offset) { return memory_read_byte(segment, offset); }
 
-void poke_byte(uint16_t segment, uint16_t offset, uint16_t value) {
-    memory_write_byte(segment, offset, static_cast<uint8_t>(value));
-}
-
 uint16_t peek_word(uint16_t segment, uint16_t offset) { return memory_read_word(segment, offset); }
 
 void poke_word(uint16_t segment, uint16_t offset, uint16_t value) { memory_write_word(segment, offset, value); }

@@ -77,7 +77,7 @@ TEST_F(TextOperations, PollKeyGivesNothingOneCharacterOrAnExtendedPair) {
 
 TEST_F(TextOperations, ShiftStateLowByteIsTheBiosByteWhateverTheHighByte) {
     pc.m.shift_state_high = 0x9C;
-    poke_byte(0x40, 0x17, 0x20);
+    pc.m.write(0x40, 0x17, 0x20);
     EXPECT_EQ(read_shift_state() & 0xFF, 0x20);
 }
 
@@ -85,8 +85,8 @@ TEST_F(TextOperations, MemoryAccessIsByteZeroExtendedAndWordsLittleEndian) {
     poke_word(0x2000, 0x0010, 0x1234);
     EXPECT_EQ(peek_byte(0x2000, 0x0010), 0x34);
     EXPECT_EQ(peek_byte(0x2001, 0x0001), 0x12);  // the same byte through another segment
-    poke_byte(0x2000, 0x0020, 0x1FF);            // the low byte only
-    EXPECT_EQ(peek_word(0x2000, 0x0020), 0x00FF);
+    pc.m.write(0x2000, 0x0020, 0xFF);
+    EXPECT_EQ(peek_byte(0x2000, 0x0020), 0x00FF);  // zero-extended
     EXPECT_EQ(peek_byte(0xF000, 0xFFFE), 0xFC);
 }
 
