@@ -1,4 +1,4 @@
-// How a text cell of the virtual PC looks in a terminal: colours and cursor shape.
+// How a text cell of the virtual PC looks in a terminal: its colours.
 #include "host/cell_style.h"
 
 #include "platform/pc_addresses.h"
@@ -19,9 +19,6 @@ constexpr uint8_t monochrome_reverse_background = 0x07;
 constexpr int black = 0;
 constexpr int light_grey = 7;
 constexpr int bright_white = 15;
-
-constexpr uint8_t cursor_off_bit = 0x20;
-constexpr uint8_t scan_line_mask = 0x1F;
 
 }  // namespace
 
@@ -59,11 +56,6 @@ CellStyle monochrome_cell_style(uint8_t attribute) {
 
 CellStyle cell_style(uint8_t video_mode, uint8_t attribute) {
     return video_mode == mono_text_mode ? monochrome_cell_style(attribute) : colour_cell_style(attribute);
-}
-
-bool cursor_shape_visible(uint8_t start, uint8_t end) {
-    if (start & cursor_off_bit) return false;
-    return (start & scan_line_mask) <= (end & scan_line_mask);
 }
 
 }  // namespace terminal_display

@@ -23,8 +23,4 @@ CellStyle colour_cell_style(uint8_t attribute);
 CellStyle monochrome_cell_style(uint8_t attribute);
 CellStyle cell_style(uint8_t video_mode, uint8_t attribute);
 
-// The cursor shape as the CRT controller draws it: start bit 5, or a start
-// line below the end line, turns it off.
-bool cursor_shape_visible(uint8_t start, uint8_t end);
-
 }  // namespace terminal_display

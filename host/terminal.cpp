@@ -241,7 +241,7 @@ void TerminalSession::FrontEnd::draw(bool everything) {
     drawn_top_ = top_row_;
 
     int shown_row = row - top_row_;
-    bool visible = cursor_shape_visible(m_.video.cursor_start, m_.video.cursor_end) && row < page_rows &&
+    bool visible = virtual_pc::cursor_shape_visible(m_.video.cursor_start, m_.video.cursor_end) && row < page_rows &&
                    column < page_columns && shown_row >= 0 && shown_row < LINES && column < COLS;
     int cursor = visible ? row * page_columns + column : cursor_hidden;
     if (cursor != drawn_cursor_) {

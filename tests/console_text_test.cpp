@@ -264,12 +264,12 @@ TEST(Cursor, HidingAndShowingBringsBackTheShapeOfTheLastModeSet) {
     show_cursor(0);
     EXPECT_EQ(c.m().video.cursor_start, 0x0F);
     EXPECT_EQ(c.m().video.cursor_end, 0x00);
-    EXPECT_FALSE(virtual_pc::cursor_visible(c.m()));
+    EXPECT_FALSE(virtual_pc::cursor_shape_visible(c.m().video.cursor_start, c.m().video.cursor_end));
     bios_set_cursor_shape(0, 13);  // as a game might
     show_cursor(1);
     EXPECT_EQ(c.m().video.cursor_start, 6);
     EXPECT_EQ(c.m().video.cursor_end, 7);
-    EXPECT_TRUE(virtual_pc::cursor_visible(c.m()));
+    EXPECT_TRUE(virtual_pc::cursor_shape_visible(c.m().video.cursor_start, c.m().video.cursor_end));
     EXPECT_EQ(c.state().cursor_shown, 1);
 }
 
@@ -301,7 +301,7 @@ TEST(Output, TextGoesAtTheCursorInTheCurrentAttributeWithNoLineEnd) {
     move_cursor(4, 10);
     set_foreground(14);
     print("Hi!");
-    EXPECT_EQ(c.m().row_text(4).substr(10, 3), "Hi!");
+    EXPECT_EQ(row_text(c.m(), 4).substr(10, 3), "Hi!");
     EXPECT_EQ(c.m().cell_attribute(4, 12), 0x0E);
     EXPECT_EQ(c.m().cell_attribute(4, 13), 0x07);
     EXPECT_EQ(c.row(), 4);
@@ -362,11 +362,11 @@ TEST(Output, ACharacterAtRow24Column79ScrollsWithTheNewLineInTheCurrentAttribute
     set_foreground(14);
     set_background(1);
     print("Z");
-    EXPECT_EQ(c.m().row_text(0), std::string(80, 'b'));
-    EXPECT_EQ(c.m().row_text(22), std::string(80, 'x'));
-    EXPECT_EQ(c.m().row_text(23), std::string(79, 'y') + "Z");
+    EXPECT_EQ(row_text(c.m(), 0), std::string(80, 'b'));
+    EXPECT_EQ(row_text(c.m(), 22), std::string(80, 'x'));
+    EXPECT_EQ(row_text(c.m(), 23), std::string(79, 'y') + "Z");
     EXPECT_EQ(c.m().cell_attribute(23, 79), 0x1E);
-    EXPECT_EQ(c.m().row_text(24), std::string(80, ' '));
+    EXPECT_EQ(row_text(c.m(), 24), std::string(80, ' '));
     for (int col = 0; col < 80; ++col) EXPECT_EQ(c.m().cell_attribute(24, col), 0x1E) << col;
     EXPECT_EQ(c.row(), 24);
     EXPECT_EQ(c.column(), 0);
@@ -378,9 +378,9 @@ TEST(Output, NewLineOnRow24LosesRowZero) {
     move_cursor(24, 12);
     set_background(2);
     new_line();
-    EXPECT_EQ(c.m().row_text(0), std::string(80, 'b'));
-    EXPECT_EQ(c.m().row_text(23), std::string(80, 'y'));
-    EXPECT_EQ(c.m().row_text(24), std::string(80, ' '));
+    EXPECT_EQ(row_text(c.m(), 0), std::string(80, 'b'));
+    EXPECT_EQ(row_text(c.m(), 23), std::string(80, 'y'));
+    EXPECT_EQ(row_text(c.m(), 24), std::string(80, ' '));
     EXPECT_EQ(c.m().cell_attribute(24, 0), 0x27);
     EXPECT_EQ(c.row(), 24);
     EXPECT_EQ(c.column(), 0);
@@ -536,7 +536,7 @@ TEST(DirectOutput, IsNotTakenInColourTextAfterTheModeSet) {
     c.m().test.record_calls = true;
     print("abc");
     EXPECT_EQ(c.m().test.count(Call::write_character), 3u);
-    EXPECT_EQ(c.m().row_text(0).substr(0, 3), "abc");
+    EXPECT_EQ(row_text(c.m(), 0).substr(0, 3), "abc");
 }
 
 // ---- whole runs ----
@@ -549,7 +549,7 @@ TEST(WholeRun, OnACgaTheRefusedScreenIsInColourTextOnAClearedPage) {
     EXPECT_EQ(pc.m.video.mode, 3);
     EXPECT_FALSE(file_exists("QTV.DAT"));
     for (int row : {0, 5, 12, 24}) {
-        EXPECT_EQ(pc.m.row_text(row), std::string(80, ' ')) << row;
+        EXPECT_EQ(row_text(pc.m, row), std::string(80, ' ')) << row;
         EXPECT_EQ(pc.m.cell_attribute(row, 40), 0x07) << row;
     }
 }

@@ -82,7 +82,8 @@ TEST(TerminalStyle, CursorShapeVisibility) {
         {0x20, 0x07, false}, {0x26, 0x07, false}, {0x08, 0x07, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(cursor_shape_visible(c.start, c.end), c.visible) << std::hex << int(c.start) << " " << int(c.end);
+        EXPECT_EQ(virtual_pc::cursor_shape_visible(c.start, c.end), c.visible)
+            << std::hex << int(c.start) << " " << int(c.end);
 }
 
 TEST(TerminalStyle, EveryCharacterIsOneColumnWide) {

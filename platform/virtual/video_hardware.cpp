@@ -325,10 +325,9 @@ uint16_t visible_text_segment(const Machine& m) {
     return m.video.mode == mono_text_mode ? mono_text_segment : colour_text_segment;
 }
 
-bool cursor_visible(const Machine& m) {
-    const uint8_t disable = 0x20, lines = 0x1F;
-    const VideoHardware& v = m.video;
-    return !(v.cursor_start & disable) && (v.cursor_start & lines) <= (v.cursor_end & lines);
+bool cursor_shape_visible(uint8_t start, uint8_t end) {
+    const uint8_t cursor_off_bit = 0x20, scan_line_mask = 0x1F;
+    return !(start & cursor_off_bit) && (start & scan_line_mask) <= (end & scan_line_mask);
 }
 
 }  // namespace virtual_pc

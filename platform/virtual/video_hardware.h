@@ -104,7 +104,8 @@ void video_fill_text_window(Machine& m, uint16_t segment, uint16_t cell);
 uint16_t visible_text_segment(const Machine& m);
 // The BIOS mode set: picks the adapter the mode belongs to.
 void video_select_mode(Machine& m, uint8_t mode);
-// Whether the hardware cursor shows with the shape last set.
-bool cursor_visible(const Machine& m);
+// The cursor shape as the CRT controller draws it: start bit 5, or a start
+// line below the end line, turns it off.
+bool cursor_shape_visible(uint8_t start, uint8_t end);
 
 }  // namespace virtual_pc
