@@ -58,7 +58,7 @@ public:
 
 protected:
     bool ended_on_missing_file_screen() const {
-        return pc.m.row_text(1).rfind("   A file necessary to run the program is missing.", 0) == 0;
+        return row_text(pc.m, 1).rfind("   A file necessary to run the program is missing.", 0) == 0;
     }
     TemporaryDirectory directory;
     VirtualPc pc;

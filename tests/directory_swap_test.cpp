@@ -88,7 +88,7 @@ SwapOutcome swap_during_a_run(const SwapCase& c, bool beneath) {
                             read_file(other / "SUB" / "REAL.DAT") != victim ||
                             std::distance(fs::directory_iterator(other), {}) != 2;
         o.finished = pc.m.cell_character(0, 0) == '!';
-        EXPECT_EQ(o.finished, c.finishes) << pc.m.row_text(1);
+        EXPECT_EQ(o.finished, c.finishes) << row_text(pc.m, 1);
     }
     // The game directory itself got the rewrite, where it still leads.
     fs::path held = c.swap == Swap::game_directory ? base / "GAME.OLD" : game;
@@ -159,7 +159,7 @@ TEST_F(LockWait, TakesTheVerdictOfTheFreshResolutionOnceTheFileIsFree) {
     // Made read-only while the launcher waited: as DOS refuses a read-only file, so does the open.
     hold_at_the_rewrite(200, [] { chmod("QTV.DAT", 0444); });
     EXPECT_EQ(pc.run(), 0);
-    EXPECT_EQ(pc.m.row_text(1).substr(0, 50), "   A file necessary to run the program is missing.");
+    EXPECT_EQ(row_text(pc.m, 1).substr(0, 50), "   A file necessary to run the program is missing.");
     EXPECT_EQ(read_file("QTV.DAT"), original);
     EXPECT_TRUE(pc.children.empty());
 }

@@ -91,11 +91,11 @@ TEST_F(ErrorTrap, AnInvalidAccessCodeRecordsNothingAndForgetsTheFile) {
 }
 
 TEST_F(ErrorTrap, CheckErrorWithNothingPendingChangesNothing) {
-    std::string row = m().row_text(0);
+    std::string row = row_text(m(), 0);
     size_t calls = m().test.calls().size();
     check_error();
     EXPECT_EQ(m().test.calls().size(), calls);
-    EXPECT_EQ(m().row_text(0), row);
+    EXPECT_EQ(row_text(m(), 0), row);
     EXPECT_FALSE(error_pending());
 }
 
@@ -145,8 +145,8 @@ TEST_P(Reports, NameTheErrorAndAskWhetherToGoOn) {
     record(GetParam().file, GetParam().code);
     pc.type("c");
     check_error();
-    EXPECT_EQ(m().row_text(4), padded(GetParam().line));
-    EXPECT_EQ(m().row_text(5), padded("(C)ontinue or (S)top?"));
+    EXPECT_EQ(row_text(m(), 4), padded(GetParam().line));
+    EXPECT_EQ(row_text(m(), 5), padded("(C)ontinue or (S)top?"));
     EXPECT_EQ(m().cell_attribute(4, 0), 0x07);
     EXPECT_EQ(m().video.cursor_row[0], 6);
     EXPECT_EQ(m().video.cursor_column[0], 0);
@@ -177,7 +177,7 @@ TEST_F(ErrorTrap, TheReportGoesToTheScreenWhileAFileTakesOutput) {
     record(2, error_disk_full);
     pc.type("C");
     check_error();
-    EXPECT_EQ(m().row_text(0), padded("Disk Full Error in File #002"));
+    EXPECT_EQ(row_text(m(), 0), padded("Disk Full Error in File #002"));
     EXPECT_EQ(data_area().files.output_destination, 2);
     data_area().files.output_destination = 0;
     close_file(2);

@@ -36,7 +36,7 @@ const std::vector<std::string> display_refused_lines = {
 void expect_screen(const virtual_pc::Machine& m, const std::vector<std::string>& lines) {
     for (int row = 0; row < 25; ++row) {
         std::string text = row < int(lines.size()) ? lines[row] : "";
-        EXPECT_EQ(m.row_text(row), text + std::string(80 - text.size(), ' ')) << "row " << row;
+        EXPECT_EQ(row_text(m, row), text + std::string(80 - text.size(), ' ')) << "row " << row;
         for (int column = 0; column < 80; ++column)
             if (m.cell_attribute(row, column) != 0x07) {
                 ADD_FAILURE() << "attribute " << int(m.cell_attribute(row, column)) << " at " << row << "," << column;

@@ -134,7 +134,7 @@ bool missing_file_screen(const virtual_pc::Machine& m) {
         std::string expected(80, ' ');
         if (r == 1) expected.replace(0, 50, "   A file necessary to run the program is missing.");
         if (r == 2) expected.replace(0, 33, "   Please reinstall the software.");
-        if (m.row_text(r) != expected) return false;
+        if (row_text(m, r) != expected) return false;
     }
     return true;
 }

@@ -138,12 +138,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TextFiles, ItemsWrittenGoToTheFileAndNotToTheScreen) {
     read_display_state();
-    std::string before = pc.m.row_text(0) + pc.m.row_text(1);
+    std::string before = row_text(pc.m, 0) + row_text(pc.m, 1);
     open(3, "ITEM.DAT", FileMode::output);
     write_text(3, "SHOWN?");
     write_item(3, int16_t(7));
     close_file(3);
-    EXPECT_EQ(pc.m.row_text(0) + pc.m.row_text(1), before);
+    EXPECT_EQ(row_text(pc.m, 0) + row_text(pc.m, 1), before);
     EXPECT_EQ(read_file("ITEM.DAT").substr(0, 13), "SHOWN?\r\n 7 \r\n");
 }
 

@@ -130,7 +130,7 @@ TEST_P(Displays, AreAcceptedOnlyWhenOfEgaOrVgaClass) {
         EXPECT_EQ(read_file("QTV.DAT").substr(5, 3), " 0 ");
     } else {
         if (GetParam().profile != "none") {  // with no adapter there is no text page to read
-            EXPECT_EQ(pc.m.row_text(1).substr(0, 49), "   An EGA or VGA graphics card is required to run");
+            EXPECT_EQ(row_text(pc.m, 1).substr(0, 49), "   An EGA or VGA graphics card is required to run");
         }
         EXPECT_EQ(read_file("QTV.DAT"), state);
         EXPECT_EQ(pc.m.read(0x40, 0x17), 0x20);

@@ -52,7 +52,7 @@ TEST_P(RewriteFailures, LeaveTheFileWholeAndEndOnTheMissingFileScreen) {
     if (f.space && !f.after_game) pc.m.test.limit_space(f.space);
 
     EXPECT_EQ(pc.run(), 0);
-    EXPECT_EQ(pc.m.row_text(1).substr(0, 50), "   A file necessary to run the program is missing.");
+    EXPECT_EQ(row_text(pc.m, 1).substr(0, 50), "   A file necessary to run the program is missing.");
     EXPECT_EQ(data_area().error.code, f.code);
     EXPECT_EQ(data_area().error.file, 1);
     EXPECT_EQ(game_ran, f.after_game);
@@ -172,7 +172,7 @@ TEST(RewriteFailure, KeepsTheTemporaryFileWhenAFailedReplaceHasTakenQtvDatAlread
         return 0;
     };
     EXPECT_EQ(pc.run(), 0);
-    EXPECT_EQ(pc.m.row_text(1).substr(0, 50), "   A file necessary to run the program is missing.");
+    EXPECT_EQ(row_text(pc.m, 1).substr(0, 50), "   A file necessary to run the program is missing.");
     EXPECT_FALSE(file_exists("QTV.DAT"));
     std::string unmarked = marked;
     unmarked[6] = '0';
@@ -193,7 +193,7 @@ TEST(RewriteFailure, AnotherWriterThatKeepsQtvDatTooLongEndsTheRunWithTheFileUnt
     ASSERT_EQ(flock(other, LOCK_EX), 0);
     EXPECT_EQ(pc.run(), 0);
     ::close(other);
-    EXPECT_EQ(pc.m.row_text(1).substr(0, 50), "   A file necessary to run the program is missing.");
+    EXPECT_EQ(row_text(pc.m, 1).substr(0, 50), "   A file necessary to run the program is missing.");
     EXPECT_TRUE(pc.children.empty()) << "the game must not run";
     EXPECT_EQ(read_file("QTV.DAT"), original);
     EXPECT_FALSE(file_exists("QTV.$$$"));

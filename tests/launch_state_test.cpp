@@ -36,7 +36,7 @@ protected:
         return pc.run();
     }
     bool ended_on_missing_file_screen() const {
-        return pc.m.row_text(1).rfind("   A file necessary to run the program is missing.", 0) == 0;
+        return row_text(pc.m, 1).rfind("   A file necessary to run the program is missing.", 0) == 0;
     }
     TemporaryDirectory directory;
     VirtualPc pc;
@@ -116,7 +116,7 @@ TEST_P(BrokenFiles, EndOnTheMissingFileScreenWithoutTheGameAndNumLockStaysOff) {
     } else {
         EXPECT_EQ(run_with(GetParam().contents), 0);
     }
-    EXPECT_TRUE(ended_on_missing_file_screen()) << pc.m.row_text(1);
+    EXPECT_TRUE(ended_on_missing_file_screen()) << row_text(pc.m, 1);
     EXPECT_TRUE(pc.children.empty());
     EXPECT_EQ(pc.m.read(0x40, 0x17), 0x00);
     if (GetParam().contents != "-") {

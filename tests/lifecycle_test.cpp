@@ -87,7 +87,7 @@ TEST(ExitPath, FromDeepInsideTheRunRestoresTheDivideVectorAndRegrowsTheBlock) {
     set_vector(pc.m, 0x00, 0x1234, 0x5678);
     // No key ever comes: the key wait ends as a break, deep inside the sequence.
     EXPECT_EQ(pc.run(), 0);
-    EXPECT_EQ(pc.m.row_text(24).substr(26, 25), "Press any key to continue");
+    EXPECT_EQ(row_text(pc.m, 24).substr(26, 25), "Press any key to continue");
     EXPECT_TRUE(pc.children.empty());
     EXPECT_EQ(read_file("QTV.DAT").substr(5, 3), " 1 ");  // the break came between the rewrites
     FarAddress divide = vector(pc.m, 0x00);
@@ -135,8 +135,8 @@ TEST_P(DivideErrorHandler, AsksAndContinuesOnCOrStopsOnS) {
         returned = true;
     });
     EXPECT_EQ(returned, GetParam().continues);
-    EXPECT_EQ(pc.m.row_text(0).substr(0, 22), "Division by zero error");
-    EXPECT_EQ(pc.m.row_text(1).substr(0, 21), "(C)ontinue or (S)top?");
+    EXPECT_EQ(row_text(pc.m, 0).substr(0, 22), "Division by zero error");
+    EXPECT_EQ(row_text(pc.m, 1).substr(0, 21), "(C)ontinue or (S)top?");
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, DivideErrorHandler,
@@ -181,7 +181,7 @@ TEST(DivideErrorPrompt, GoesToTheScreenEvenWhileOutputGoesToAFile) {
     pc.type("c");
     program_run_saving_stack([] { divide_error_handler(); });
     EXPECT_EQ(data_area().files.output_destination, 1);
-    EXPECT_EQ(pc.m.row_text(0).substr(0, 22), "Division by zero error");
+    EXPECT_EQ(row_text(pc.m, 0).substr(0, 22), "Division by zero error");
     data_area().files.output_destination = 0;
     close_all_files();
     EXPECT_EQ(read_file("OUT.TXT"), "");

@@ -80,7 +80,7 @@ TEST_F(TitleScreen, ShowsTheLogoAndNoticeAndWaitsWithTheCursorHidden) {
         checked_wait = true;
         // While the key is awaited: every cell as the table gives it, white on red.
         for (int row = 0; row < 25; ++row) {
-            EXPECT_EQ(pc.m.row_text(row), expected_row(row, false)) << "row " << row;
+            EXPECT_EQ(row_text(pc.m, row), expected_row(row, false)) << "row " << row;
             for (int column = 0; column < 80; ++column)
                 ASSERT_EQ(pc.m.cell_attribute(row, column), 0x4F) << row << "," << column;
         }
@@ -95,7 +95,7 @@ TEST_F(TitleScreen, AfterTheKeyRow24HoldsTheLoadingLineInBlackOnGrey) {
     pc.type(std::string("\0\x48", 2));  // an extended key, typed before the prompt
     show_title_screen();
     EXPECT_TRUE(pc.m.keys.empty());  // both bytes of the key taken
-    for (int row = 0; row < 25; ++row) EXPECT_EQ(pc.m.row_text(row), expected_row(row, true)) << "row " << row;
+    for (int row = 0; row < 25; ++row) EXPECT_EQ(row_text(pc.m, row), expected_row(row, true)) << "row " << row;
     for (int column = 0; column < 80; ++column)
         EXPECT_EQ(pc.m.cell_attribute(24, column), column >= 23 && column <= 54 ? 0x70 : 0x4F) << column;
     EXPECT_TRUE(cursor_hidden(pc.m));
@@ -106,7 +106,7 @@ TEST_F(TitleScreen, AfterTheKeyRow24HoldsTheLoadingLineInBlackOnGrey) {
 TEST_F(TitleScreen, CtrlCIsAnOrdinaryKey) {
     pc.type("\x03");
     show_title_screen();
-    EXPECT_EQ(pc.m.row_text(24), expected_row(24, true));
+    EXPECT_EQ(row_text(pc.m, 24), expected_row(24, true));
     EXPECT_EQ(string_area().scratch_text[0], 1);
     EXPECT_EQ(string_area().scratch_text[1], 0x03);
 }

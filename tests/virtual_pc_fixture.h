@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/run_launcher.h"
+#include "platform/pc_addresses.h"
 #include "platform/virtual/machine.h"
 
 class TemporaryDirectory {
@@ -48,6 +49,13 @@ inline std::string read_file(const std::string& name) {
 }
 
 inline bool file_exists(const std::string& name) { return std::filesystem::exists(name); }
+
+// A row of the visible text page, its characters as bytes.
+inline std::string row_text(const virtual_pc::Machine& m, int row) {
+    std::string s;
+    for (int column = 0; column < int(text_columns); ++column) s.push_back(char(m.cell_character(row, column)));
+    return s;
+}
 
 // A machine made current for the backend; keys end in a break once used up.
 struct VirtualPc {

@@ -9,6 +9,7 @@
 #include "platform/bios_video.h"
 #include "platform/machine.h"
 #include "platform/virtual/machine.h"
+#include "virtual_pc_fixture.h"
 
 using virtual_pc::Machine;
 
@@ -332,7 +333,7 @@ TEST(VideoBios, TheScreenReadsComeFromTheModesPage) {
     bios_set_cursor_position(0, 3, 4);
     bios_write_character('M', 0, 0x0F);
     EXPECT_EQ(c.m.cell_character(3, 4), 'M');
-    EXPECT_EQ(c.m.row_text(3).substr(3, 3), " M ");
+    EXPECT_EQ(row_text(c.m, 3).substr(3, 3), " M ");
     EXPECT_EQ(c.m.read(0xB000, (3 * 80 + 4) * 2), 'M');
 }
 

@@ -67,12 +67,6 @@ uint8_t Machine::cell_attribute(int row, int column) const {
     return read(visible_text_segment(*this), uint16_t((row * 80 + column) * 2 + 1));
 }
 
-std::string Machine::row_text(int row) const {
-    std::string s;
-    for (int c = 0; c < 80; ++c) s.push_back(char(cell_character(row, c)));
-    return s;
-}
-
 static uint32_t strings_size(const std::vector<std::string>& environment) {
     uint32_t size = 1;  // the empty string that ends the block
     for (auto& e : environment) size += uint32_t(e.size()) + 1;

@@ -109,7 +109,6 @@ struct Machine {
     // Cell (character, attribute) of the visible text page at row, column.
     uint8_t cell_character(int row, int column) const;
     uint8_t cell_attribute(int row, int column) const;
-    std::string row_text(int row) const;  // the row's characters as bytes
 
     // Drops entries from the end, COMSPEC last of all, until the environment
     // fits DOS's 32 KiB; returns the names of those dropped.
