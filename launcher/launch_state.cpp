@@ -96,7 +96,7 @@ void save_launch_state() {
     // The open decides whether the file may be written, and keeps other
     // writers out until the handle goes. A QTV.DAT that the game removed is
     // made anew, as the original rewrite would: before DOS 3, which has no
-    // AH=5Bh (DOS 2 answers it as if it had made handle 5B00h), by AH=3Ch
+    // AH=5Bh (DOS 2 leaves it undone with AX=5B00h), by AH=3Ch
     // and then written in place.
     uint8_t sharing = dos_get_version_major() >= dos_sharing_version ? dos_sharing_deny_write : 0;
     DosResult opened = dos_open_file(state_dos_name, static_cast<uint8_t>(dos_access_read_write | sharing));

@@ -185,7 +185,7 @@ TEST(VirtualDos2, AnswersFunctionsItDoesNotKnowAsDos2Does) {
     VirtualPc pc;
     pc.m.dos_version_major = 2;
     DosResult made = dos_create_new_file("NEW.DAT", dos_attribute_archive, 0);
-    EXPECT_FALSE(made.carry);
+    EXPECT_TRUE(made.carry);  // as the call set it going in
     EXPECT_EQ(made.ax, 0x5B00);
     EXPECT_FALSE(file_exists("NEW.DAT"));
     write_file("A.DAT", "a");

@@ -14,6 +14,8 @@ constexpr uint8_t remove = 0x41;
 constexpr uint16_t seek_from_start = 0x4200;
 constexpr uint8_t create_new = 0x5B;
 
+// DOS clears the carry of every file service that succeeds: set, as it went
+// in, it is a failure.
 DosResult result(const Registers& r) { return {carry(r), r.ax}; }
 
 DosResult dos(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {

@@ -21,6 +21,8 @@ void dos_set_vector(uint8_t number, FarAddress handler) {
     issue(interrupt::dos);
 }
 
+// Here and in the load-and-execute, DOS clears the carry that interrupt_call
+// sets going in when it succeeds.
 ResizeResult dos_resize_block(uint16_t segment, uint16_t paragraphs) {
     prepare(high(resize_block), paragraphs).es = segment;
     Registers& r = issue(interrupt::dos);

@@ -16,5 +16,5 @@ DosResult replace_file(const char* from, const char* to, uint16_t held) {
     if (removed.carry && removed.ax != dos_error_file_not_found) return removed;
     prepare(high(rename), 0, 0, near_offset(from)).di = near_offset(to);  // ES:DI, ES = DS
     const Registers& r = issue(interrupt::dos);
-    return {carry(r), r.ax};
+    return {carry(r), r.ax};  // the carry cleared by DOS on success
 }

@@ -29,6 +29,7 @@ interrupt_call:
     pushw 28(%edx)
     movl 12(%edx), %edx
     popw %ds
+    stc                              # a service that does nothing is seen failing
     .byte 0xCD                       # INT
 interrupt_number:
     .byte 0

@@ -36,8 +36,10 @@ static_assert(__builtin_offsetof(Registers, ds) == 28 && __builtin_offsetof(Regi
 constexpr uint16_t carry_flag = 0x0001;
 constexpr uint16_t zero_flag = 0x0040;
 
-// Loads every register of `registers`, issues INT number and stores every
-// register back, flags included. Whatever it does not return (upper halves,
+// Loads every register of `registers`, sets the carry flag, issues INT
+// number and stores every register back, flags included. A service that
+// reports failure by the carry clears it when it succeeds; one that does
+// nothing (an old DOS that knows no such function) is seen failing. Whatever it does not return (upper halves,
 // FS, GS, the caller's flags) comes back as it was; SS:SP is restored from
 // code-segment variables, as DOS 2 loses it across load-and-execute.
 extern "C" __attribute__((regparm(3))) void interrupt_call(uint8_t number, Registers& registers);

@@ -210,8 +210,9 @@ DosResult create_file(Machine& m, const char* name, uint16_t attributes) {
 
 DosResult create_new_file(Machine& m, const char* name, uint16_t attributes, uint16_t replacing) {
     // DOS 2 knows no AH=5Bh and answers as to any function it does not know:
-    // AL=00h, no carry, nothing done.
-    if (m.dos_version_major < dos_create_new_version) return done(uint16_t(create_new_function << 8));
+    // AL=00h, nothing done, the flags as they went in; the platform's calls
+    // go in with the carry set, so nothing done reads as a failure.
+    if (m.dos_version_major < dos_create_new_version) return {true, uint16_t(create_new_function << 8)};
     HostName target = resolve_dos_name(m.files, name);
     if (target.dos_error) return refused(target.dos_error);
     if (attributes & (attribute_volume_label | attribute_directory)) return refused(dos_error_access_denied);
