@@ -31,11 +31,13 @@ void add_default_comspec(Machine& m) {
 
 std::string text_page_as_utf8(const Machine& m) {
     std::string out;
+    uint8_t cells[text_rows * text_columns * 2];
+    m.read_bytes(visible_text_segment(m), 0, cells, sizeof cells);
     for (int row = 0; row < 25; ++row) {
         std::string line;
         size_t kept = 0;
         for (int column = 0; column < 80; ++column) {
-            uint8_t c = m.cell_character(row, column);
+            uint8_t c = cells[(row * text_columns + column) * 2];
             line += cp437_to_utf8(c);
             if (c != ' ' && c != 0) kept = line.size();
         }

@@ -1,5 +1,6 @@
-// The mode set's clear of the text window at once: the same video memory
-// as a word written through the adapters' decoding at every even address.
+// The video memory's quick paths (the mode set's clear of the whole window,
+// runs of cells filled, read and written a word at a time) against bytes
+// written and read one by one through the adapters' decoding.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -55,8 +56,10 @@ TEST(VideoFill, WritesWhatEveryWordWriteThroughTheDecodingWould) {
                         scribble(*m, 7);
                     }
                     virtual_pc::video_fill_text_window(fast, segment, 0x1F41);
-                    for (uint32_t offset = 0; offset < virtual_pc::text_window_bytes; offset += 2)
-                        each.write_word(segment, uint16_t(offset), 0x1F41);
+                    for (uint32_t offset = 0; offset < virtual_pc::text_window_bytes; offset += 2) {
+                        each.write(segment, uint16_t(offset), 0x41);
+                        each.write(segment, uint16_t(offset + 1), 0x1F);
+                    }
                     std::string where = profile + ", mode " + std::to_string(mode) + ", page bit " +
                                         std::to_string(page) + ", segment " + std::to_string(segment);
                     EXPECT_TRUE(fast.video.colour_memory == each.video.colour_memory) << where;
@@ -64,6 +67,49 @@ TEST(VideoFill, WritesWhatEveryWordWriteThroughTheDecodingWould) {
                 }
     }
     EXPECT_GE(profiles, 15u);
+}
+
+// Runs at the window's start, across its halves, across a small memory's
+// repeat (CGA 16 KiB, MDA 4 KiB) and at the segment's end.
+TEST(VideoRuns, FillReadAndWordWritesDoWhatEachByteWould) {
+    struct Run {
+        uint16_t segment, offset, words;
+    };
+    const Run runs[] = {{0xB800, 0, 2000},   {0xB000, 0x7FF0, 16}, {0xB800, 0x3FF0, 16}, {0xB000, 0x0FFA, 8},
+                        {0xB800, 0xFFF0, 8}, {0xB800, 0x0F9F, 3},  {0xA000, 0xFFFC, 4}};
+    const uint8_t modes[] = {0x03, 0x07};
+    for (const std::string& profile : every_profile())
+        for (uint8_t mode : modes)
+            for (const Run& r : runs) {
+                virtual_pc::MachineConfig config;
+                config.display = profile;
+                Machine fast(config), each(config);
+                for (Machine* m : {&fast, &each}) {
+                    virtual_pc::video_select_mode(*m, mode);
+                    m->video.hercules_config = 0x02;
+                    scribble(*m, 11);
+                }
+                std::string where = profile + ", mode " + std::to_string(mode) + ", " + std::to_string(r.segment) +
+                                    ":" + std::to_string(r.offset) + " x" + std::to_string(r.words);
+                fast.fill_words(r.segment, r.offset, 0x4F20, r.words);
+                for (uint32_t i = 0; i < 2u * r.words; ++i)
+                    each.write(r.segment, uint16_t(r.offset + i), uint8_t(i % 2 ? 0x4F : 0x20));
+                EXPECT_TRUE(fast.video.colour_memory == each.video.colour_memory) << "fill, " << where;
+                EXPECT_TRUE(fast.video.mono_memory == each.video.mono_memory) << "fill, " << where;
+
+                scribble(fast, 5), scribble(each, 5);
+                fast.write_word(r.segment, r.offset, 0x1234);
+                each.write(r.segment, r.offset, 0x34);
+                each.write(r.segment, uint16_t(r.offset + 1), 0x12);
+                EXPECT_TRUE(fast.video.colour_memory == each.video.colour_memory) << "word, " << where;
+                EXPECT_TRUE(fast.video.mono_memory == each.video.mono_memory) << "word, " << where;
+
+                std::vector<uint8_t> read(2u * r.words);
+                fast.read_bytes(r.segment, r.offset, read.data(), uint16_t(read.size()));
+                for (uint32_t i = 0; i < read.size(); ++i)
+                    ASSERT_EQ(read[i], each.read(r.segment, uint16_t(r.offset + i)))
+                        << "read at " << i << ", " << where;
+            }
 }
 
 }  // namespace

@@ -72,6 +72,12 @@ void bios_scroll_window_up(uint8_t lines, uint8_t attribute, uint8_t top, uint8_
     if (top > bottom || left > right) return;
     int height = bottom - top + 1;
     if (lines == 0 || lines >= height) lines = 0;
+    if (lines == 0) {
+        for (int r = top; r <= bottom; ++r)
+            m.fill_words(page_segment(m), uint16_t(active_page * text_page_stride + (r * text_columns + left) * 2),
+                         uint16_t(attribute << 8 | ' '), uint16_t(right - left + 1));
+        return;
+    }
     for (int r = top; r <= bottom; ++r)
         for (int c = left; c <= right; ++c) {
             int from = r + lines;

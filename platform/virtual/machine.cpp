@@ -55,8 +55,36 @@ uint16_t Machine::read_word(uint16_t segment, uint16_t offset) const {
 }
 
 void Machine::write_word(uint16_t segment, uint16_t offset, uint16_t value) {
+    if (offset != 0xFFFF && video_memory_write_word(*this, linear_of(segment, offset), value)) return;
     write(segment, offset, uint8_t(value));
     write(segment, uint16_t(offset + 1), uint8_t(value >> 8));
+}
+
+void Machine::read_bytes(uint16_t segment, uint16_t offset, uint8_t* to, uint16_t count) const {
+    TextRun run =
+        uint32_t(offset) + count <= 0x10000 ? video_text_run(*this, linear_of(segment, offset), count) : TextRun{};
+    for (uint16_t i = 0; i < count; ++i) {
+        if (!run.whole) {
+            to[i] = read(segment, uint16_t(offset + i));
+            continue;
+        }
+        uint8_t value = floating_bus;
+        if (run.colour) value &= run.colour[i];
+        if (run.mono) value &= run.mono[i];
+        to[i] = value;
+    }
+}
+
+void Machine::fill_words(uint16_t segment, uint16_t offset, uint16_t cell, uint16_t count) {
+    uint32_t bytes = uint32_t(count) * 2;
+    TextRun run = offset + bytes <= 0x10000 ? video_text_run(*this, linear_of(segment, offset), bytes) : TextRun{};
+    if (!run.whole) {
+        for (uint16_t i = 0; i < count; ++i) write_word(segment, uint16_t(offset + 2 * i), cell);
+        return;
+    }
+    for (uint8_t* at : {run.colour, run.mono})
+        if (at)
+            for (uint32_t i = 0; i < bytes; i += 2) at[i] = uint8_t(cell), at[i + 1] = uint8_t(cell >> 8);
 }
 
 uint8_t Machine::cell_character(int row, int column) const {

@@ -99,6 +99,10 @@ struct Machine {
     void write(uint16_t segment, uint16_t offset, uint8_t value) { write(linear_of(segment, offset), value); }
     uint16_t read_word(uint16_t segment, uint16_t offset) const;
     void write_word(uint16_t segment, uint16_t offset, uint16_t value);
+    // count bytes from segment:offset on, as that many reads would give them.
+    void read_bytes(uint16_t segment, uint16_t offset, uint8_t* to, uint16_t count) const;
+    // The cell written count times from segment:offset on, as that many word writes would.
+    void fill_words(uint16_t segment, uint16_t offset, uint16_t cell, uint16_t count);
     static uint32_t linear_of(uint16_t segment, uint16_t offset) {
         return ((uint32_t(segment) << 4) + offset) & (memory_size - 1);
     }

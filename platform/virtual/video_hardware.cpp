@@ -286,6 +286,34 @@ bool video_memory_write(Machine& m, uint32_t linear, uint8_t value) {
     return true;
 }
 
+TextRun video_text_run(const Machine& m, uint32_t linear, uint32_t bytes) {
+    TextRun run;
+    if (bytes == 0 || !in_text_windows(linear) || !in_text_windows(linear + bytes - 1)) return run;
+    uint32_t offset = linear - mono_window;
+    if (offset / text_window_bytes != (offset + bytes - 1) / text_window_bytes) return run;
+    const VideoHardware& v = m.video;
+    Decoded first = decode(v, linear), last = decode(v, linear + bytes - 1);
+    auto one_piece = [bytes](const uint8_t* a, const uint8_t* b) {
+        return (a == nullptr) == (b == nullptr) && (!a || b - a == long(bytes - 1));
+    };
+    if (!one_piece(first.colour, last.colour) || !one_piece(first.mono, last.mono)) return run;
+    run.whole = true;
+    run.colour = const_cast<uint8_t*>(first.colour);
+    run.mono = const_cast<uint8_t*>(first.mono);
+    return run;
+}
+
+bool video_memory_write_word(Machine& m, uint32_t linear, uint16_t value) {
+    if ((linear & 1) != 0 || !in_text_windows(linear)) return false;
+    Decoded d = decode(m.video, linear);
+    for (const uint8_t* at : {d.colour, d.mono})
+        if (at) {
+            uint8_t* to = const_cast<uint8_t*>(at);
+            to[0] = uint8_t(value), to[1] = uint8_t(value >> 8);
+        }
+    return true;
+}
+
 void video_fill_text_window(Machine& m, uint16_t segment, uint16_t cell) {
     uint32_t window = Machine::linear_of(segment, 0);
     if (!in_text_windows(window) || (window - mono_window) % text_window_bytes != 0) {

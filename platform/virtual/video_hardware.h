@@ -97,6 +97,19 @@ void video_port_write(Machine& m, uint16_t port, uint8_t value);
 // in the video windows or the adapter ROM.
 bool video_memory_read(const Machine& m, uint32_t linear, uint8_t& value);
 bool video_memory_write(Machine& m, uint32_t linear, uint8_t value);
+// Where a run of bytes of a text window lies in the adapters' memories, when
+// the whole run lies in each of them in one piece (no wrap, one window
+// half): the memory a byte decodes to, per adapter, or null for none. The
+// byte-wise paths above stay the reference; these only save decoding each byte.
+struct TextRun {
+    bool whole = false;
+    uint8_t* colour = nullptr;
+    uint8_t* mono = nullptr;
+};
+TextRun video_text_run(const Machine& m, uint32_t linear, uint32_t bytes);
+// A word at an even address of a text window, written as its two bytes
+// would be (both lie in the same memories there); false elsewhere.
+bool video_memory_write_word(Machine& m, uint32_t linear, uint16_t value);
 // Writes the cell at every even address of the 32 KiB window at segment,
 // as that many word writes would, without decoding each address.
 void video_fill_text_window(Machine& m, uint16_t segment, uint16_t cell);
