@@ -40,7 +40,7 @@ bool write_whole(uint16_t handle, const uint8_t* bytes, uint16_t count) {
     return !error_pending();
 }
 
-// The original rewrite without its empty moment or a mixed one: the file is
+// The plain rewrite in place, without its empty moment or a mixed one: the file is
 // first grown to the new length by the bytes beyond its old end (and cut
 // back to it when they do not fit), so that the whole contents then go from
 // the start into blocks the file already has; a write of 0 cuts it to them.
@@ -95,7 +95,7 @@ void save_launch_state() {
 
     // The open decides whether the file may be written, and keeps other
     // writers out until the handle goes. A QTV.DAT that the game removed is
-    // made anew, as the original rewrite would: before DOS 3, which has no
+    // made anew, as a plain rewrite in place would: before DOS 3, which has no
     // AH=5Bh (DOS 2 leaves it undone with AX=5B00h), by AH=3Ch
     // and then written in place.
     uint8_t sharing = dos_get_version_major() >= dos_sharing_version ? dos_sharing_deny_write : 0;
@@ -129,7 +129,7 @@ void save_launch_state() {
             if (replaced.carry) record_refusal(replaced.ax);
         } else if (held != no_handle) {
             // A full disk or a file-size limit may still take the contents
-            // in QTV.DAT's own blocks, as the original rewrite would.
+            // in QTV.DAT's own blocks, as a plain rewrite in place would.
             dos_delete_file(temporary_dos_name);
             set_error(error_none);
             made.carry = true;
