@@ -14,7 +14,8 @@ TEST_PACKAGES := libgtest-dev:/usr/include/gtest/gtest.h \
             clang:clang++ libclang-rt-dev:/usr/share/doc/libclang-rt-dev/copyright \
             console-setup-linux:/usr/share/consolefonts/Uni2-VGA16.psf.gz groff-base:groff \
             clang-format-14:clang-format-14 \
-            xvfb:Xvfb xterm:xterm rxvt-unicode:urxvt stterm:stterm xdotool:xdotool
+            xvfb:Xvfb xterm:xterm rxvt-unicode:urxvt stterm:stterm xdotool:xdotool \
+            locales:/usr/share/i18n/locales/en_US
 PACKAGES := $(RUN_PACKAGES) $(TEST_PACKAGES)
 
 .PHONY: all host dos run demo install web web-demo serve dist test tests-configured bench deps deps-run clean sanitize fuzz-build fuzz-short fuzz pictures

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "host/break_signals.h"
+#include "host/character_set.h"
 #include "host/failure_report.h"
 #include "host/input_wait.h"
 #include "host/raw_keys.h"
@@ -29,7 +30,8 @@ void add_default_comspec(Machine& m) {
     m.environment.push_back(std::string(comspec_setting) + "=" + path);
 }
 
-std::string text_page_as_utf8(const Machine& m) {
+std::string text_page(const Machine& m, terminal_display::CharacterSet set) {
+    using terminal_display::CharacterSet;
     std::string out;
     uint8_t cells[text_rows * text_columns * 2];
     m.read_bytes(visible_text_segment(m), 0, cells, sizeof cells);
@@ -38,7 +40,8 @@ std::string text_page_as_utf8(const Machine& m) {
         size_t kept = 0;
         for (int column = 0; column < 80; ++column) {
             uint8_t c = cells[(row * text_columns + column) * 2];
-            line += cp437_to_utf8(c);
+            if (set == CharacterSet::utf8) line += cp437_to_utf8(c);
+            else line += char(terminal_display::cell_form(set, {}, c).byte);
             if (c != ' ' && c != 0) kept = line.size();
         }
         line.resize(kept);
@@ -77,7 +80,10 @@ void report_dropped_environment(const std::vector<std::string>& dropped) {
 // Without the terminal front-end nothing showed the page: the last one is
 // the result. A reader that has gone (qtv | head -1) is not an error.
 void write_page(const Machine& m) {
-    std::string page = text_page_as_utf8(m);
+    // A terminal takes it in its own set; files and pipes have UTF-8.
+    bool terminal = isatty(STDOUT_FILENO);
+    std::string page =
+        text_page(m, terminal ? terminal_display::character_set_of_locale() : terminal_display::CharacterSet::utf8);
     std::fwrite(page.data(), 1, page.size(), stdout);
     std::fflush(stdout);
     clearerr(stdout);

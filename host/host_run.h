@@ -2,6 +2,7 @@
 #pragma once
 #include <functional>
 
+#include "host/character_set.h"
 #include "platform/virtual/machine.h"
 
 // Runs the launcher with the process's standard input and output:
@@ -14,5 +15,7 @@ int run_on_host(const virtual_pc::MachineConfig& config,
 // COMSPEC for the virtual environment when the host has none: qtv-command beside qtv.
 void add_default_comspec(virtual_pc::Machine& m);
 
-// The visible text page as 25 lines of UTF-8, trailing spaces trimmed.
-std::string text_page_as_utf8(const virtual_pc::Machine& m);
+// The visible text page as 25 lines, trailing spaces trimmed: UTF-8, or the
+// set's forms with box characters as ASCII.
+std::string text_page(const virtual_pc::Machine& m,
+                      terminal_display::CharacterSet set = terminal_display::CharacterSet::utf8);

@@ -3,10 +3,7 @@
 
 #include <algorithm>
 #include <array>
-#include <clocale>
 #include <cstdio>
-#include <cstring>
-#include <langinfo.h>
 #include <ncursesw/curses.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -14,6 +11,7 @@
 
 #include "host/break_signals.h"
 #include "host/cell_style.h"
+#include "host/character_set.h"
 #include "host/input_wait.h"
 #include "host/key_decoder.h"
 #include "host/key_reader.h"
@@ -49,14 +47,6 @@ TerminalSize size_of_terminal(int fd) {
     winsize w{};
     if (ioctl(fd, TIOCGWINSZ, &w) != 0) return {};
     return {w.ws_row, w.ws_col};
-}
-
-// The glyphs are UTF-8; curses needs a UTF-8 character type to send them.
-void use_utf8_characters() {
-    std::setlocale(LC_CTYPE, "");
-    const char* codeset = nl_langinfo(CODESET);
-    if (codeset && std::strcmp(codeset, "UTF-8") == 0) return;
-    std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
 }  // namespace
@@ -105,6 +95,7 @@ private:
     terminal_keys::ByteDecoder decoder_;
     TitleSequences title_;
     bool title_shown_ = false;
+    TextForm text_;  // the terminal's character set
     bool sixteen_colours_ = false;
     bool colours_ = false;
     // The page rows the terminal shows: all 25, or a window of 24 that holds the cursor.
@@ -132,7 +123,8 @@ bool TerminalSession::FrontEnd::start(std::string& message) {
     message = check_terminal_type(STDOUT_FILENO);
     if (!message.empty()) return false;
     have_terminal_modes_ = tcgetattr(STDIN_FILENO, &terminal_modes_) == 0;
-    use_utf8_characters();
+    // Curses sends the characters in the locale's set, as the terminal takes them.
+    text_.set = character_set_of_locale();
     screen_ = newterm(nullptr, stdout, stdin);
     if (!screen_) {
         message = terminal_type_refusal(std::getenv("TERM"), false, false, false);
@@ -140,6 +132,7 @@ bool TerminalSession::FrontEnd::start(std::string& message) {
     }
     set_term(screen_);
     curses_active_ = true;
+    if (text_.set != CharacterSet::utf8) text_.lines = line_drawing_from_terminfo();
     if (!size_known) {
         message = size_refusal({LINES, COLS});
         if (!message.empty()) {
@@ -231,7 +224,11 @@ void TerminalSession::FrontEnd::draw(bool everything) {
             CellStyle style = cell_style(mode, attribute);
             short pair = 0;
             attr_t attributes = attributes_of(style, pair);
-            wchar_t glyph[2] = {style.hidden ? L' ' : wchar_t(cp437_code_point(character)), 0};
+            CellForm form = cell_form(text_.set, text_.lines, style.hidden ? uint8_t(' ') : character);
+            // A line-drawing letter with A_ALTCHARSET is curses' own form of its alternate characters.
+            bool line_drawing = form.kind == CellForm::line_drawing;
+            if (line_drawing) attributes |= A_ALTCHARSET;
+            wchar_t glyph[2] = {wchar_t(line_drawing ? form.byte : form.code_point), 0};
             cchar_t cell_shown;
             setcchar(&cell_shown, glyph, attributes, pair, nullptr);
             mvwadd_wch(stdscr, shown, c, &cell_shown);
@@ -364,7 +361,7 @@ void TerminalSession::FrontEnd::finish() {
         show_title(false);
         if (leave_page_) {
             ScreenSequences screen = screen_sequences_from_terminfo();
-            std::string page = page_left_behind(m_, style_sequences_from_terminfo(), screen, LINES);
+            std::string page = page_left_behind(m_, style_sequences_from_terminfo(), screen, text_, LINES);
             std::fwrite(page.data(), 1, page.size(), stdout);
         }
         std::fflush(stdout);

@@ -5,6 +5,7 @@
 #include <ncursesw/curses.h>
 
 #include "host/cell_style.h"
+#include "host/character_set.h"
 #include "host/terminal.h"
 #include "host/terminfo_text.h"
 #include "pc_text/cp437.h"
@@ -43,15 +44,22 @@ int last_drawn_row(const virtual_pc::Machine& m, int first, int last) {
     return first - 1;
 }
 
-// One row of 80 cells, each run of one style after its sequences, ended with reset.
-std::string styled_row(const virtual_pc::Machine& m, const StyleSequences& sequences, int row) {
+// One row of 80 cells, each run of one style after its sequences, ended with
+// reset; a run of line drawing between its own enter and exit, so no style
+// change or reset has to end it.
+std::string styled_row(const virtual_pc::Machine& m, const StyleSequences& sequences, const TextForm& text, int row) {
     bool colours = !sequences.background[0].empty();
     std::string out;
     CellStyle current;
-    bool started = false;
+    bool started = false, drawing_lines = false;
+    auto end_lines = [&] {
+        if (drawing_lines) out += text.lines.exit;
+        drawing_lines = false;
+    };
     for (int column = 0; column < page_columns; ++column) {
         CellStyle style = cell_style(m.video.mode, m.cell_attribute(row, column));
         if (!started || !same_style(style, current)) {
+            end_lines();
             out += sequences.reset;
             out += sequences.foreground[style.foreground];
             out += sequences.background[style.background];
@@ -61,8 +69,22 @@ std::string styled_row(const virtual_pc::Machine& m, const StyleSequences& seque
             current = style;
             started = true;
         }
-        out += style.hidden ? " " : cp437_to_utf8(m.cell_character(row, column));
+        uint8_t character = style.hidden ? uint8_t(' ') : m.cell_character(row, column);
+        if (text.set == CharacterSet::utf8) {
+            out += cp437_to_utf8(character);
+            continue;
+        }
+        CellForm form = cell_form(text.set, text.lines, character);
+        if (form.kind == CellForm::line_drawing) {
+            if (!drawing_lines) out += text.lines.enter;
+            drawing_lines = true;
+            out += char(text.lines.byte_of[form.byte]);
+        } else {
+            end_lines();
+            out += char(form.byte);
+        }
     }
+    end_lines();
     out += sequences.reset;
     return out;
 }
@@ -105,7 +127,7 @@ StyleSequences style_sequences_from_terminfo() {
 std::string styled_page(const virtual_pc::Machine& m, const StyleSequences& sequences) {
     std::string out;
     int rows = rows_to_keep(m);
-    for (int row = 0; row < rows; ++row) out += styled_row(m, sequences, row) + '\n';
+    for (int row = 0; row < rows; ++row) out += styled_row(m, sequences, TextForm{}, row) + '\n';
     return out;
 }
 
@@ -127,14 +149,14 @@ int window_top(int previous_top, int cursor_row, int shown_rows) {
 }
 
 std::string page_left_behind(const virtual_pc::Machine& m, const StyleSequences& styles, const ScreenSequences& screen,
-                             int shown_rows) {
+                             const TextForm& text, int shown_rows) {
     int cursor = std::clamp<int>(m.video.cursor_row[0], 0, page_rows - 1);
     int last = std::max(cursor, last_drawn_row(m, cursor + 1, page_rows - 1));
     // A terminal shorter than the page scrolls its top rows into the scrollback.
     int scrolled = std::max(0, last + 1 - shown_rows);
     std::string out = screen.clear;
     for (int row = 0; row <= last; ++row) {
-        out += styled_row(m, styles, row);
+        out += styled_row(m, styles, text, row);
         if (row < last) out += '\n';
     }
     // Past the cursor's row something is drawn, so the row below it is on the screen.

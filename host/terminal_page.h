@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "host/character_set.h"
 #include "host/terminal.h"
 #include "platform/virtual/machine.h"
 
@@ -39,13 +40,14 @@ int window_top(int previous_top, int cursor_row, int shown_rows);
 // the page's rows drawn from the top left, down to the cursor's row or the
 // last row with something on it, so that a terminal of fewer rows than that
 // has the top ones in its scrollback; then the cursor at the start of the row
-// after the cursor's, where DOS would put its prompt.
+// after the cursor's, where DOS would put its prompt. The characters in text's form.
 std::string page_left_behind(const virtual_pc::Machine& m, const StyleSequences& styles, const ScreenSequences& screen,
-                             int shown_rows);
+                             const TextForm& text, int shown_rows);
 
 // The page's rows of 80 cells, down to the cursor's row or the last row with
 // something on it; each run of one style after its sequences, every line
-// ended with reset so what follows the page is in the terminal's own colours.
+// ended with reset so what follows the page is in the terminal's own colours;
+// in UTF-8, for files and pipes.
 std::string styled_page(const virtual_pc::Machine& m, const StyleSequences& sequences);
 
 }  // namespace terminal_display

@@ -160,10 +160,12 @@ int show_screen(const std::vector<std::string>& args) {
     for (unsigned at = 0; at < page_bytes; ++at) m->write(colour_text_segment, uint16_t(at), verdict.page.bytes[at]);
     terminal_display::StyleSequences sequences;
     terminal_display::ScreenSequences screen;
+    terminal_display::LineDrawing line_drawing;
     int error = 0;
     if (setupterm(nullptr, STDOUT_FILENO, &error) == OK) {
         sequences = terminal_display::style_sequences_from_terminfo();
         screen = terminal_display::screen_sequences_from_terminfo();
+        line_drawing = terminal_display::line_drawing_from_terminfo();
     }
     winsize size{};
     std::string out;
@@ -175,7 +177,8 @@ int show_screen(const std::vector<std::string>& args) {
                           std::to_string(terminal_display::page_columns) + " by " +
                           std::to_string(terminal_display::smallest_rows) + " or more");
         m->video.cursor_row[0] = uint8_t(verdict.cursor_row);
-        out = terminal_display::page_left_behind(*m, sequences, screen, size.ws_row);
+        terminal_display::TextForm text{terminal_display::character_set_of_locale(), line_drawing};
+        out = terminal_display::page_left_behind(*m, sequences, screen, text, size.ws_row);
     } else {
         m->video.cursor_row[0] = page_rows - 1;  // every row is kept
         out = terminal_display::styled_page(*m, sequences);
