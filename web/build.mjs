@@ -8,6 +8,7 @@ import { fileURLToPath } from "node:url";
 import { dosEntry, dosUpper } from "./dos_names.mjs";
 import { buildDir, modulesDir } from "./modules.mjs";
 import { screenGlyphs } from "./font.mjs";
+import { mergeSettings } from "./game_settings.mjs";
 import { precompress } from "./precompress.mjs";
 import { makeZip } from "./zip.mjs";
 
@@ -84,6 +85,18 @@ function writeWorker(outDir, files) {
   fs.writeFileSync(path.join(outDir, workerFile), head + fs.readFileSync(path.join(here, workerFile), "utf8"));
 }
 
+// The page's DOSBox configuration, with the settings of the game's own
+// dosbox.conf that make its machine.
+function engineSettings(gameDir, names) {
+  const pageConf = fs.readFileSync(path.join(here, "dosbox.conf"), "utf8");
+  const own = names.find((name) => name.toLowerCase() === "dosbox.conf");
+  if (own === undefined) return Buffer.from(pageConf);
+  const { conf, taken, left } = mergeSettings(pageConf, fs.readFileSync(path.join(gameDir, own), "latin1"));
+  console.log(`make web: from ${path.join(gameDir, own)}: ${taken.length > 0 ? taken.join(", ") : "no settings"} taken` +
+    (left.length > 0 ? `; left out: ${left.join(", ")}` : ""));
+  return Buffer.from(conf, "latin1");
+}
+
 function main() {
   const [gameDir, qtvCom, outDir] = process.argv.slice(2);
   if (!outDir) fail("usage: node web/build.mjs GAME_DIR QTV_COM OUT_DIR");
@@ -107,7 +120,7 @@ function main() {
   }
 
   const entries = [
-    { name: ".jsdos/dosbox.conf", data: fs.readFileSync(path.join(here, "dosbox.conf")) },
+    { name: ".jsdos/dosbox.conf", data: engineSettings(gameDir, names) },
     { name: "QTV.COM", data: fs.readFileSync(qtvCom) },
     ...names.map((name) => ({ name, data: fs.readFileSync(path.join(gameDir, name)) })),
   ];

@@ -158,3 +158,69 @@ test("a complete game directory becomes the bundle, with this build's QTV.COM", 
   assert.match(fs.readFileSync(path.join(out, "ENGINE-LICENSE.txt"), "utf8"), /GNU GENERAL PUBLIC LICENSE/);
   assert.match(run.stderr, /SAVES is not a plain file; left out/);
 });
+
+// The engine's configuration in a bundle, as section -> key -> value.
+function bundledSettings(out) {
+  const text = readZip(fs.readFileSync(path.join(out, "game.jsdos")))[".jsdos/dosbox.conf"].toString("latin1");
+  const settings = {};
+  let section = null;
+  for (const line of text.split("\n")) {
+    const heading = /^\[(.+)\]$/.exec(line);
+    if (heading) section = heading[1];
+    else if (section === "autoexec") (settings.autoexec ??= []).push(line);
+    else if (line.includes("=") && !line.startsWith("#")) (settings[section] ??= {})[line.split("=")[0]] = line.slice(line.indexOf("=") + 1);
+  }
+  return settings;
+}
+
+test("a game's own dosbox.conf gives the engine its machine, the page keeps its start", async (t) => {
+  const plain = path.join(dir, "plain-out");
+  assert.equal(buildPage(gameDir("plain", { "QTV.DAT": dat, "QTV.SCR": "s", "KLEP1.COM": "k" }), plain).status, 0);
+  const page = bundledSettings(plain);
+
+  const own = [
+    "# the game's settings, as DOSBox writes them",
+    "[SDL]", "fullscreen=true", "output=opengl",
+    "[dosbox]", "machine=cga", "memsize = 32",
+    "[cpu]", "Cycles=max limit 50000", "core=dynamic",
+    "[sblaster]", "sbtype=sbpro2", "irq=5",
+    "[gus]", "gus=true", "ultradir=C:\\ULTRASND",
+    "[dos]", "ems=true", "keyboardlayout=de",
+    "[render]", "scaler=hq2x",
+    "[autoexec]", "mount c /home/someone/game", "c:", "GAME.EXE",
+  ].join("\r\n");
+  const out = path.join(dir, "own-out");
+  const run = buildPage(gameDir("own", { "QTV.DAT": dat, "QTV.SCR": "s", "KLEP1.COM": "k", "DOSBox.Conf": own }), out);
+  assert.equal(run.status, 0, run.stderr);
+  const merged = bundledSettings(out);
+
+  await t.test("taken: speed, memory, EMS, the sound cards", () => {
+    assert.equal(merged.cpu.cycles, "max limit 50000");
+    assert.equal(merged.cpu.core, "dynamic");
+    assert.equal(merged.dosbox.memsize, "32");
+    assert.equal(merged.dos.ems, "true");
+    assert.equal(merged.sblaster.sbtype, "sbpro2");
+    assert.equal(merged.sblaster.irq, "5");
+    assert.equal(merged.sblaster.oplmode, page.sblaster.oplmode);
+    assert.deepEqual(merged.gus, { gus: "true", ultradir: "C:\\ULTRASND" });
+    assert.match(run.stdout, /cpu\.cycles.*taken; left out: .*sdl\.fullscreen/);
+  });
+
+  await t.test("kept: the page's window, keyboard, display adapter and start", () => {
+    assert.deepEqual(merged.sdl, page.sdl);
+    assert.deepEqual(merged.render, page.render);
+    assert.equal(merged.dos.keyboardlayout, page.dos.keyboardlayout);
+    assert.equal(merged.dosbox.machine, page.dosbox.machine);  // the launcher needs EGA or VGA
+    assert.deepEqual(merged.autoexec, page.autoexec);
+    assert.ok(page.autoexec.includes("mount c . > nul") && page.autoexec.includes("QTV.COM"), page.autoexec.join("|"));
+    // The game's file itself is the game's, on its drive as it was.
+    assert.equal(readZip(fs.readFileSync(path.join(out, "game.jsdos")))["DOSBox.Conf"].toString(), own);
+  });
+
+  await t.test("a VGA machine of the game's is taken", () => {
+    const svga = path.join(dir, "svga-out");
+    assert.equal(buildPage(gameDir("svga", { "QTV.DAT": dat, "QTV.SCR": "s", "KLEP1.COM": "k",
+      "dosbox.conf": "[dosbox]\nmachine=svga_s3\n" }), svga).status, 0);
+    assert.equal(bundledSettings(svga).dosbox.machine, "svga_s3");
+  });
+});
