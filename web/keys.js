@@ -26,7 +26,7 @@ export const engineKeys = (() => {
 
 // The engine's number for the event's key, or 0 for a key the PC does not have.
 export function engineKey(event) {
-  return engineKeys[event.code] || 0;
+  return Object.hasOwn(engineKeys, event.code) ? engineKeys[event.code] : 0;
 }
 
 // The key, and whether Shift goes with it, that types character on a US PC
@@ -39,6 +39,8 @@ export function characterKey(character) {
   if (/^[A-Z]$/.test(character)) return { key: character.charCodeAt(0), shift: true };
   if (character === " ") return { key: engineKeys.Space, shift: false };
   if (character === "\n") return { key: engineKeys.Enter, shift: false };
+  if (character === "\t") return { key: engineKeys.Tab, shift: false };
+  if (character.length !== 1) return null;
   const shifted = shiftedCharacters.indexOf(character);
   const base = shifted >= 0 ? unshiftedCharacters[shifted] : character;
   if (unshiftedCharacters.includes(base)) return { key: base.charCodeAt(0), shift: shifted >= 0 };
