@@ -66,12 +66,28 @@ export function readScreen(context, width, height, read) {
 
 const textEveryMs = 500;
 
+// Box-drawing and block characters: lines and shading, no words.
+const drawing = /[\u2500-\u259f\u25a0]/;
+const drawingAll = /[\u2500-\u259f\u25a0]/g;
+
+// What a screen reader is given of the screen's lines: the words, without the
+// lines and blocks drawn among them, and no line that had nothing else.
+export function spokenText(lines) {
+  const spoken = [];
+  for (const line of lines) {
+    const words = drawing.test(line) ? line.replace(drawingAll, " ").replace(/ {2,}/g, " ").trim() : line.trim();
+    if (words !== "") spoken.push(words);
+  }
+  return spoken.join("\n");
+}
+
 // The text region kept to what the canvas shows, once font.json has come:
 // at most every textEveryMs, and only a change, since the region is announced.
 export function createScreenText(region, context) {
   let readGlyph = null;
   let pending = false;
   let asked = false;
+  let rows = [];
 
   function show() {
     const { canvas } = context;
@@ -80,7 +96,8 @@ export function createScreenText(region, context) {
     setTimeout(() => {
       pending = false;
       const { width, height } = canvas;
-      const text = readScreen(context, width, height, readGlyph).join("\n").trimEnd();
+      rows = readScreen(context, width, height, readGlyph);
+      const text = spokenText(rows);
       if (region.textContent !== text) region.textContent = text;
     }, textEveryMs);
   }
@@ -98,5 +115,6 @@ export function createScreenText(region, context) {
     }
   }
 
-  return { load, show };
+  // rows(): the screen's lines as last read, box lines and all.
+  return { load, show, rows: () => rows };
 }
