@@ -1,10 +1,22 @@
 // The PC's keyboard while the screen has focus: one key event to the engine
 // per change, the PC repeating held keys itself, and every key let go when
-// the focus leaves.
+// the focus leaves. The page stays a page: Tab and Shift+Tab move the focus
+// on, F11 is the browser's fullscreen, and the browser's zoom and the
+// system's keys (those with the Meta key) are never taken. In fullscreen the
+// PC takes all others too, Tab among them.
 import { engineKey } from "./keys.js";
 
-// engine(): the engine that takes keys now, or null.
-export function createKeyboard(canvas, engine) {
+const zoomKeys = new Set(["Equal", "Minus", "Digit0", "NumpadAdd", "NumpadSubtract", "Numpad0"]);
+
+export function leftToBrowser(event, fullscreen) {
+  if (event.metaKey || ((event.ctrlKey || event.altKey) && event.code === "Tab")) return true;
+  if (event.ctrlKey && zoomKeys.has(event.code)) return true;
+  return !fullscreen && (event.code === "Tab" || event.code === "F11");
+}
+
+// engine(): the engine that takes keys now, or null; fullscreen(): whether
+// the page is in fullscreen.
+export function createKeyboard(canvas, engine, fullscreen) {
   const down = new Set();
 
   function press(key, pressed) {
@@ -24,7 +36,7 @@ export function createKeyboard(canvas, engine) {
 
   function send(event, pressed) {
     const key = engineKey(event);
-    if (key === 0) return;
+    if (key === 0 || leftToBrowser(event, fullscreen())) return;
     event.preventDefault();
     press(key, pressed);
   }
@@ -35,12 +47,18 @@ export function createKeyboard(canvas, engine) {
   return { press, releaseAll };
 }
 
-// The hint to click the screen, while a run takes keys and the screen has
-// not the focus. Its room is kept while it is not shown: a click that takes
-// the focus from the screen must not move the button it is on.
-export function createFocusHint(hint, canvas, running) {
+// The line beside the screen that says where the keys go. Its room is kept
+// whatever it says: a click that takes the focus from the screen must not
+// move the button it is on.
+export function createKeyHint(hint, canvas, running, fullscreen) {
   const show = () => {
-    hint.style.visibility = running() && document.activeElement !== canvas ? "visible" : "hidden";
+    const { on, locked } = fullscreen();
+    let text;
+    if (on) text = locked ? "Every key goes to the PC; hold Esc to leave fullscreen."
+      : "Every key but Esc goes to the PC; Esc leaves fullscreen.";
+    else if (running() && document.activeElement !== canvas) text = "Click the screen, or Tab to it, to type.";
+    else text = "Tab moves off the screen; the PC's Tab is on the Keys row and in fullscreen.";
+    if (hint.textContent !== text) hint.textContent = text;
   };
   canvas.addEventListener("blur", show);
   canvas.addEventListener("focus", show);

@@ -3,12 +3,14 @@
 // on the canvas, the keyboard while the canvas has focus, a status line.
 import { createDisplay, setUpFullscreen } from "./display.js";
 import { createEngine } from "./engine.js";
-import { createFocusHint, createKeyboard } from "./keyboard.js";
+import { createKeyboard, createKeyHint } from "./keyboard.js";
+import { createMouse } from "./mouse.js";
 import { registerServiceWorker } from "./offline.js";
 import { createPersistence } from "./persistence.js";
 import { createDownloads } from "./progress.js";
 import { createRuns } from "./run.js";
 import { createScreenText } from "./screen_text.js";
+import { createSound } from "./sound.js";
 import { setUpTouch } from "./touch.js";
 
 const element = (id) => document.getElementById(id);
@@ -28,13 +30,18 @@ function tell(message) {
 }
 
 let runs = null;
-const display = createDisplay(element("display"), canvas, () => {
+const display = createDisplay(element("display"), canvas, element("crisp"), () => {
   marks.firstFrame ??= performance.now();
   screenText.show();
 });
 const screenText = createScreenText(element("text"), display.context);
-const keyboard = createKeyboard(canvas, () => (runs !== null && runs.state !== "failed" ? runs.engine : null));
-const showFocusHint = createFocusHint(element("focus-hint"), canvas, () => runs !== null && runs.running());
+const takesInput = () => (runs !== null && runs.state !== "failed" ? runs.engine : null);
+let fullscreen = null;
+const keyboard = createKeyboard(canvas, takesInput, () => fullscreen?.fullscreen() ?? false);
+const showKeyHint = createKeyHint(element("key-hint"), canvas, () => runs !== null && runs.running(),
+  () => ({ on: fullscreen?.fullscreen() ?? false, locked: fullscreen?.locked() ?? false }));
+const mouse = createMouse(canvas, takesInput, () => runs?.state === "game");
+const sound = createSound(element("mute"));
 const persistence = createPersistence({ onKept: (any) => { resetButton.disabled = !any; }, onError: tell });
 const kb = (n) => Math.round(n / 1000).toLocaleString("en-US");
 const downloads = createDownloads(JSON.parse(progressBar.dataset.sizes || "{}"), ({ loaded, total }) => {
@@ -51,9 +58,13 @@ runs = createRuns({
   keyboard,
   marks,
   onChange(state) {
-    newRunButton.hidden = state !== "ended" && state !== "failed";
+    newRunButton.disabled = state !== "ended" && state !== "failed";
     progressBar.hidden = state !== "loading";
-    showFocusHint();
+    if (state === "launcher") mouse.reset();
+    showKeyHint();
+  },
+  onEngine(run) {
+    sound.listen(run, () => runs.engine);
   },
   onLauncher() {
     registerServiceWorker(tell);
@@ -72,8 +83,12 @@ resetButton.addEventListener("click", async () => {
 document.addEventListener("visibilitychange", () => {
   if (document.visibilityState === "hidden" && runs.running()) runs.keepNow();
 });
-setUpFullscreen(element("fullscreen"), canvas, display.fit);
-setUpTouch(keyboard.press, canvas);
+fullscreen = setUpFullscreen(element("fullscreen"), element("leave-fullscreen"), element("stage"), canvas, () => {
+  display.fit();
+  showKeyHint();
+});
+setUpTouch(keyboard.press, canvas, mouse.takesTaps);
+showKeyHint();
 
 if (location.protocol === "file:") {
   // index.html has said why not, should a browser have loaded the modules at all
@@ -88,5 +103,7 @@ if (location.protocol === "file:") {
 // state is on the status line (run.js).
 export const hook = {
   readFile: (name) => runs.engine.fsReadFile(name),
+  // The screen's lines as the page last read them.
+  screenRows: () => screenText.rows(),
   marks,
 };

@@ -19,8 +19,8 @@ const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // engine: engine.js's; persistence: persistence.js's; display: display.js's;
 // keyboard: keyboard.js's; onChange(state) after every change of state;
 // onLauncher() when the launcher is first seen in a run; marks: the times of
-// the first run's steps, for the benchmark.
-export function createRuns({ statusLine, engine, persistence, display, keyboard, onChange, onLauncher, marks }) {
+// the first run's steps, for the benchmark; onEngine(ci) for each engine started.
+export function createRuns({ statusLine, engine, persistence, display, keyboard, onChange, onLauncher, onEngine, marks }) {
   let state = "loading";
   let ci = null;
   let runs = 0;
@@ -129,6 +129,7 @@ export function createRuns({ statusLine, engine, persistence, display, keyboard,
       run.events().onMessage((type, message) => {
         if (launcherStartLog.test(String(message))) log.launcherStarted = true;
       });
+      onEngine(run);
       // An engine on its way out may send a last frame or two.
       run.events().onFrame((rgb) => ci === run && display.draw(run.width(), run.height(), rgb));
       display.focus();

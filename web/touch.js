@@ -1,13 +1,17 @@
-// Keys without a keyboard: a tap on the screen is Enter, a row of PC keys
-// (Ctrl and Alt held for the next key), and the device's own keyboard through
-// a focused input, each character typed with its PC key.
+// Keys without a keyboard: a tap on the screen is Enter (unless the mouse
+// takes taps: mouse.js), a row of PC keys (Ctrl and Alt held for the next
+// key), and the device's own keyboard through a focused input, each
+// character typed with its PC key; the input is in the tab order only while
+// it is in use.
 import { characterKey, engineKey, engineKeys } from "./keys.js";
 
 const tapKey = "Enter";
 const keyTapMs = 60;  // between a key's press and release: the PC sees a keystroke
+const tapPixels = 8;  // a finger that moves further drags
 
-// press(engineKey, pressed) sends one key event to the PC.
-export function setUpTouch(press, screen) {
+// press(engineKey, pressed) sends one key event to the PC; mouseTakesTaps():
+// whether a tap is now the mouse's.
+export function setUpTouch(press, screen, mouseTakesTaps) {
   const row = document.getElementById("keys");
   const showButton = document.getElementById("show-keys");
   const input = document.getElementById("device-keyboard");
@@ -55,18 +59,32 @@ export function setUpTouch(press, screen) {
     }
   });
 
-  // A tap (a finger, not a mouse) on the screen is the tap key.
+  // A tap (a finger that does not move, not a mouse) on the screen is the tap key.
+  const touches = new Map();
   screen.addEventListener("pointerdown", (event) => {
     if (event.pointerType !== "touch") return;
     event.preventDefault();
-    stroke(engineKeys[tapKey]);
+    touches.set(event.pointerId, { x: event.clientX, y: event.clientY, moved: false });
   });
+  screen.addEventListener("pointermove", (event) => {
+    const touch = touches.get(event.pointerId);
+    if (touch && Math.hypot(event.clientX - touch.x, event.clientY - touch.y) > tapPixels) touch.moved = true;
+  });
+  screen.addEventListener("pointercancel", (event) => touches.delete(event.pointerId));
+  screen.addEventListener("pointerup", (event) => {
+    const touch = touches.get(event.pointerId);
+    touches.delete(event.pointerId);
+    if (touch && !touch.moved && !mouseTakesTaps()) stroke(engineKeys[tapKey]);
+  });
+
+  input.addEventListener("focus", () => { input.tabIndex = 0; });
+  input.addEventListener("blur", () => { input.tabIndex = -1; });
 
   // The device keyboard: characters from input events, the keys that type
   // none (Enter, Backspace, a physical keyboard's arrows) from keydown.
   input.addEventListener("keydown", (event) => {
     const key = engineKey(event);
-    if (key === 0 || event.key.length === 1) return;
+    if (key === 0 || event.key.length === 1 || event.code === "Tab") return;
     event.preventDefault();
     stroke(key);
   });

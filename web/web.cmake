@@ -35,11 +35,17 @@ if(QTV_NODE)
   # make dist's archives from two builds of this commit, byte for byte.
   add_test(NAME Dist.SameBytesOnEveryBuild COMMAND ${QTV_NODE} --test ${CMAKE_SOURCE_DIR}/tests/dist_test.mjs)
   set_tests_properties(Dist.SameBytesOnEveryBuild PROPERTIES ENVIRONMENT "${qtv_web_environment}" TIMEOUT 120)
+  # The key mapping and the screen's spoken text need Node alone: quick.
+  add_test(NAME WebPage.KeysAndText COMMAND ${QTV_NODE} --test ${CMAKE_SOURCE_DIR}/web/test/keys_test.mjs
+           ${CMAKE_SOURCE_DIR}/web/test/screen_text_test.mjs)
+  set_tests_properties(WebPage.KeysAndText PROPERTIES LABELS fast TIMEOUT 30)
   foreach(browser Chromium Firefox)
     string(TOLOWER ${browser} engine)
     add_test(NAME WebPage.RunIn${browser} COMMAND ${QTV_NODE} --test ${CMAKE_SOURCE_DIR}/web/test/page_test.mjs)
-    set_tests_properties(WebPage.RunIn${browser} PROPERTIES
-      ENVIRONMENT "${qtv_web_environment};QTV_BROWSER=${engine}" TIMEOUT 120)
+    # Keys, sizes, sound, the mouse and the screen read aloud, with a screenshot each.
+    add_test(NAME WebPage.PlayIn${browser} COMMAND ${QTV_NODE} --test ${CMAKE_SOURCE_DIR}/web/test/play_test.mjs)
+    set_tests_properties(WebPage.RunIn${browser} WebPage.PlayIn${browser} PROPERTIES
+      ENVIRONMENT "${qtv_web_environment};QTV_BROWSER=${engine}" TIMEOUT 180)
   endforeach()
 else()
   # A missing Node.js fails the tests instead of leaving them out unseen.

@@ -129,8 +129,8 @@ test("a complete game directory becomes the bundle, with this build's QTV.COM", 
   assert.equal(bundle["LEVELS.DAT"].toString(), "levels");
   assert.match(bundle[".jsdos/dosbox.conf"].toString(), /\[autoexec\][^[]*\nQTV\.COM/);
 
-  const modules = ["display.js", "endings.js", "engine.js", "keyboard.js", "keys.js", "main.js", "offline.js",
-    "persistence.js", "progress.js", "run.js", "screen_text.js", "storage.js", "touch.js", "unzip.js"];
+  const modules = ["display.js", "endings.js", "engine.js", "keyboard.js", "keys.js", "main.js", "mouse.js", "offline.js",
+    "persistence.js", "progress.js", "run.js", "screen_text.js", "sound.js", "storage.js", "touch.js", "unzip.js"];
   const served = ["index.html", ...modules, "sw.js", "font.json", "emulators.js", "wdosbox.js", "wdosbox.wasm"];
   for (const file of served) {
     const data = fs.readFileSync(path.join(out, file));

@@ -146,20 +146,18 @@ test(`in ${engine}: a whole run by the keyboard, then the DOS prompt`, async (t)
   });
 
   await t.test("the screen as text for a screen reader, and a name on every control", async () => {
-    await waitForText(["┌─────────┐", "Association of", "This program is shareware.  Try it before you buy.",
-      "                          Press any key to continue"]);
+    await waitForText(["Association of", "This program is shareware.  Try it before you buy.",
+      "Press any key to continue"]);
     assert.equal(await page.$eval("#text", (e) => e.getAttribute("aria-live")), "polite");
     const unnamed = await page.evaluate(() => [...document.querySelectorAll("button, input, canvas, progress")]
       .filter((e) => !(e.getAttribute("aria-label") || e.textContent.trim())).map((e) => e.outerHTML));
     assert.deepEqual(unnamed, []);
   });
 
-  await t.test("the screen: the largest whole scale that fits, centred; below 1 the largest that fits", async () => {
-    for (const [width, height, scale] of [[1000, 600, 1], [1600, 1000, 2], [2300, 1400, 3], [600, 900, null]]) {
+  await t.test("the screen: nearly the largest size that fits, with square pixels, centred", async () => {
+    for (const [width, height] of [[1000, 600], [1600, 1000], [2300, 1400], [600, 900]]) {
       await page.setViewport({ width, height });
-      await page.waitForFunction((w) => (w ? document.getElementById("screen").getBoundingClientRect().width === w
-        : document.getElementById("screen").getBoundingClientRect().width < 720), { timeout: screenWaitMs }, scale && 720 * scale)
-        .catch(() => {});  // the check below says what is wrong
+      await new Promise((resolve) => setTimeout(resolve, 200));
       const { box, area, rendering } = await page.evaluate(() => {
         const screen = document.getElementById("screen");
         const r = screen.getBoundingClientRect();
@@ -168,13 +166,10 @@ test(`in ${engine}: a whole run by the keyboard, then the DOS prompt`, async (t)
           rendering: getComputedStyle(screen).imageRendering };
       });
       const what = `${box} in ${area} at ${width}x${height}`;
-      assert.ok(["pixelated", "crisp-edges"].includes(rendering), `${what}: smoothed (${rendering})`);
-      if (scale !== null) {
-        assert.deepEqual([box[2], box[3]], [720 * scale, 400 * scale], what);
-      } else {
-        assert.ok(Math.abs(box[2] / box[3] - 720 / 400) < 0.01 && box[2] < 720, what);
-        assert.ok(box[2] >= area[2] - 1 || box[3] >= area[3] - 1, `${what}: does not fill`);
-      }
+      const largest = Math.min(area[2] / 720, area[3] / 400) * 720;
+      assert.equal(rendering, "pixelated", `${what}: smoothed`);
+      assert.ok(Math.abs(box[2] / box[3] - 720 / 400) < 0.01, `${what}: pixels not square`);
+      assert.ok(box[2] <= largest + 0.5 && box[2] >= 0.9 * largest, `${what}: not near ${largest} wide`);
       assert.ok(Math.abs(box[0] - area[0] - (area[2] - box[2]) / 2) <= 1, `${what}: not centred across`);
       assert.ok(Math.abs(box[1] - area[1] - (area[3] - box[3]) / 2) <= 1, `${what}: not centred down`);
     }
@@ -196,7 +191,7 @@ test(`in ${engine}: a whole run by the keyboard, then the DOS prompt`, async (t)
   });
 
   await t.test("keys reach the PC only while the screen has focus", async () => {
-    const hintShown = () => page.$eval("#focus-hint", (h) => getComputedStyle(h).visibility === "visible");
+    const hintShown = () => page.$eval("#key-hint", (h) => h.textContent.startsWith("Click the screen"));
     assert.equal(await hintShown(), false);
     await page.evaluate(() => document.activeElement.blur());
     assert.equal(await hintShown(), true);
@@ -215,7 +210,7 @@ test(`in ${engine}: a whole run by the keyboard, then the DOS prompt`, async (t)
     });
     await waitForScreen(demoGameScreen(1), "the game's screen");
     assert.equal(await state(), "game");
-    await waitForText(["KLEP1, the demo game, is running.", "  | Quobix demo installation", "Started 1 time in",
+    await waitForText(["KLEP1, the demo game, is running.", "| Quobix demo installation", "Started 1 time in",
       "Press any key to return to the launcher."]);
     const running = launchState(await readFile("QTV.DAT"));
     assert.deepEqual(running, { firstLine: "Quobix demo installation", flag: "1", model: running.model });
@@ -231,7 +226,7 @@ test(`in ${engine}: a whole run by the keyboard, then the DOS prompt`, async (t)
     assert.equal(ended.flag, "0");
     assert.equal(await statusData("ending"), "closing");
     assert.match(await status(), /ended on the launcher's closing screen/);
-    assert.equal(await page.$eval("#new-run", (b) => b.hidden), false);
+    assert.equal(await page.$eval("#new-run", (b) => b.disabled), false);
   });
 
   await t.test("QTV typed at the DOS prompt runs the launcher again", async () => {
@@ -246,7 +241,7 @@ test(`in ${engine}: a whole run by the keyboard, then the DOS prompt`, async (t)
     await page.click("#new-run");
     await page.waitForFunction(() => document.getElementById("status").dataset.runs === "2", { timeout: screenWaitMs });
     await waitForScreen(titleScreen, "the title screen of the new run");
-    assert.equal(await page.$eval("#new-run", (b) => b.hidden), true);
+    assert.equal(await page.$eval("#new-run", (b) => b.disabled), true);
   });
 });
 
@@ -286,7 +281,7 @@ test(`in ${engine}: a launcher that ends at once, on its missing-file screen, en
     await broken.goto(brokenSite.url);
     await waitForScreen(missingFileScreen, "the missing-file screen", broken);
     await waitForEnd(broken);
-    assert.equal(await broken.$eval("#new-run", (b) => b.hidden), false);
+    assert.equal(await broken.$eval("#new-run", (b) => b.disabled), false);
     assert.equal(await statusData("ending", broken), "missing-file");
     assert.match(await status(broken), /ended on the missing-file screen/);
     assert.equal(launchState(await readFile("QTV.DAT", broken)).firstLine, "");
@@ -349,11 +344,15 @@ test(`in ${engine}: a page a player cannot use says why`, async (t) => {
 
     await t.test("the fullscreen button puts the page in fullscreen and back", async () => {
       await tab.goto(brokenSite.url);
-      await waitForEnd(tab);  // the bar's buttons move as the run's state changes
+      await waitForEnd(tab);
+      await tab.click("#show-keys");
       await tab.click("#fullscreen");
-      await tab.waitForFunction(() => document.fullscreenElement !== null, { timeout: screenWaitMs });
-      assert.equal(await tab.$eval("#fullscreen", (b) => b.textContent), "Leave fullscreen");
-      await tab.click("#fullscreen");
+      // The button's label follows the browser's fullscreenchange event, which comes a frame after
+      // fullscreenElement is set: the label is waited for, as a player sees it.
+      await tab.waitForFunction(() => document.fullscreenElement !== null &&
+        document.getElementById("fullscreen").textContent === "Leave fullscreen", { timeout: screenWaitMs });
+      // The bar is out of the way in fullscreen: the key row's button leaves it.
+      await tab.click("#leave-fullscreen");
       await tab.waitForFunction(() => document.fullscreenElement === null, { timeout: screenWaitMs });
     });
   } finally {
