@@ -3,12 +3,16 @@
 // pseudo-terminal under the C locale, Latin-1, KOI8-R and UTF-8.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <string>
+#include <termios.h>
+#include <unistd.h>
 
 #include "host/character_set.h"
 #include "pc_text/cp437.h"
 #include "tests/terminal_pty.h"
 #include "tests/test_locales.h"
+#include "tests/x_terminal.h"
 
 namespace {
 
@@ -115,6 +119,7 @@ public:
     ~CharsetGame() { pty_run::remove_directory(dir_); }
     bool ready() const { return built_; }
     const std::string& path() const { return dir_; }
+    std::string file(const std::string& name) const { return pty_run::read_text_file(dir_ + "/" + name); }
 
 private:
     std::string dir_;
@@ -212,6 +217,72 @@ TEST(TerminalCharacterSet, ThePrintedPageOnATerminalOfAnotherSet) {
     EXPECT_NE(s.output.find("+==============+\r\n| caf\xE9 \xBD . > 5 |"), std::string::npos) << s.output;
     EXPECT_EQ(s.output.find('\x1b'), std::string::npos);
     for (unsigned char b : s.output) ASSERT_FALSE(b >= 0x80 && b <= 0x9F) << std::hex << int(b);
+}
+
+}  // namespace
+
+namespace {
+
+// xterm under Xvfb in the C locale and in Latin-1, as a person runs qtv
+// there: the closing page's boxes stand drawn (xterm's screen dump holds
+// line-drawing cells where they are), the accent where the set has it, and
+// xterm has answered nothing onto the shell's line.
+TEST(TerminalCharacterSet, InXtermTheBoxesStandAndNothingAnswers) {
+    test_locales::Locales locales;
+    ASSERT_TRUE(locales.ready());
+    x_terminal::Display display;
+    ASSERT_TRUE(display.ready()) << "Xvfb is missing: install it with `make deps`";
+    // xterm keeps a line-drawing cell as the letter less 5Fh (l 0Dh, q 12h,
+    // x 19h, a 02h), and dumps a space as a no-break space.
+    const std::string space = "\u00a0", box_top = "\x0d\x12\x12\x12\x12", box_side = "\x19" + space + "caf";
+    const struct {
+        const char* lang;
+        std::string accent;  // as the dump (UTF-8) has it
+    } cases[] = {{"LANG=C", "cafe" + space + "%" + space + "\x02"},
+                 {"LANG=en_US.ISO-8859-1", "caf\u00e9" + space + "\u00bd" + space + "\x02"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        CharsetGame game;
+        ASSERT_TRUE(game.ready());
+        pty_run::write_text_file(game.path() + "/run.sh",
+                                 "sh -c 'echo $$ > pid; exec \"$0\"' '" + qtv +
+                                     "'\n"
+                                     "echo $? > rc\n"
+                                     // What the terminal sent back after the run, as the shell would read it.
+                                     "stty -icanon -echo min 0 time 10\n"
+                                     "cat > answered\n"
+                                     "stty sane\n"
+                                     "touch done\n"
+                                     "exec sleep 60\n");
+        x_terminal::Window window(display, x_terminal::Emulator::xterm, game.path(), "run.sh",
+                                  {c.lang, locales.locpath(), "COMSPEC=/bin/true"});
+        ASSERT_TRUE(window.ready()) << "xterm is missing: install it with `make deps`";
+        ASSERT_TRUE(x_terminal::wait_until([&] {
+            std::string pid = game.file("pid");
+            if (pid.empty()) return false;
+            int fd =
+                open(("/proc/" + pid.substr(0, pid.find('\n')) + "/fd/0").c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+            termios modes{};
+            bool raw = fd >= 0 && tcgetattr(fd, &modes) == 0 && !(modes.c_lflag & ICANON);
+            if (fd >= 0) close(fd);
+            return raw;
+        })) << "qtv never took the terminal";
+        window.keys("x");
+        ASSERT_TRUE(x_terminal::wait_until([&] { return access((game.path() + "/done").c_str(), F_OK) == 0; }));
+        EXPECT_EQ(game.file("rc"), "0\n");
+        EXPECT_EQ(game.file("answered"), "") << "xterm answered a control";
+        window.keys("F12");
+        std::string dump;
+        ASSERT_TRUE(x_terminal::wait_until([&] {
+            std::string name = tmux_screen::run("ls '" + game.path() + "' | grep '^xterm.*xhtml$'");
+            if (name.empty()) return false;
+            dump = game.file(name.substr(0, name.find('\n')));
+            return dump.find("</html>") != std::string::npos;
+        })) << "no screen dump";
+        EXPECT_NE(dump.find(box_top), std::string::npos) << dump;
+        EXPECT_NE(dump.find(box_side), std::string::npos) << dump;
+        EXPECT_NE(dump.find(c.accent), std::string::npos) << dump;
+    }
 }
 
 }  // namespace
