@@ -18,9 +18,10 @@ bool RawKeys::start() {
 }
 
 void RawKeys::set_raw(bool raw) {
+    // Held from before the first change until the modes are back.
     if (!raw) {
-        break_signals::release_terminal();
         tcsetattr(STDIN_FILENO, TCSADRAIN, &found_);
+        break_signals::release_terminal();
         return;
     }
     break_signals::hold_terminal(STDIN_FILENO, found_, -1, {});

@@ -78,6 +78,8 @@ private:
     // The terminal handed back by break_signals if a signal ends qtv meanwhile.
     void hold_terminal();
     void keep_enter_a_newline();
+    // Only once the modes are as they were found.
+    void release_terminal();
     std::string hand_back_;
     void show_title(bool shown);
     bool read_available_keys();  // false at the end of input
@@ -125,8 +127,13 @@ bool TerminalSession::FrontEnd::start(std::string& message) {
     have_terminal_modes_ = tcgetattr(STDIN_FILENO, &terminal_modes_) == 0;
     // Curses sends the characters in the locale's set, as the terminal takes them.
     text_.set = character_set_of_locale();
+    // Held before newterm, which changes the modes itself: what endwin would
+    // send, for a signal that ends qtv before it can.
+    hand_back_ = terminal_sequences(STDOUT_FILENO, {"sgr0", "cnorm", "rmkx", "rmcup"});
+    hold_terminal();
     screen_ = newterm(nullptr, stdout, stdin);
     if (!screen_) {
+        release_terminal();
         message = terminal_type_refusal(std::getenv("TERM"), false, false, false);
         return false;
     }
@@ -156,9 +163,6 @@ bool TerminalSession::FrontEnd::start(std::string& message) {
     set_up_colours();
     title_ = title_sequences(title_abilities_from_terminfo(), title_text());
     show_title(true);
-    // What endwin would send, for a signal that ends qtv before it can.
-    for (const char* undo : {"sgr0", "cnorm", "rmkx", "rmcup"}) hand_back_ += terminal_display::padded_capability(undo);
-    hold_terminal();
     return true;
 }
 
@@ -173,6 +177,11 @@ void TerminalSession::FrontEnd::keep_enter_a_newline() {
 
 void TerminalSession::FrontEnd::hold_terminal() {
     if (have_terminal_modes_) break_signals::hold_terminal(STDIN_FILENO, terminal_modes_, STDOUT_FILENO, hand_back_);
+}
+
+void TerminalSession::FrontEnd::release_terminal() {
+    if (have_terminal_modes_) tcsetattr(STDIN_FILENO, TCSADRAIN, &terminal_modes_);
+    break_signals::release_terminal();
 }
 
 void TerminalSession::FrontEnd::set_up_colours() {
@@ -279,14 +288,13 @@ void TerminalSession::FrontEnd::take_stop() {
 // Stopped while it owns the terminal: the terminal goes back as it was
 // found, and when qtv is continued it is taken again and drawn whole.
 void TerminalSession::FrontEnd::stop_here(bool whole_job) {
-    break_signals::release_terminal();
     endwin();
     show_title(false);
-    if (have_terminal_modes_) tcsetattr(STDIN_FILENO, TCSADRAIN, &terminal_modes_);
     std::fflush(stdout);
+    release_terminal();
     whole_job ? break_signals::stop_job() : break_signals::stop_now();
-    reset_prog_mode();
     hold_terminal();
+    reset_prog_mode();
     show_title(true);
     resize_due_ = true;
     take_resize();
@@ -335,10 +343,10 @@ void TerminalSession::FrontEnd::child_hook(bool child_running) {
     if (child_running) {
         draw(false);
         in_child_ = true;
-        break_signals::release_terminal();
         endwin();  // the terminal's own modes, cursor shown, colours reset
         show_title(false);
         std::fflush(stdout);
+        release_terminal();
         break_signals::set_game_running(true);
         return;
     }
@@ -347,14 +355,13 @@ void TerminalSession::FrontEnd::child_hook(bool child_running) {
     in_child_ = false;
     // The game may have drawn anything and changed the size: redraw the whole page.
     resize_due_ = true;
-    reset_prog_mode();
     hold_terminal();
+    reset_prog_mode();
     show_title(true);
     take_resize();
 }
 
 void TerminalSession::FrontEnd::finish() {
-    break_signals::release_terminal();
     if (curses_active_) {
         in_child_ = false;
         endwin();
@@ -369,10 +376,8 @@ void TerminalSession::FrontEnd::finish() {
         screen_ = nullptr;
         curses_active_ = false;
     }
-    if (have_terminal_modes_) {
-        tcsetattr(STDIN_FILENO, TCSADRAIN, &terminal_modes_);
-        have_terminal_modes_ = false;
-    }
+    release_terminal();
+    have_terminal_modes_ = false;
     // A stop that came while the launcher was busy: the terminal is back, so it can stop now.
     if (break_signals::stop_came()) break_signals::stop_now();
     break_signals::take_stops(false);
