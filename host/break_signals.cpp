@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/virtual/machine.h"
+#include "platform/virtual/unfinished_file.h"
 
 namespace {
 
@@ -60,9 +61,11 @@ extern "C" void on_stop(int) {
     wake();
 }
 
-// The terminal as the front-end found it, then the signal's own default
-// action (the handler is reset as it runs, and the signal is not blocked).
+// The rewrite's made file gone, the terminal as the front-end found it, then
+// the signal's own default action (the handler is reset as it runs, and the
+// signal is not blocked).
 extern "C" void on_ending(int number) {
+    virtual_pc::unfinished_file::remove();
     if (terminal_held) {
         if (terminal_output_fd >= 0) (void)!write(terminal_output_fd, terminal_undo, terminal_undo_length);
         tcsetattr(terminal_modes_fd, TCSANOW, &terminal_found);

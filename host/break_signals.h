@@ -6,7 +6,8 @@
 // noted for the terminal front-end. The handlers only set flags and wake a
 // pipe; they stay in place until the process ends. Every other signal that
 // would end qtv (SIGQUIT outside the game, SIGUSR1, SIGALRM, the real-time
-// ones...) first hands the terminal back, then ends qtv by the same signal.
+// ones...) first removes the file a rewrite was making and hands the
+// terminal back, then ends qtv by the same signal.
 // A signal that qtv was started with ignored stays ignored.
 #include <string>
 #include <termios.h>

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/virtual/dos_service.h"
+#include "platform/virtual/unfinished_file.h"
 #include "posix/descriptor.h"
 
 using namespace virtual_pc;
@@ -227,8 +228,11 @@ DosResult create_new_file(Machine& m, const char* name, uint16_t attributes, uin
         if (fstat(f->descriptor, &old) != 0 || !S_ISREG(old.st_mode) || old.st_nlink != 1 || !f->in_directory)
             return refused(dos_error_access_denied);
     }
-    Descriptor fd(::openat(m.files.directory(), target.host_name.c_str(),
-                           O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, replacing ? 0600 : 0666));
+    Descriptor fd(replacing ? unfinished_file::make(m.files.directory(), target.host_name.c_str(),
+                                                    O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0600,
+                                                    m.files.file(replacing)->descriptor)
+                            : ::openat(m.files.directory(), target.host_name.c_str(),
+                                       O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!fd.valid()) return refused(dos_error_of(errno));
     if (replacing) {
         struct stat made;
@@ -240,6 +244,7 @@ DosResult create_new_file(Machine& m, const char* name, uint16_t attributes, uin
                     ::fchmod(made_fd, old.st_mode & 0777) == 0;
         if (!kept) {
             fd.reset();
+            unfinished_file::forget(target.host_name.c_str());
             ::unlinkat(m.files.directory(), target.host_name.c_str(), 0);
             return refused(dos_error_access_denied);
         }
@@ -321,6 +326,7 @@ DosResult delete_file(Machine& m, const char* name) {
     if (!target.exists && !target.link) return refused(dos_error_file_not_found);
     if (target.link || target.not_a_file || target.read_only) return refused(dos_error_access_denied);
     if (::unlinkat(m.files.directory(), target.host_name.c_str(), 0) != 0) return refused(dos_error_of(errno));
+    unfinished_file::forget(target.host_name.c_str());
     return done(0);
 }
 

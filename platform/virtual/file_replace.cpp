@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "platform/virtual/dos_service.h"
+#include "platform/virtual/unfinished_file.h"
 
 using namespace virtual_pc;
 
@@ -47,6 +48,8 @@ DosResult rename_over(Machine& m, const char* from, const char* to, uint16_t hel
 DosResult replace_file(const char* from, const char* to, uint16_t held) {
     DosResult r =
         serve(Call::replace_file, {held}, {from, to}, to, [&](Machine& m) { return rename_over(m, from, to, held); });
+    // Renamed, or left for the caller to keep or delete.
+    unfinished_file::forget();
     // Closed after the rename, so that no other writer comes between.
     if (held) close_handle(machine(), held);
     return r;
