@@ -13,7 +13,7 @@ TEST_PACKAGES := libgtest-dev:/usr/include/gtest/gtest.h \
             dosbox:dosbox tmux:tmux nodejs:node npm:npm chromium:chromium firefox-esr:firefox-esr pulseaudio:pulseaudio \
             clang:clang++ libclang-rt-dev:/usr/share/doc/libclang-rt-dev/copyright \
             console-setup-linux:/usr/share/consolefonts/Uni2-VGA16.psf.gz groff-base:groff \
-            clang-format-14:clang-format-14 \
+            clang-format-14:clang-format-14 strace:strace \
             xvfb:Xvfb xterm:xterm rxvt-unicode:urxvt stterm:stterm xdotool:xdotool \
             locales:/usr/share/i18n/locales/en_US
 PACKAGES := $(RUN_PACKAGES) $(TEST_PACKAGES)
