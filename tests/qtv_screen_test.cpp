@@ -344,6 +344,7 @@ TEST_F(QtvScreen, ShowFitsThePageToTheTerminal) {
         for (int row = 0; row < rows; ++row)
             EXPECT_EQ(tmux_screen::row_text(shown, size_t(row)), "row " + std::to_string(row + scrolled))
                 << tmux("capture-pane -p");
+        ASSERT_FALSE(shown.empty() || shown[0].empty()) << "nothing shown: " << tmux("capture-pane -p");
         EXPECT_EQ(shown[0][0].background, 4) << "not blue";
         tmux_screen::Grid history = tmux_screen::parse_capture(tmux("capture-pane -p -e -N -S - -E -1"));
         if (scrolled) {
