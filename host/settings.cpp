@@ -1,6 +1,7 @@
 // The QTV_* settings: one table row per setting, its reader and its refusal.
 #include "host/settings.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
@@ -24,9 +25,12 @@ bool read_number(const std::string& text, int base, long low, long high, long& o
     return true;
 }
 
+// Hex digits alone, as the help shows it: strtol would take 0x10 as 10h.
 bool read_model(const std::string& text, MachineConfig& config) {
     long n;
-    if (!read_number(text, 16, 0, 0xFF, n)) return false;
+    if (text.size() > 2 || !std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(uint8_t(c)); }) ||
+        !read_number(text, 16, 0, 0xFF, n))
+        return false;
     config.model = uint8_t(n);
     return true;
 }
@@ -88,7 +92,7 @@ struct Setting {
 };
 
 constexpr Setting settings[] = {
-    {"QTV_MODEL", read_model, "expected the ROM model byte in hex, 00 to FF (for example FC), not '", "'"},
+    {"QTV_MODEL", read_model, "expected the ROM model byte as two hex digits, 00 to FF (for example FC), not '", "'"},
     {"QTV_MEMORY_KB", read_memory_kb, "expected the conventional memory in KB, 1 to 640, not '", "'"},
     {"QTV_NUMLOCK", read_numlock, "expected 'on' or 'off', not '", "'"},
     {"QTV_DOS_VERSION", read_dos_version, "expected the DOS version, 2.0 to 9.99 (for example 3.30), not '", "'"},

@@ -28,7 +28,7 @@ const manual::Page& qtv_manual() {
              "Settings, from the environment (case does not matter in the values):",
              nullptr,
              {
-                 {"QTV_MODEL=FC", "the ROM model byte, in hex"},
+                 {"QTV_MODEL=FC", "the ROM model byte, two hex digits (no 0x)"},
                  {"QTV_MEMORY_KB=640", "conventional memory in KB, 1 to 640"},
                  {"QTV_NUMLOCK=on", "Num Lock at power-on, on or off"},
                  {"QTV_DOS_VERSION=5.0", "the DOS version, 2.0 to 9.99 (for example 2.11 or 3.30)"},

@@ -53,6 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
     Values, Settings,
     ::testing::Values(
         BadSetting{"QTV_MODEL=XYZ", "QTV_MODEL"}, BadSetting{"QTV_MODEL=100", "QTV_MODEL"},
+        BadSetting{"QTV_MODEL=0x10", "QTV_MODEL"}, BadSetting{"QTV_MODEL=0F8", "QTV_MODEL"},
         BadSetting{"QTV_MEMORY_KB=641", "QTV_MEMORY_KB"}, BadSetting{"QTV_MEMORY_KB=-1", "QTV_MEMORY_KB"},
         BadSetting{"QTV_NUMLOCK=yes", "QTV_NUMLOCK"}, BadSetting{"QTV_DISPLAY=hgc2", "QTV_DISPLAY"},
         BadSetting{"QTV_DOS_VERSION=1.25", "QTV_DOS_VERSION"}, BadSetting{"QTV_DOS_VERSION=3.300", "QTV_DOS_VERSION"},
