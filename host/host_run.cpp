@@ -9,6 +9,7 @@
 
 #include "host/break_signals.h"
 #include "host/character_set.h"
+#include "host/escaped_text.h"
 #include "host/failure_report.h"
 #include "host/input_wait.h"
 #include "host/raw_keys.h"
@@ -72,7 +73,7 @@ void read_keys_from_input(Machine& m) {
 void report_dropped_environment(const std::vector<std::string>& dropped) {
     if (dropped.empty()) return;
     std::string names;
-    for (auto& name : dropped) names += (names.empty() ? "" : ", ") + name;
+    for (auto& name : dropped) names += (names.empty() ? "" : ", ") + escaped(name);
     std::fprintf(stderr, "qtv: the environment is larger than DOS's 32 KiB; left out of the game's: %s\n",
                  names.c_str());
 }
@@ -120,7 +121,7 @@ int run_on_host(const virtual_pc::MachineConfig& config, const std::function<voi
     int code = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) ? run_in_terminal(m) : run_without_front_end(m);
     // After the terminal has been handed back: what a failure screen cannot say.
     std::string why = code == 0 ? failure_report(run_outcome(m), m.config.display, m.files.directory()) : std::string();
-    if (!why.empty()) std::fprintf(stderr, "%s\n", why.c_str());
+    if (!why.empty()) std::fprintf(stderr, "%s\n", escaped(why).c_str());  // one line, the directory's name in it
     break_signals::attach(nullptr);
     if (at_end && code == 0) at_end(m);  // not when the terminal was refused before the run
     return code;

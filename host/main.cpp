@@ -6,6 +6,7 @@
 
 #include "host/break_signals.h"
 #include "host/command_line.h"
+#include "host/escaped_text.h"
 #include "host/host_run.h"
 #include "host/screenshot.h"
 #include "host/settings.h"
@@ -16,8 +17,9 @@ namespace {
 
 constexpr int exit_usage = 2;
 
+// Every refusal is one line, and may hold a name or value from outside.
 int refuse(const std::string& why) {
-    std::fprintf(stderr, "qtv: %s\n%s", why.c_str(), usage_hint());
+    std::fprintf(stderr, "qtv: %s\n%s", escaped(why).c_str(), usage_hint());
     return exit_usage;
 }
 
@@ -49,12 +51,12 @@ int main(int argc, char** argv) {
     virtual_pc::MachineConfig config;
     std::string message;
     if (!settings_from_environment(config, message)) {
-        std::fprintf(stderr, "qtv: %s\n", message.c_str());
+        std::fprintf(stderr, "qtv: %s\n", escaped(message).c_str());
         return exit_usage;
     }
     std::optional<Screenshot> screenshot;
     if (!screenshot_from_environment(screenshot, message, started_in)) {
-        std::fprintf(stderr, "qtv: %s\n", message.c_str());
+        std::fprintf(stderr, "qtv: %s\n", escaped(message).c_str());
         return exit_usage;
     }
     if (!screenshot) return run_on_host(config);
@@ -62,6 +64,6 @@ int main(int argc, char** argv) {
     int code =
         run_on_host(config, [&](const virtual_pc::Machine& m) { written = write_screenshot(*screenshot, m, message); });
     if (code != 0 || written) return code;
-    std::fprintf(stderr, "qtv: %s\n", message.c_str());
+    std::fprintf(stderr, "qtv: %s\n", escaped(message).c_str());
     return 1;
 }

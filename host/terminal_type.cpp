@@ -1,5 +1,6 @@
 // Whether the terminal's type can show the page: known to terminfo, and able
 // to put the cursor anywhere. Checked before curses sends anything.
+#include "host/escaped_text.h"
 #include "host/terminal.h"
 #include "host/terminfo_text.h"
 
@@ -15,9 +16,10 @@ const char* const common_type = "xterm-256color";
 }  // namespace
 
 std::string terminal_type_refusal(const char* type, bool known, bool addressable, bool common_type_known) {
+    std::string shown = type ? escaped(type) : std::string();
     std::string why = !type || !*type ? "TERM is not set, so the terminal's type is unknown"
-                      : !known        ? std::string("the terminal type '") + type + "' is not known here"
-                      : !addressable  ? std::string("the terminal type '") + type + "' cannot move the cursor"
+                      : !known        ? "the terminal type '" + shown + "' is not known here"
+                      : !addressable  ? "the terminal type '" + shown + "' cannot move the cursor"
                                       : "";
     if (why.empty()) return {};
     std::string hint = !known && common_type_known

@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "host/escaped_text.h"
 #include "host/screen_usage.h"
 #include "host/terminal.h"
 #include "host/terminal_page.h"
@@ -42,8 +43,9 @@ int usage() {
     return exit_usage;
 }
 
+// One line, which may hold a name from outside or a character of the input.
 int refuse(const std::string& what) {
-    std::fprintf(stderr, "qtv-screen: %s\n", what.c_str());
+    std::fprintf(stderr, "qtv-screen: %s\n", escaped(what).c_str());
     return exit_refused;
 }
 
@@ -192,7 +194,7 @@ int check_screen(const std::vector<std::string>& args) {
     ScreenVerdict verdict;
     int code = 0;
     if (!load_page(args[0], verdict, code)) return code;
-    std::printf("%s: %s\n", args[0].c_str(), verdict.summary.c_str());
+    std::printf("%s: %s\n", escaped(args[0]).c_str(), verdict.summary.c_str());
     return 0;
 }
 
