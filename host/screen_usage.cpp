@@ -11,7 +11,9 @@ const manual::Page& qtv_screen_manual() {
         {
             {"DESCRIPTION",
              nullptr,
-             "FILE is a closing-screen file, or - for the text qtv prints: its last 25 lines.",
+             "FILE is a closing-screen file, or - for the text qtv prints: its last 25 lines. A "
+             "closing-screen file of more than 65542 bytes (the header and the longest image it can "
+             "name) is refused, and so is text of more than 1 MiB.",
              {},
              nullptr},
             {"COMMANDS",

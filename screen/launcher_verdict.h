@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "files/image_load.h"
 #include "screen/screen_page.h"
 
 namespace screen_file {
@@ -17,6 +18,10 @@ struct ScreenVerdict {
     ScreenPage page;         // a blank page (spaces in 07h) with the image painted as the launcher paints it
     int cursor_row = 0;      // where the launcher leaves the cursor
 };
+
+// The longest closing-screen file the launcher could read: the header and
+// the most its length word can give. What lies beyond is never read.
+constexpr size_t largest_screen_file = sizeof(ImageHeader) + UINT16_MAX;
 
 // False with a message only when the virtual PC cannot be set up (no temporary directory).
 bool judge_screen_file(const std::vector<uint8_t>& bytes, ScreenVerdict& verdict, std::string& message);

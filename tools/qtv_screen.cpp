@@ -9,6 +9,7 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <string>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -49,22 +50,31 @@ int refuse(const std::string& what) {
     return exit_refused;
 }
 
-// The whole input; false with why it cannot be read.
-bool read_input(const std::string& name, std::string& bytes, std::string& why) {
+// Far more than 25 lines of 80 characters, each in 3 bytes of UTF-8 after a
+// colour sequence of its own; a file, pipe or device that gives more is no page.
+constexpr size_t largest_text = 1 << 20;
+
+// The whole input, of at most limit bytes; false with why it cannot be read.
+bool read_input(const std::string& name, size_t limit, const char* holds, std::string& bytes, std::string& why) {
     int fd = name == standard_input ? STDIN_FILENO : open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         why = std::strerror(errno);
         return false;
     }
     bytes.clear();
-    char buffer[65536];
+    char buffer[4096];
     ssize_t n;
     while ((n = read(fd, buffer, sizeof buffer)) != 0) {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) break;
         bytes.append(buffer, size_t(n));
+        if (bytes.size() > limit) break;
     }
     why = n < 0 ? std::strerror(errno) : "";
+    if (bytes.size() > limit) {
+        why = "more than " + std::to_string(limit) + " bytes, more than " + holds + " can hold";
+        n = -1;
+    }
     if (fd != STDIN_FILENO) close(fd);
     return n == 0;
 }
@@ -89,7 +99,9 @@ std::string last_lines(const std::string& text, int count, int& skipped) {
 // false with the refusal already reported.
 bool load_page(const std::string& name, ScreenVerdict& verdict, int& code) {
     std::string bytes, why;
-    if (!read_input(name, bytes, why)) {
+    bool text = name == standard_input;
+    if (!read_input(name, text ? largest_text : largest_screen_file, text ? "a page of text" : "a closing-screen file",
+                    bytes, why)) {
         code = refuse(cannot_read(name, why));
         return false;
     }
@@ -132,7 +144,7 @@ int make_screen(const std::vector<std::string>& args) {
         }
     }
     std::string text, why;
-    if (!read_input(args[0], text, why)) return refuse(cannot_read(args[0], why));
+    if (!read_input(args[0], largest_text, "a page of text", text, why)) return refuse(cannot_read(args[0], why));
     ScreenPage page;
     TextProblem problem;
     if (!page_from_text(text, options, page, problem)) return refuse(where(args[0], problem));
@@ -198,9 +210,7 @@ int check_screen(const std::vector<std::string>& args) {
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     if (argc < 2) return usage();
     std::string command = argv[1];
     if (command == "-h" || command == "--help") {
@@ -217,4 +227,18 @@ int main(int argc, char** argv) {
     if (command == "show") return show_screen(args);
     if (command == "check") return check_screen(args);
     return usage();
+}
+
+}  // namespace
+
+// Nothing ends qtv-screen by surprise: memory that runs out is a refusal like any other.
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("qtv-screen: out of memory\n", stderr);  // nothing more to allocate for it
+        return exit_refused;
+    } catch (const std::exception& e) {
+        return refuse(e.what());
+    }
 }
