@@ -69,7 +69,9 @@ const manual::Page& qtv_manual() {
              nullptr,
              {
                  {"0", "every run of the launcher (as on DOS), a break and the failure screens included"},
-                 {"1", "the picture of QTV_SCREENSHOT cannot be written"},
+                 {"1",
+                  "the picture of QTV_SCREENSHOT cannot be written; or memory ran out, or the stack limit "
+                  "(ulimit -s) is below the 256 KiB qtv needs, said on standard error"},
                  {"2",
                   "a command line, a directory or a setting that cannot be used, or a terminal that cannot "
                   "show the page, before any file is touched"},
