@@ -3,6 +3,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <langinfo.h>
+#include <locale.h>
 
 namespace {
 
@@ -37,7 +40,19 @@ size_t character_length(const std::string& text, size_t at) {
 
 }  // namespace
 
-std::string escaped(const std::string& text) {
+bool locale_is_utf8() {
+    static const bool utf8 = [] {
+        locale_t from_environment = newlocale(LC_CTYPE_MASK, "", locale_t(0));
+        if (!from_environment) return false;
+        const char* codeset = nl_langinfo_l(CODESET, from_environment);
+        bool is = codeset && std::strcmp(codeset, "UTF-8") == 0;
+        freelocale(from_environment);
+        return is;
+    }();
+    return utf8;
+}
+
+std::string escaped(const std::string& text, bool utf8) {
     std::string out;
     for (size_t at = 0; at < text.size();) {
         uint8_t byte = uint8_t(text[at]);
@@ -57,7 +72,7 @@ std::string escaped(const std::string& text) {
             ++at;
             continue;
         }
-        size_t length = byte < 0x20 || byte == 0x7F ? 0 : character_length(text, at);
+        size_t length = byte < 0x20 || byte == 0x7F || (byte >= 0x80 && !utf8) ? 0 : character_length(text, at);
         if (length == 0) {
             // C1 controls stay escaped byte by byte, as a stray byte is.
             add_octal(out, byte);

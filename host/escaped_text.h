@@ -4,6 +4,11 @@
 #pragma once
 #include <string>
 
+// True when the environment's locale writes UTF-8.
+bool locale_is_utf8();
+
 // Control characters (C0, DEL and C1) and bytes that are not UTF-8 as C
-// escapes (\n, \a, \033, \377...), and a backslash doubled; the rest as it is.
-std::string escaped(const std::string& text);
+// escapes (\n, \a, \033, \377...), and a backslash doubled; the rest as it
+// is. Without UTF-8 every byte above ASCII is escaped: in an 8-bit set some
+// of them are C1 controls.
+std::string escaped(const std::string& text, bool utf8 = locale_is_utf8());

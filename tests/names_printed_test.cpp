@@ -40,7 +40,9 @@ TEST(EscapedText, ControlsAndStrayBytesAsLsEscapesThem) {
         {"\xf0\x9f\x8e\xae", "\xf0\x9f\x8e\xae"},
         {"back\\slash", "back\\\\slash"},
     };
-    for (const Case& c : cases) EXPECT_EQ(escaped(c.text), c.shown) << c.shown;
+    for (const Case& c : cases) EXPECT_EQ(escaped(c.text, true), c.shown) << c.shown;
+    // Where the terminal's set is not UTF-8, a byte A0h-FFh may mean anything and 80h-9Fh acts.
+    EXPECT_EQ(escaped("Jeu d'été \x1b\xc4\x81", false), "Jeu d'\\303\\251t\\303\\251 \\033\\304\\201");
 }
 
 // ESC, BEL, a newline and stray bytes, as bash's $'...' writes them.
