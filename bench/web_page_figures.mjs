@@ -67,7 +67,7 @@ async function main() {
     console.error(`web page figures: ${webDir} has no page (make web builds it)`);
     process.exit(1);
   }
-  const site = await serve(webDir);
+  const site = await serve(webDir, { record: true });
   const chromium = await launchBrowser("chromium");
   try {
     const loopback = [];

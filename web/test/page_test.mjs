@@ -68,7 +68,7 @@ const pageRequests = [];
 before(async () => {
   dir = fs.mkdtempSync(path.join(os.tmpdir(), "qtv-web-"));
   buildPage(path.join(build, "web-demo"), path.join(dir, "web"));
-  site = await serve(path.join(dir, "web"));
+  site = await serve(path.join(dir, "web"), { record: true });
   // The demo with an empty QTV.DAT, which the launcher cannot read.
   const broken = path.join(dir, "broken");
   fs.cpSync(path.join(build, "web-demo"), broken, { recursive: true });
@@ -325,7 +325,7 @@ test(`in ${engine}: a page a player cannot use says why`, async (t) => {
     await t.test("opened as a file: a server is needed, and how to start one", async () => {
       await tab.goto(`file://${path.join(dir, "broken-web", "index.html")}`);
       await waitForState("failed", tab);
-      assert.match(await status(tab), /needs a web server.*make serve.*http:\/\/127\.0\.0\.1:8017\//);
+      assert.match(await status(tab), /needs a web server.*make serve and open the address it prints/);
     });
 
     await t.test("an engine file that fails to load is named", async () => {
