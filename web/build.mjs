@@ -7,6 +7,7 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { dosEntry, dosUpper } from "./dos_names.mjs";
 import { buildDir, modulesDir } from "./modules.mjs";
+import { contentName, contentNamed } from "./names.mjs";
 import { screenGlyphs } from "./font.mjs";
 import { mergeSettings } from "./game_settings.mjs";
 import { precompress } from "./precompress.mjs";
@@ -65,13 +66,40 @@ function gameFiles(dir) {
   return files.filter((f) => dosUpper(f) !== "QTV.COM").sort();
 }
 
-// The sizes of the files the page loads before its first run, for its
-// progress bar: the browser's progress events count the bytes as decoded.
-function writeSizes(outDir, files) {
-  const sizes = Object.fromEntries(files.map((f) => [f, fs.statSync(path.join(outDir, f)).size]));
+// Every file the page loads but the page itself, renamed by its content
+// (names.mjs), so that browsers keep it for good and a new build's file is
+// another file. Each group shares one name's hash: the engine finds its
+// WebAssembly by its script's name. Returns { name: its new name }.
+function nameByContent(outDir, groups) {
+  const renamed = {};
+  for (const group of groups) {
+    const hash = crypto.createHash("sha256");
+    for (const f of group) hash.update(fs.readFileSync(path.join(outDir, f)));
+    const digest = hash.digest("hex");
+    for (const f of group) {
+      renamed[f] = contentName(f, digest);
+      fs.renameSync(path.join(outDir, f), path.join(outDir, renamed[f]));
+    }
+  }
+  return renamed;
+}
+
+// index.html with the new names: its links and scripts, the import map by
+// which the modules and import.meta.resolve find every file under its old
+// name, and the sizes of the files the page loads before its first run, for
+// its progress bar (the browser counts the bytes as decoded).
+function writeIndex(outDir, renamed, sized) {
   const index = path.join(outDir, "index.html");
-  const html = fs.readFileSync(index, "utf8");
-  if (!html.includes('data-sizes=""')) fail("web/index.html has no data-sizes for its progress bar");
+  let html = fs.readFileSync(index, "utf8");
+  for (const placeholder of ['<script type="importmap">{}</script>', 'data-sizes=""']) {
+    if (!html.includes(placeholder)) fail(`web/index.html has no ${placeholder}`);
+  }
+  html = html.replace(/ (href|src)="([^"]+)"/g, (whole, attribute, name) =>
+    (renamed[name] ? ` ${attribute}="${renamed[name]}"` : whole));
+  const imports = Object.fromEntries(Object.entries(renamed).map(([from, to]) => [`./${from}`, `./${to}`]));
+  html = html.replace('<script type="importmap">{}</script>',
+    `<script type="importmap">${JSON.stringify({ imports })}</script>`);
+  const sizes = Object.fromEntries(sized.map((f) => [f, fs.statSync(path.join(outDir, renamed[f])).size]));
   fs.writeFileSync(index, html.replace('data-sizes=""', `data-sizes='${JSON.stringify(sizes)}'`));
 }
 
@@ -81,7 +109,8 @@ function writeWorker(outDir, files) {
   const hash = crypto.createHash("sha256");
   for (const f of files) hash.update(f).update(fs.readFileSync(path.join(outDir, f)));
   const urls = files.map((f) => (f === "index.html" ? "./" : f));
-  const head = `const pageVersion = "${hash.digest("hex").slice(0, 16)}";\nconst pageFiles = ${JSON.stringify(urls)};\n`;
+  const head = `const pageVersion = "${hash.digest("hex").slice(0, 16)}";\n` +
+    `const pageFiles = ${JSON.stringify(urls)};\nconst contentNamed = ${contentNamed};\n`;
   fs.writeFileSync(path.join(outDir, workerFile), head + fs.readFileSync(path.join(here, workerFile), "utf8"));
 }
 
@@ -132,9 +161,12 @@ function main() {
   // The engine's licence travels with it; the page does not load it.
   fs.copyFileSync(path.join(engineDir, "..", "LICENSE"), path.join(outDir, "ENGINE-LICENSE.txt"));
   fs.writeFileSync(path.join(outDir, "game.jsdos"), makeZip(entries));
-  writeSizes(outDir, ["wdosbox.js", "wdosbox.wasm", "game.jsdos"]);
   fs.writeFileSync(path.join(outDir, glyphFile), JSON.stringify(glyphs));
-  writeWorker(outDir, [...page, ...engineFiles, "game.jsdos", glyphFile]);
+  const modules = page.filter((f) => f !== "index.html");
+  const renamed = nameByContent(outDir, [["wdosbox.js", "wdosbox.wasm"], ["emulators.js"], ["game.jsdos"], [glyphFile],
+    ...modules.map((f) => [f])]);
+  writeIndex(outDir, renamed, ["wdosbox.js", "wdosbox.wasm", "game.jsdos"]);
+  writeWorker(outDir, ["index.html", ...Object.values(renamed)]);
   precompress(outDir, fs.readdirSync(outDir), path.join(modulesDir, "..", "precompressed"));
 
   console.log(`make web: ${outDir} holds the page, with ${["QTV.COM", ...names].join(", ")} from ${gameDir}.`);

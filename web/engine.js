@@ -7,8 +7,9 @@ const bundleName = "game.jsdos";
 
 // emulators: the package's API; downloads: progress.js's.
 export function createEngine(emulators, downloads) {
-  emulators.pathPrefix = new URL(".", document.baseURI).href;
-  emulators.wdosboxJs = engineScript;
+  const script = new URL(import.meta.resolve(`./${engineScript}`));
+  emulators.pathPrefix = new URL(".", script).href;
+  emulators.wdosboxJs = script.pathname.split("/").pop();
   return {
     // The engine's WebAssembly, compiled.
     async compiled() {

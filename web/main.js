@@ -59,6 +59,7 @@ runs = createRuns({
   marks,
   onChange(state) {
     newRunButton.disabled = state !== "ended" && state !== "failed";
+    newRunButton.textContent = state === "failed" ? "Try again" : "New run";
     progressBar.hidden = state !== "loading";
     if (state === "launcher") mouse.reset();
     showKeyHint();

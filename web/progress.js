@@ -1,8 +1,10 @@
 // The files the page loads before its first run, fetched by the page itself:
-// their bytes counted as they arrive, for the progress bar, and a file that
-// fails named. The engine, told where its files are, then finds them in the
-// browser's cache.
+// their bytes counted as they arrive, for the progress bar, a file that fails
+// named, and one that stops arriving given up after stallMs. The engine,
+// told where its files are, then finds them in the browser's cache.
 export class LoadError extends Error {}
+
+const stallMs = 10000;
 
 // sizes: { name: bytes } of each file; onProgress({ loaded, total }) on every change.
 export function createDownloads(sizes, onProgress) {
@@ -20,36 +22,55 @@ export function createDownloads(sizes, onProgress) {
   }
 
   async function fetchBytes(name, load) {
-    let response;
+    const abort = new AbortController();
+    let stalled = false;
+    let timer;
+    const watch = () => {
+      clearTimeout(timer);
+      timer = setTimeout(() => {
+        stalled = true;
+        abort.abort();
+      }, stallMs);
+    };
+    const failed = (why) => new LoadError(stalled
+      ? `${name} stopped arriving (nothing came for ${stallMs / 1000} s)`
+      : `${name} could not be loaded (${why})`);
+    watch();
     try {
-      response = await fetch(name);
-    } catch {
-      throw new LoadError(`${name} (no answer from the server) could not be loaded`);
-    }
-    if (!response.ok) throw new LoadError(`${name} (${response.status} ${response.statusText}) could not be loaded`);
-    const chunks = [];
-    const reader = response.body.getReader();
-    for (;;) {
-      let chunk;
+      let response;
       try {
-        chunk = await reader.read();
+        response = await fetch(import.meta.resolve(`./${name}`), { signal: abort.signal });
       } catch {
-        throw new LoadError(`${name} (the server stopped sending it) could not be loaded`);
+        throw failed("no answer from the server");
       }
-      if (chunk.done) break;
-      chunks.push(chunk.value);
-      load.loaded += chunk.value.length;
+      if (!response.ok) throw failed(`the server answered ${response.status} ${response.statusText}`);
+      const chunks = [];
+      const reader = response.body.getReader();
+      for (;;) {
+        let chunk;
+        try {
+          chunk = await reader.read();
+        } catch {
+          throw failed("the server stopped sending it");
+        }
+        if (chunk.done) break;
+        watch();
+        chunks.push(chunk.value);
+        load.loaded += chunk.value.length;
+        report();
+      }
+      load.done = true;
       report();
+      const bytes = new Uint8Array(load.loaded);
+      let at = 0;
+      for (const chunk of chunks) {
+        bytes.set(chunk, at);
+        at += chunk.length;
+      }
+      return bytes;
+    } finally {
+      clearTimeout(timer);
     }
-    load.done = true;
-    report();
-    const bytes = new Uint8Array(load.loaded);
-    let at = 0;
-    for (const chunk of chunks) {
-      bytes.set(chunk, at);
-      at += chunk.length;
-    }
-    return bytes;
   }
 
   // The file's bytes, fetched once; a file that failed is fetched again when asked for again.

@@ -5,6 +5,7 @@
 // ("closing", "missing-file", "display-refused" or none), data-runs counts
 // the engines started.
 import { endingScreen, endings } from "./endings.js";
+import { LoadError } from "./progress.js";
 
 const programPollMs = 25;
 const shellProgram = "DOSBOX";  // the name of the engine's command processor
@@ -113,6 +114,7 @@ export function createRuns({ statusLine, engine, persistence, display, keyboard,
     try {
       // The engine's WebAssembly loads and compiles while the bundle arrives.
       const compiled = engine.compiled();
+      compiled.catch(() => {});  // said below, once, whichever fails first
       const bundle = await engine.bundle();
       marks.bundleLoaded ??= performance.now();
       const kept = await persistence.files();
@@ -135,7 +137,10 @@ export function createRuns({ statusLine, engine, persistence, display, keyboard,
       display.focus();
       await follow(run, log);
     } catch (error) {
-      setState("failed", `The DOS engine failed: ${error?.message ?? error}`);
+      await stop();
+      setState("failed", error instanceof LoadError
+        ? `${error.message}. Check the network or the server, then choose Try again.`
+        : `The DOS engine failed (${error?.message ?? error}). Choose Try again, or reload the page.`);
     }
   }
 

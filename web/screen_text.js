@@ -106,7 +106,7 @@ export function createScreenText(region, context) {
     if (asked) return;
     asked = true;
     try {
-      const response = await fetch("font.json");
+      const response = await fetch(import.meta.resolve("./font.json"));
       if (!response.ok) throw new Error(`${response.status} ${response.statusText}`);
       readGlyph = glyphReader(await response.json());
       show();

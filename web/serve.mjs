@@ -72,14 +72,19 @@ function notModified(header, tag) {
   return header.split(",").some((t) => opaque(t) === opaque(tag));
 }
 
-// Serves the files directly in dir; resolves to { url, close, requests }.
-// With record, requests lists what was answered, in order: { path, status,
-// bytes, encoding }, bytes being the body's length as sent; without it
-// nothing is kept of a request once it is answered. delayMs holds back each
-// answer, as a slow link would.
+// Serves the files directly in dir; resolves to { url, close, requests,
+// stall, held }. With record, requests lists what was answered, in order:
+// { path, status, bytes, encoding }, bytes being the body's length as sent;
+// without it nothing is kept of a request once it is answered. delayMs holds
+// back each answer, as a slow link would. For tests of a network that fails
+// the page: stall(how), how(name) being "silent" (no answer at all),
+// "partial" (half the file, then nothing) or null; held lists the names of
+// the requests so held.
 export function serve(dir, { port = 0, record = false, delayMs = 0 } = {}) {
   const root = fs.realpathSync(dir);
   const requests = [];
+  const held = [];
+  let stalled = () => null;
   const send = sirv(root, {
     dev: true,  // each request looks at the folder as it is now
     etag: true,
@@ -100,6 +105,16 @@ export function serve(dir, { port = 0, record = false, delayMs = 0 } = {}) {
     const found = fileOf(root, request.url);
     if (found === null) {
       response.writeHead(404).end();
+      return;
+    }
+    const how = stalled(found.name);
+    if (how !== null) {
+      held.push(found.name);
+      if (how === "partial") {
+        const data = fs.readFileSync(found.file);
+        response.writeHead(200, { "Content-Length": data.length, "Cache-Control": "no-store" });
+        response.write(data.subarray(0, data.length >> 1));
+      }
       return;
     }
     // sirv takes the path alone, the encodings as it reads them, and a tag it compares whole.
@@ -146,6 +161,8 @@ export function serve(dir, { port = 0, record = false, delayMs = 0 } = {}) {
       resolve({
         url: `http://127.0.0.1:${bound}/`,
         requests,
+        held,
+        stall: (how) => { stalled = how ?? (() => null); },
         close: () => new Promise((done) => { server.closeAllConnections?.(); server.close(done); }),
       });
     });

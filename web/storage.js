@@ -2,7 +2,8 @@
 // between visits as a disk would keep them: name -> bytes, for this page.
 const storageName = "qtv-game-directory";
 const storageStore = "files";
-const storageKey = location.pathname;  // two pages on one host keep apart
+// Two pages on one host keep apart; a page's / and /index.html are one.
+const storageKey = location.pathname.replace(/\/index\.html$/, "/");
 
 function openStorage() {
   return new Promise((resolve, reject) => {

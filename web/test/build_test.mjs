@@ -4,6 +4,7 @@
 // regard to case, becomes the bundle with this build's QTV.COM in it.
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
+import crypto from "node:crypto";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
@@ -121,7 +122,8 @@ test("a complete game directory becomes the bundle, with this build's QTV.COM", 
   assert.equal(run.status, 0, run.stderr);
   assert.match(run.stdout, /127\.0\.0\.1|make serve/);
 
-  const bundle = readZip(fs.readFileSync(path.join(out, "game.jsdos")));
+  const bundleFile = fs.readdirSync(out).find((f) => /^game-[0-9a-f]{16}\.jsdos$/.test(f));
+  const bundle = readZip(fs.readFileSync(path.join(out, bundleFile)));
   assert.deepEqual(Object.keys(bundle).sort(),
     [".jsdos/dosbox.conf", "LEVELS.DAT", "QTV.COM", "Qtv.Scr", "klep1.bat", "qtv.dat"]);
   assert.deepEqual(bundle["QTV.COM"], fs.readFileSync(qtvCom));
@@ -131,8 +133,24 @@ test("a complete game directory becomes the bundle, with this build's QTV.COM", 
 
   const modules = ["display.js", "endings.js", "engine.js", "keyboard.js", "keys.js", "main.js", "mouse.js", "offline.js",
     "persistence.js", "progress.js", "run.js", "screen_text.js", "sound.js", "storage.js", "touch.js", "unzip.js"];
+  // Every file but the page and its worker named by its content, found by the import map under its own name.
+  const html = fs.readFileSync(path.join(out, "index.html"), "utf8");
+  const { imports } = JSON.parse(html.match(/<script type="importmap">(.*?)<\/script>/)[1]);
+  const renamed = ["font.json", "emulators.js", "wdosbox.js", "wdosbox.wasm", "game.jsdos", ...modules];
+  assert.deepEqual(Object.keys(imports).sort(), renamed.map((f) => `./${f}`).sort());
+  const servedName = (f) => (imports[`./${f}`] ?? f).slice(imports[`./${f}`] ? 2 : 0);
+  for (const f of renamed) {
+    const hash = crypto.createHash("sha256").update(fs.readFileSync(path.join(out, servedName(f)))).digest("hex");
+    if (!f.startsWith("wdosbox.")) assert.equal(servedName(f), f.replace(/(\.[a-z]+)$/, `-${hash.slice(0, 16)}$1`), f);
+    assert.equal(fs.existsSync(path.join(out, f)), false, `${f} under its own name too`);
+  }
+  // The engine finds its WebAssembly by its script's name.
+  assert.equal(servedName("wdosbox.wasm"), servedName("wdosbox.js").replace(/\.js$/, ".wasm"));
+  for (const [attribute, name] of html.matchAll(/ (?:href|src)="([^"]+)"/g)) {
+    if (!name.startsWith("data:")) assert.ok(fs.existsSync(path.join(out, name)), attribute);
+  }
   const served = ["index.html", ...modules, "sw.js", "font.json", "emulators.js", "wdosbox.js", "wdosbox.wasm"];
-  for (const file of served) {
+  for (const file of served.map(servedName)) {
     const data = fs.readFileSync(path.join(out, file));
     assert.ok(data.length > 0, file);
     // Each text and the engine precompressed, smaller, the same when unpacked.
@@ -146,14 +164,14 @@ test("a complete game directory becomes the bundle, with this build's QTV.COM", 
   // The service worker keeps every file the page loads, under a version of them.
   const worker = fs.readFileSync(path.join(out, "sw.js"), "utf8");
   const kept = JSON.parse(worker.match(/^const pageFiles = (.*);$/m)[1]);
-  assert.deepEqual(kept.sort(), ["./", "emulators.js", "font.json", "game.jsdos", ...modules, "wdosbox.js", "wdosbox.wasm"].sort());
+  assert.deepEqual(kept.sort(), ["./", ...renamed.map(servedName)].sort());
   // The screen's glyphs, each with its character: the text font's box lines among them.
-  const glyphs = Object.values(JSON.parse(fs.readFileSync(path.join(out, "font.json"), "utf8")));
+  const glyphs = Object.values(JSON.parse(fs.readFileSync(path.join(out, servedName("font.json")), "utf8")));
   for (const character of ["A", "z", "é", "─", "║", "╔", "░", "☺", " "]) assert.ok(glyphs.includes(character), character);
   assert.match(worker, /^const pageVersion = "[0-9a-f]{16}";$/m);
   // The progress bar knows the sizes of what the page loads first.
   const sizes = JSON.parse(fs.readFileSync(path.join(out, "index.html"), "utf8").match(/data-sizes='([^']*)'/)[1]);
-  for (const [file, size] of Object.entries(sizes)) assert.equal(size, fs.statSync(path.join(out, file)).size, file);
+  for (const [file, size] of Object.entries(sizes)) assert.equal(size, fs.statSync(path.join(out, servedName(file))).size, file);
   assert.deepEqual(Object.keys(sizes).sort(), ["game.jsdos", "wdosbox.js", "wdosbox.wasm"]);
   assert.match(fs.readFileSync(path.join(out, "ENGINE-LICENSE.txt"), "utf8"), /GNU GENERAL PUBLIC LICENSE/);
   assert.match(run.stderr, /SAVES is not a plain file; left out/);

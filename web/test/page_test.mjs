@@ -264,7 +264,23 @@ test(`in ${engine}: the game directory is kept across a reload, and Reset forget
   });
 });
 
-test(`in ${engine}: a second visit plays with the server gone`, async () => {
+test(`in ${engine}: a server that takes the request and never answers: the page from the cache`, async () => {
+  await page.waitForFunction(() => navigator.serviceWorker.ready.then(() => navigator.serviceWorker.controller !== null),
+    { timeout: screenWaitMs });
+  site.held.length = 0;
+  site.stall(() => "silent");
+  try {
+    await page.reload();
+    await page.click("#screen");
+    await playRound(3, () => page.keyboard.press("Enter"));
+    // Every other file is named by its content and comes from the cache without asking.
+    assert.deepEqual(site.held.filter((name) => name !== "sw.js"), ["index.html"]);
+  } finally {
+    site.stall(null);
+  }
+});
+
+test(`in ${engine}: a second visit plays with the server gone, at / and at /index.html alike`, async () => {
   await page.waitForFunction(() => navigator.serviceWorker.ready.then(() => navigator.serviceWorker.controller !== null),
     { timeout: screenWaitMs });
   // The browser set offline where it can be (Chromium); the server is gone in both.
@@ -272,7 +288,11 @@ test(`in ${engine}: a second visit plays with the server gone`, async () => {
   await site.close();
   await page.reload();
   await page.click("#screen");
-  await playRound(3, () => page.keyboard.press("Enter"));
+  await playRound(4, () => page.keyboard.press("Enter"));
+  // The same page by its other name: kept for offline use too, with the same saves.
+  await page.goto(`${site.url}index.html`);
+  await page.click("#screen");
+  await playRound(5, () => page.keyboard.press("Enter"));
 });
 
 test(`in ${engine}: a launcher that ends at once, on its missing-file screen, ends the run and is named`, async () => {
@@ -328,17 +348,45 @@ test(`in ${engine}: a page a player cannot use says why`, async (t) => {
       assert.match(await status(tab), /needs a web server.*make serve and open the address it prints/);
     });
 
-    await t.test("an engine file that fails to load is named", async () => {
+    await t.test("an engine file that fails to load is named, and loads when tried again", async () => {
       const out = path.join(dir, "no-wasm");
       fs.cpSync(path.join(dir, "broken-web"), out, { recursive: true });
-      for (const f of fs.readdirSync(out)) if (f.startsWith("wdosbox.wasm")) fs.rmSync(path.join(out, f));
+      const moved = path.join(dir, "moved");
+      fs.mkdirSync(moved);
+      for (const f of fs.readdirSync(out)) if (/^wdosbox-.*\.wasm/.test(f)) fs.renameSync(path.join(out, f), path.join(moved, f));
       const incomplete = await serve(out);
       try {
         await tab.goto(incomplete.url);
         await waitForState("failed", tab);
-        assert.match(await status(tab), /wdosbox\.wasm \(404 Not Found\) could not be loaded/);
+        assert.match(await status(tab),
+          /^wdosbox\.wasm could not be loaded \(the server answered 404 Not Found\)\. Check .*, then choose Try again\.$/);
+        assert.equal(await tab.$eval("#new-run", (b) => (b.hidden ? null : b.textContent)), "Try again");
+        for (const f of fs.readdirSync(moved)) fs.renameSync(path.join(moved, f), path.join(out, f));
+        await tab.click("#new-run");
+        await waitForScreen(missingFileScreen, "the missing-file screen after trying again", tab);
+        assert.equal(await tab.$eval("#new-run", (b) => b.textContent), "New run");
       } finally {
         await incomplete.close();
+      }
+    });
+
+    await t.test("a download that stalls: said after 10 s, and tried again", async () => {
+      const stalling = await serve(path.join(dir, "broken-web"));
+      try {
+        stalling.stall((name) => (name.startsWith("game-") ? "partial" : null));
+        await tab.goto(stalling.url);
+        await tab.waitForFunction(() => document.getElementById("status").textContent.includes(" of "), { timeout: screenWaitMs });
+        const started = Date.now();
+        await waitForState("failed", tab);
+        const waited = Date.now() - started;
+        assert.ok(waited > 8000, `given up after ${waited} ms`);
+        assert.match(await status(tab),
+          /^game\.jsdos stopped arriving \(nothing came for 10 s\)\. Check .*, then choose Try again\.$/);
+        stalling.stall(null);
+        await tab.click("#new-run");
+        await waitForScreen(missingFileScreen, "the missing-file screen after trying again", tab);
+      } finally {
+        await stalling.close();
       }
     });
 
@@ -368,7 +416,8 @@ test(`in ${engine}: every request went to 127.0.0.1, and found its file`, () => 
     const { protocol, hostname } = new URL(url.startsWith("blob:") ? url.slice(5) : url);
     assert.ok(protocol === "data:" || (protocol === "http:" && hostname === "127.0.0.1"), url);
   }
-  const served = new Set(site.requests.map((r) => r.path));
+  // Under the names the page's files have in web/, without the content's hash the build gives them.
+  const served = new Set(site.requests.map((r) => r.path.replace(/-[0-9a-f]{16}(\.[a-z]+)$/, "$1")));
   for (const file of ["/", "/main.js", "/run.js", "/keys.js", "/touch.js", "/storage.js", "/emulators.js", "/wdosbox.js",
     "/wdosbox.wasm", "/game.jsdos", "/sw.js"]) {
     assert.ok(served.has(file), `${file} not loaded from the page's server`);
