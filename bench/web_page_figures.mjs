@@ -4,12 +4,14 @@
 // browser context (empty cache, no service worker):
 // - the bytes sent until the title screen stands, body bytes as on the wire;
 // - the time from navigation to the title screen on the canvas, on loopback
-//   and at 1.6 Mbit/s with 150 ms of latency (Chromium's network throttling).
+//   and at 1.6 Mbit/s with 150 ms of latency (Chromium's network throttling);
+// - in Chromium and Firefox, a second visit's time to the title against a
+//   first's, on loopback and with each answer held back 150 ms by the server.
 import fs from "node:fs";
 import http from "node:http";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { launchBrowser } from "../web/browser.mjs";
+import { engines, launchBrowser } from "../web/browser.mjs";
 import { serve } from "../web/serve.mjs";
 import { screenDifferences, titleScreen } from "../web/test/screens.mjs";
 
@@ -17,6 +19,8 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const webDir = process.argv[2] ?? path.join(here, "..", "build", "web");
 const loopbackRuns = 9;
 const slowRuns = 3;
+const visitRuns = 3;
+const visitDelayMs = 150;
 const sentTargetBytes = 500 * 1000;
 const loopbackTargetMs = 300;
 const slowTargetMs = 4000;
@@ -59,6 +63,58 @@ async function timeToTitle(browser, site, throttled) {
     return { ms, marks, requests: [...site.requests] };
   } finally {
     await context.close();
+  }
+}
+
+// The time of the first poll (every 10 ms, in the page) that finds the title
+// screen, counted from navigation start.
+async function titleAt(page, url) {
+  await page.goto(url);
+  const found = await page.waitForFunction(
+    (fn, e) => (new Function(`return (${fn})`)()(e, 1).length === 0 ? performance.now() : false),
+    { timeout: 60000, polling: 10 }, screenDifferences.toString(), titleScreen);
+  return found.jsonValue();
+}
+
+// A first visit and a second, once the service worker holds the page, in a
+// fresh context each time, with every answer of the server held back by
+// delayMs: the medians of visitRuns.
+async function visits(engine, delayMs) {
+  const site = await serve(webDir, { delayMs });
+  const browser = await launchBrowser(engine);
+  const first = [];
+  const second = [];
+  try {
+    for (let i = 0; i < visitRuns; ++i) {
+      const context = await browser.browser.createBrowserContext();
+      try {
+        const page = await context.newPage();
+        first.push(await titleAt(page, site.url));
+        await page.waitForFunction(() => navigator.serviceWorker.ready.then(() => navigator.serviceWorker.controller !== null),
+          { timeout: 60000 });
+        const again = await context.newPage();
+        await page.close();
+        second.push(await titleAt(again, site.url));
+      } finally {
+        await context.close();
+      }
+    }
+  } finally {
+    await browser.close();
+    await site.close();
+  }
+  return { first: median(first), second: median(second) };
+}
+
+async function printVisits() {
+  console.log(`  a second visit against a first (service worker holding the page), median of ${visitRuns} each:`);
+  for (const engine of ["chromium", "firefox"]) {
+    for (const delayMs of [0, visitDelayMs]) {
+      const { first, second } = await visits(engine, delayMs);
+      const where = delayMs ? `${delayMs} ms per response` : "loopback";
+      console.log(`    ${engines[engine].label}, ${where}: first ${number(first)} ms, second ${number(second)} ms, ` +
+        `ratio ${(second / first).toFixed(2)} (target < 1): ${verdict(second < first)}`);
+    }
   }
 }
 
@@ -107,6 +163,7 @@ async function main() {
     await chromium.close();
     await site.close();
   }
+  await printVisits();
 }
 
 await main();

@@ -11,9 +11,12 @@ export function createEngine(emulators, downloads) {
   emulators.pathPrefix = new URL(".", script).href;
   emulators.wdosboxJs = script.pathname.split("/").pop();
   return {
-    // The engine's WebAssembly, compiled.
+    // The engine's WebAssembly, compiled. Where the service worker has the
+    // page, it has these files too: fetched twice, they would be read twice.
     async compiled() {
-      await Promise.all([downloads.download(engineScript), downloads.download(engineCode)]);
+      const files = [engineScript, engineCode];
+      if (navigator.serviceWorker?.controller) files.forEach(downloads.arrived);
+      else await Promise.all(files.map(downloads.download));
       return (await emulators.wasmModules()).dosbox();
     },
     // The bundle: the game directory with QTV.COM and the engine's configuration.

@@ -11,6 +11,7 @@ import { createDownloads } from "./progress.js";
 import { createRuns } from "./run.js";
 import { createScreenText } from "./screen_text.js";
 import { createSound } from "./sound.js";
+import { createTabs } from "./tabs.js";
 import { setUpTouch } from "./touch.js";
 
 const element = (id) => document.getElementById(id);
@@ -20,6 +21,7 @@ const progressBar = element("progress");
 const notice = element("notice");
 const newRunButton = element("new-run");
 const resetButton = element("reset");
+const takeOverButton = element("take-over");
 
 // The times of the first run's steps, from navigation on.
 const marks = {};
@@ -59,6 +61,8 @@ runs = createRuns({
   marks,
   onChange(state) {
     newRunButton.disabled = state !== "ended" && state !== "failed";
+    takeOverButton.hidden = state !== "elsewhere";
+    resetButton.hidden = state === "elsewhere";
     newRunButton.textContent = state === "failed" ? "Try again" : "New run";
     progressBar.hidden = state !== "loading";
     if (state === "launcher") mouse.reset();
@@ -72,6 +76,23 @@ runs = createRuns({
     screenText.load();
   },
 });
+
+// The game directory, held by one tab at a time.
+const movedAway = "The game now runs in another tab of this browser. Play here brings it back.";
+const tabs = createTabs({
+  beforeRelease: () => runs.leave(movedAway),
+  // Taken without a word: the other tab may have written since.
+  onLost: () => runs.leave(movedAway, { keeping: false }),
+});
+takeOverButton.addEventListener("click", async () => {
+  takeOverButton.disabled = true;
+  if (await tabs.takeOver()) await runs.start();
+  takeOverButton.disabled = false;
+});
+async function begin() {
+  if (await tabs.tryHold()) await runs.start();
+  else await runs.leave("The game runs in another tab of this browser. Play here moves it to this tab.");
+}
 
 newRunButton.addEventListener("click", () => runs.start());
 resetButton.addEventListener("click", async () => {
@@ -96,7 +117,7 @@ if (location.protocol === "file:") {
 } else if (typeof emulators === "undefined") {
   runs.fail("The DOS engine failed: emulators.js could not be loaded.");
 } else {
-  runs.start();
+  begin();
 }
 
 // The one hook for tests and benchmarks, reached by import("./main.js") in

@@ -41,12 +41,13 @@ export function createPersistence({ onKept, onError }) {
   }
 
   return {
-    // The kept files, { name: bytes }, read from storage on the first call.
-    async files() {
-      if (kept === null) kept = await keptFiles();
+    // The kept files, { name: bytes }, as storage has them now: another tab
+    // may have changed them since.
+    files: () => queue(async () => {
+      kept = await keptFiles();
       onKept(Object.keys(kept).length > 0);
       return kept;
-    },
+    }),
     // current(): whether ci is still the page's engine when its turn comes.
     keep: (ci, current) => queue(() => keepChanges(ci, current)),
     forget: () => queue(async () => {

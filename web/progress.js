@@ -87,5 +87,11 @@ export function createDownloads(sizes, onProgress) {
     return load.bytes;
   }
 
-  return { download, report };
+  // A file the engine loads itself, from a cache that has it: counted as there.
+  function arrived(name) {
+    loads.set(name, { loaded: sizes[name] ?? 0, done: true, bytes: Promise.resolve(null) });
+    report();
+  }
+
+  return { download, arrived, report };
 }

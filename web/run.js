@@ -1,7 +1,7 @@
 // One run of QTV.COM after another in the DOS engine, followed by the
 // program the engine runs and told on the status line. The status line's
 // data-state is what the page is doing: "loading", "launcher", "game",
-// "ended" or "failed"; data-ending names the screen the last run ended on
+// "ended", "failed" or "elsewhere" (another tab has the game); data-ending names the screen the last run ended on
 // ("closing", "missing-file", "display-refused" or none), data-runs counts
 // the engines started.
 import { endingScreen, endings } from "./endings.js";
@@ -153,6 +153,12 @@ export function createRuns({ statusLine, engine, persistence, display, keyboard,
     running: () => state === "launcher" || state === "game" || state === "ended",
     keepNow: () => ci !== null && keep(ci),
     fail: (text) => setState("failed", text),
+    // Stopped, what the run changed kept unless told not to: another tab has the game now.
+    async leave(text, { keeping = true } = {}) {
+      if (ci !== null && keeping) await keep(ci);
+      await stop();
+      setState("elsewhere", text);
+    },
     // The loading's progress, while the page loads.
     showLoading(text) {
       if (state === "loading") statusLine.textContent = text;

@@ -3,7 +3,7 @@
 const storageName = "qtv-game-directory";
 const storageStore = "files";
 // Two pages on one host keep apart; a page's / and /index.html are one.
-const storageKey = location.pathname.replace(/\/index\.html$/, "/");
+export const storageKey = location.pathname.replace(/\/index\.html$/, "/");
 
 function openStorage() {
   return new Promise((resolve, reject) => {

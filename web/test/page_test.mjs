@@ -110,7 +110,7 @@ const status = (tab = page) => tab.$eval("#status", (s) => s.textContent);
 const readFile = async (name, tab = page) => Buffer.from(await tab.evaluate(async (n) =>
   Array.from(await (await import(new URL("main.js", document.baseURI).href)).hook.readFile(n)), name));
 const waitForState = (wanted, tab = page) => tab.waitForFunction(
-  (w) => document.getElementById("status")?.dataset.state === w, { timeout: screenWaitMs }, wanted);
+  (w) => document.getElementById("status")?.dataset.state === w, { timeout: screenWaitMs, polling: 100 }, wanted);
 // The text region holds each piece of text, each within one line.
 async function waitForText(lines, tab = page) {
   try {
@@ -262,6 +262,45 @@ test(`in ${engine}: the game directory is kept across a reload, and Reset forget
     await page.click("#screen");
     await playRound(2, () => page.keyboard.press("Enter"), page, closingAtPrompt);
   });
+});
+
+test(`in ${engine}: two tabs: one runs the game at a time, and neither undoes the other`, async (t) => {
+  const other = await browser.browser.newPage();
+  const takeOver = async (tab, from) => {
+    await tab.bringToFront();
+    await tab.click("#take-over");
+    await waitForState("elsewhere", from);
+    await tab.waitForFunction(() => document.getElementById("status").dataset.state !== "elsewhere",
+      { timeout: screenWaitMs, polling: 100 });
+    await tab.click("#screen");
+  };
+  try {
+    await t.test("a second tab: the game runs elsewhere, and Play here is offered", async () => {
+      await other.goto(site.url);
+      await waitForState("elsewhere", other);
+      assert.match(await status(other), /runs in another tab.*Play here/);
+      assert.equal(await other.$eval("#take-over", (b) => b.hidden), false);
+      assert.equal(await other.$eval("#reset", (b) => b.hidden), true);
+      assert.equal(await state(), "ended");
+    });
+
+    await t.test("taken over: the count goes on where the first tab left it", async () => {
+      await takeOver(other, page);
+      assert.match(await status(), /now runs in another tab/);
+      await playRound(3, () => other.keyboard.press("Enter"), other);
+    });
+
+    await t.test("Reset in one tab, then the other takes over: the reset stands", async () => {
+      await other.click("#reset");
+      await waitForState("launcher", other);
+      await other.click("#screen");
+      await playRound(1, () => other.keyboard.press("Enter"), other);
+      await takeOver(page, other);
+      await playRound(2, () => page.keyboard.press("Enter"));
+    });
+  } finally {
+    await other.close();
+  }
 });
 
 test(`in ${engine}: a server that takes the request and never answers: the page from the cache`, async () => {
