@@ -98,7 +98,10 @@ test("the web zip: every file of the page, and the licence", () => {
   const entries = unzip(first[names[2]]);
   const page = fs.readdirSync(path.join(tree, "web")).sort();
   assert.deepEqual(entries.map((e) => e.name).sort(), [...page, "LICENSE"].map((f) => `qtv-${version}-web/${f}`).sort());
-  for (const file of ["index.html", "game.jsdos", "wdosbox.wasm"]) {
+  // The bundle and the engine under the names the build gives them by their content.
+  const named = (pattern) => page.find((f) => pattern.test(f));
+  for (const file of ["index.html", named(/^game-[0-9a-f]+\.jsdos$/), named(/^wdosbox-[0-9a-f]+\.wasm$/)]) {
+    assert.ok(file, "a file of the page is missing");
     const entry = entries.find((e) => e.name === `qtv-${version}-web/${file}`);
     assert.ok(entry.data.equals(fs.readFileSync(path.join(tree, "web", file))), file);
   }
