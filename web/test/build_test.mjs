@@ -177,9 +177,12 @@ test("a complete game directory becomes the bundle, with this build's QTV.COM", 
   assert.match(run.stderr, /SAVES is not a plain file; left out/);
 });
 
+// The bundle in a page's folder, named by its content.
+const bundleIn = (out) => path.join(out, fs.readdirSync(out).find((f) => /^game-[0-9a-f]{16}\.jsdos$/.test(f)));
+
 // The engine's configuration in a bundle, as section -> key -> value.
 function bundledSettings(out) {
-  const text = readZip(fs.readFileSync(path.join(out, "game.jsdos")))[".jsdos/dosbox.conf"].toString("latin1");
+  const text = readZip(fs.readFileSync(bundleIn(out)))[".jsdos/dosbox.conf"].toString("latin1");
   const settings = {};
   let section = null;
   for (const line of text.split("\n")) {
@@ -232,7 +235,7 @@ test("a game's own dosbox.conf gives the engine its machine, the page keeps its 
     assert.deepEqual(merged.autoexec, page.autoexec);
     assert.ok(page.autoexec.includes("mount c . > nul") && page.autoexec.includes("QTV.COM"), page.autoexec.join("|"));
     // The game's file itself is the game's, on its drive as it was.
-    assert.equal(readZip(fs.readFileSync(path.join(out, "game.jsdos")))["DOSBox.Conf"].toString(), own);
+    assert.equal(readZip(fs.readFileSync(bundleIn(out)))["DOSBox.Conf"].toString(), own);
   });
 
   await t.test("a VGA machine of the game's is taken", () => {

@@ -400,7 +400,9 @@ test(`in ${engine}: the game's INT 33h mouse follows the pointer and its buttons
     });
 
     await t.test("on touch, a drag moves the mouse and a tap then clicks", { skip: !touchEmulated && "touch emulation is Chromium's" }, async () => {
-      const phone = await tab.browserContext().newPage();
+      // A context of its own: in the same one, the tab above holds the game directory.
+      const phoneContext = await browser.browser.createBrowserContext();
+      const phone = await phoneContext.newPage();
       await phone.setViewport(sizes[0]);
       await phone.goto(sites.mouse.url);
       await waitForTitle(phone);
@@ -418,7 +420,7 @@ test(`in ${engine}: the game's INT 33h mouse follows the pointer and its buttons
       await waitForRow(phone, 0, / left=1 /);
       assert.equal(await state(phone), "game");
       await keepShot(phone, "mouse-touch");
-      await phone.close();
+      await phoneContext.close();
     });
 
     await tab.keyboard.press("Enter");
