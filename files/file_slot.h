@@ -5,7 +5,9 @@
 constexpr uint8_t file_count = 4;
 constexpr uint8_t block_size = 128;
 
-enum class FileMode : uint8_t { input, output, read_write };
+// `held`: read now and rewritten soon through the same handle, so opened for
+// reading and writing (other writers kept out from DOS 3 on) and never made.
+enum class FileMode : uint8_t { input, output, read_write, held };
 
 enum FileFlags : uint8_t {
     flag_open = 0x80,

@@ -24,10 +24,12 @@ void fill_end_of_file(FileSlot& slot, uint8_t from) {
     for (uint8_t i = from; i < block_size; ++i) slot.buffer[i] = end_of_file_byte;
 }
 
+// A seek that fails is a failed read or write: the block is never taken
+// from or put elsewhere in the file.
 void load_block(FileSlot& slot) {
     slot.flags = static_cast<uint8_t>((slot.flags & ~flag_dirty) | flag_loaded);
-    dos_seek_from_start(slot.handle, slot.block_offset);
-    DosResult r = dos_read_file(slot.handle, slot.buffer, block_size);
+    DosResult r = dos_seek_from_start(slot.handle, slot.block_offset);
+    if (!r.carry) r = dos_read_file(slot.handle, slot.buffer, block_size);
     uint8_t count = r.carry ? 0 : static_cast<uint8_t>(r.ax);
     // What the file did not deliver is not data: the end of the file, never
     // bytes of the slot's previous use.
@@ -40,8 +42,8 @@ void load_block(FileSlot& slot) {
 // True when the whole block went to the file.
 bool write_block(FileSlot& slot) {
     slot.flags = static_cast<uint8_t>(slot.flags & ~(flag_dirty | flag_loaded));
-    dos_seek_from_start(slot.handle, slot.block_offset);
-    DosResult r = dos_write_file(slot.handle, slot.buffer, block_size);
+    DosResult r = dos_seek_from_start(slot.handle, slot.block_offset);
+    if (!r.carry) r = dos_write_file(slot.handle, slot.buffer, block_size);
     if (r.carry) set_error(error_fatal_network);
     else if (r.ax < block_size) set_error(error_disk_full);
     else return true;
@@ -95,6 +97,9 @@ void open_file(uint16_t number, Text name, FileMode mode) {
     } else if (mode == FileMode::output) {
         r = dos_create_file(dos, dos_attribute_archive);
         mode_flag = flag_output;
+    } else if (mode == FileMode::held) {
+        r = dos_open_file(dos, dos_access_read_write | (sharing ? dos_sharing_deny_write : 0));
+        mode_flag = flag_input;
     } else {
         r = dos_open_file(dos, dos_access_read_write | sharing);
         // Only a missing file is created: an existing one that was refused
@@ -178,6 +183,13 @@ void close_file(uint16_t number) {
         else set_error(error_file_not_open);
     }
     check_error();
+}
+
+uint16_t hand_over_file(uint16_t number) {
+    FileSlot& slot = table().slots[number - 1];
+    if (!(slot.flags & flag_open)) return 0;
+    slot.flags = 0;
+    return slot.handle;
 }
 
 void close_all_files() {

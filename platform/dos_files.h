@@ -22,12 +22,21 @@ constexpr uint8_t dos_sharing_deny_all = 0x10;
 constexpr uint8_t dos_sharing_deny_write = 0x20;
 constexpr uint8_t dos_sharing_deny_none = 0x40;
 constexpr uint8_t dos_sharing_version = 3;
-// AH=3Ch and AH=5Bh: the attribute of a plain file.
+// File attributes (AH=3Ch, AH=5Bh, AX=4300h): a plain file is archive.
+constexpr uint16_t dos_attribute_read_only = 0x01;
+constexpr uint16_t dos_attribute_hidden = 0x02;
+constexpr uint16_t dos_attribute_system = 0x04;
 constexpr uint16_t dos_attribute_archive = 0x20;
 
 // AH=30h: AL, the major version; 0 on DOS 1. From 3 on the core asks for
 // sharing modes (deny none) when it opens a file. Cannot fail.
 uint8_t dos_get_version_major();
+
+// AX=4300h. The file's attributes (CX); 0 where DOS cannot give them (02h
+// missing, 03h path not found), which leaves the decision to the open. Some
+// engines let an open for writing through on a read-only file, so the core
+// asks this first.
+uint16_t dos_get_attributes(const char* name);
 
 // AH=3Dh. Opens an existing file; never creates one, never waits for a
 // device or pipe. On failure: 02h when the file is missing (the core then
@@ -60,7 +69,8 @@ DosResult dos_create_file(const char* name, uint16_t attributes);
 DosResult dos_create_new_file(const char* name, uint16_t attributes, uint16_t replacing);
 
 // AX=4200h. Moves to offset from the start; beyond the end is allowed and not
-// an error. Fails only on a bad handle (06h); the core does not look.
+// an error. Fails on a bad handle (06h), or where the device refuses; the
+// core then reads and writes nothing there.
 DosResult dos_seek_from_start(uint16_t handle, uint32_t offset);
 
 // AH=3Fh. Reads up to count bytes at the position, which moves past them.

@@ -44,9 +44,10 @@ const SwapCase swap_cases[] = {
     {"the game directory before the replace", "REAL.DAT", Call::replace_file, 1, Swap::game_directory, true},
     {"the game directory before the second replace", "REAL.DAT", Call::replace_file, 2, Swap::game_directory, true},
     // A link into a subdirectory is rewritten in place, through the directory held open.
-    {"the game directory before the rewrite's open", "SUB/REAL.DAT", Call::open_file, 2, Swap::game_directory, true},
+    {"the game directory before the second rewrite's open", "SUB/REAL.DAT", Call::open_file, 2, Swap::game_directory,
+     true},
     // A subdirectory that now leads out makes QTV.DAT a file outside: read-only.
-    {"a subdirectory before the rewrite's open", "SUB/REAL.DAT", Call::open_file, 2, Swap::subdirectory, false},
+    {"a subdirectory before the second rewrite's open", "SUB/REAL.DAT", Call::open_file, 2, Swap::subdirectory, false},
     {"a subdirectory before the load", "SUB/REAL.DAT", Call::open_file, 1, Swap::subdirectory, false},
 };
 
@@ -131,11 +132,12 @@ protected:
         write_file("QTV.SCR", std::string{'\xFD', 0, 0, 0, 0, 2, 0} + "!\x07");
         pc.type(" ");
     }
-    // Holds QTV.DAT from the launcher's second open (the rewrite's) on, for
-    // `held_ms`, running `meanwhile` after 50 ms.
+    // Holds QTV.DAT from the launcher's first open on (the read's, which
+    // keeps the file for the first rewrite), for `held_ms`, running
+    // `meanwhile` after 50 ms.
     void hold_at_the_rewrite(int held_ms, std::function<void()> meanwhile) {
         pc.m.test.before_call = [this, held_ms, meanwhile](Call call) {
-            if (call != Call::open_file || ++opens != 2) return;
+            if (call != Call::open_file || ++opens != 1) return;
             int fd = ::open("QTV.DAT", O_RDWR);
             ASSERT_EQ(flock(fd, LOCK_EX), 0);
             holder = std::thread([fd, held_ms, meanwhile] {
@@ -170,9 +172,9 @@ TEST_F(LockWait, EndsAtOnceOnABreak) {
     hold_at_the_rewrite(300, [this] { pc.m.break_requested = 1; });
     pc.run();
     std::vector<PlatformCall> opens = pc.m.test.calls_of(Call::open_file);
-    ASSERT_EQ(opens.size(), 2u);
-    EXPECT_EQ(opens[1].result, 0u) << "the break waited for the lock";
-    EXPECT_FALSE(opens[1].carry);
+    ASSERT_EQ(opens.size(), 1u);
+    EXPECT_EQ(opens[0].result, 0u) << "the break waited for the lock";
+    EXPECT_FALSE(opens[0].carry);
     EXPECT_GT(pc.m.test.count(Call::dos_break), 0u);
     EXPECT_EQ(read_file("QTV.DAT"), original);
     EXPECT_TRUE(pc.children.empty());

@@ -5,7 +5,10 @@
 
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "virtual_pc_fixture.h"
@@ -32,6 +35,7 @@ std::string screen_file() {
 // The calls as the figures name them.
 const char* figure_name(Call c) {
     switch (c) {
+        case Call::get_attributes: return "attributes";
         case Call::open_file: return "open";
         case Call::create_file: return "create";
         case Call::create_new_file: return "create-new";
@@ -47,9 +51,10 @@ const char* figure_name(Call c) {
 }
 
 // The DOS errors each call can return (INT 21h AH=3Dh, 3Ch, 42h, 3Fh, 40h,
-// 3Eh, 41h, 56h, 5Bh), with the read and write faults of a failing disk.
+// 3Eh, 41h, 56h, 5Bh, 4300h), with the read and write faults of a failing disk.
 std::vector<uint16_t> errors_of(Call c) {
     switch (c) {
+        case Call::get_attributes: return {0x02, 0x03};
         case Call::open_file: return {0x02, 0x03, 0x04, 0x05, 0x0C};
         case Call::create_file: return {0x03, 0x04, 0x05};
         case Call::create_new_file: return {0x03, 0x04, 0x05, 0x50};
@@ -72,11 +77,20 @@ std::vector<uint16_t> errors_of(Call c) {
 // place, which only a fault that stays ends too.
 enum class Seen { always, never, unless_not_found, when_it_stays };
 
+// Where the run is when a call fails: QTV.DAT's read, its rewrite before the
+// game, the one after it, or the closing screen.
+enum class Phase { read, first_rewrite, second_rewrite, closing_screen };
+
 struct CleanUse {
     Call call;
     Seen seen;
     const char* what;
     bool leaves_new = false;  // a failure seen here comes after QTV.DAT got this rewrite's contents
+    // Where the file grew: seeks or writes that fail from here on leave no
+    // way to cut it back, so the new contents' end stays beyond the old end
+    // (end-of-file bytes here, which a read never reaches).
+    bool keeps_grown_end = false;
+    Phase phase = Phase::read;
 };
 
 bool seen_for(const CleanUse& use, uint16_t dos_error, bool persistent) {
@@ -89,30 +103,71 @@ bool seen_for(const CleanUse& use, uint16_t dos_error, bool persistent) {
     return true;
 }
 
-std::vector<CleanUse> rewrite_uses() {
-    return {{Call::open_file, Seen::unless_not_found, "QTV.DAT held for the rewrite (missing: made anew)"},
-            {Call::create_new_file, Seen::never, "QTV.$$$ made (else QTV.DAT is rewritten in place)"},
-            {Call::write_file, Seen::when_it_stays, "QTV.$$$ written (else QTV.DAT in place)"},
-            {Call::close_file, Seen::when_it_stays, "QTV.$$$ closed (else QTV.DAT in place)", true},
-            {Call::replace_file, Seen::always, "QTV.$$$ put in place of QTV.DAT"}};
+// The ways a launch rewrites QTV.DAT: by a replace, or in place, where DOS is
+// older than 3.0, where QTV.DAT has a second name, or where the directory
+// takes no new file.
+enum class Path { replace, dos2, hard_link, read_only_directory };
+
+// The rewrite in place of QTV.DAT by its 128 new bytes: grown first by the
+// bytes beyond its end where it is shorter, else cut after the write.
+std::vector<CleanUse> in_place_uses(bool grows) {
+    std::vector<CleanUse> uses = {{Call::seek_from_start, Seen::always, "QTV.DAT: to its start"},
+                                  {Call::read_file, Seen::always, "QTV.DAT: its old length"}};
+    if (grows) {
+        uses.push_back({Call::seek_from_start, Seen::always, "QTV.DAT: to its old end"});
+        uses.push_back({Call::write_file, Seen::always, "QTV.DAT: beyond its old end"});
+    }
+    uses.push_back({Call::seek_from_start, Seen::always, "QTV.DAT: to its start again", false, grows});
+    // A failure after the contents are whole leaves them.
+    uses.push_back({Call::write_file, Seen::always, "QTV.DAT: the new contents", false, grows});
+    if (!grows) uses.push_back({Call::write_file, Seen::always, "QTV.DAT: cut (0 bytes)", true});
+    uses.push_back({Call::close_file, Seen::always, "QTV.DAT closed", true});
+    return uses;
 }
 
-std::vector<CleanUse> clean_uses() {
-    std::vector<CleanUse> uses = {{Call::open_file, Seen::always, "QTV.DAT opened for reading"},
-                                  {Call::seek_from_start, Seen::never, "QTV.DAT block 0 (result not examined)"},
-                                  {Call::read_file, Seen::always, "QTV.DAT block 0 read"},
-                                  {Call::close_file, Seen::always, "QTV.DAT closed"}};
-    for (int rewrite = 0; rewrite < 2; ++rewrite)
-        for (auto& u : rewrite_uses()) uses.push_back(u);
-    for (auto& u : std::vector<CleanUse>{{Call::open_file, Seen::always, "QTV.SCR opened for reading and writing"},
-                                         {Call::seek_from_start, Seen::never, "QTV.SCR block 0"},
-                                         {Call::read_file, Seen::always, "QTV.SCR header through file 1"},
-                                         {Call::close_file, Seen::always, "QTV.SCR file 1 closed"},
-                                         {Call::open_file, Seen::always, "QTV.SCR opened for the image"},
-                                         {Call::read_file, Seen::always, "QTV.SCR image header"},
-                                         {Call::read_file, Seen::always, "QTV.SCR cells"},
-                                         {Call::close_file, Seen::always, "QTV.SCR image closed"}})
+std::vector<CleanUse> rewrite_uses(Path path, bool first) {
+    std::vector<CleanUse> uses;
+    // The first rewrite holds the handle the read opened.
+    // A QTV.DAT that seems missing is made anew, where the directory takes a new file.
+    if (!first && path == Path::read_only_directory)
+        uses.push_back({Call::open_file, Seen::always, "QTV.DAT held (missing: cannot be made)"});
+    else if (!first) uses.push_back({Call::open_file, Seen::unless_not_found, "QTV.DAT held (missing: made anew)"});
+    if (path == Path::dos2) {
+        for (const CleanUse& u : in_place_uses(first)) uses.push_back(u);
+    } else if (path == Path::replace) {
+        for (const CleanUse& u : std::vector<CleanUse>{
+                 {Call::get_attributes, Seen::never, "QTV.DAT's attributes, for QTV.$$$"},
+                 {Call::create_new_file, Seen::never, "QTV.$$$ made (else QTV.DAT in place)"},
+                 {Call::write_file, Seen::when_it_stays, "QTV.$$$ written (else QTV.DAT in place)"},
+                 {Call::close_file, Seen::when_it_stays, "QTV.$$$ closed (else QTV.DAT in place)", true},
+                 {Call::replace_file, Seen::always, "QTV.$$$ put in place of QTV.DAT"}})
+            uses.push_back(u);
+    } else {
+        uses.push_back({Call::get_attributes, Seen::never, "QTV.DAT's attributes, for QTV.$$$"});
+        uses.push_back({Call::create_new_file, Seen::never, "QTV.$$$ refused: QTV.DAT in place"});
+        for (const CleanUse& u : in_place_uses(first)) uses.push_back(u);
+    }
+    for (CleanUse& u : uses) u.phase = first ? Phase::first_rewrite : Phase::second_rewrite;
+    return uses;
+}
+
+std::vector<CleanUse> clean_uses(Path path) {
+    std::vector<CleanUse> uses = {{Call::open_file, Seen::always, "QTV.DAT opened, to read and hold for the rewrite"},
+                                  {Call::seek_from_start, Seen::always, "QTV.DAT block 0: to its place"},
+                                  {Call::read_file, Seen::always, "QTV.DAT block 0 read"}};
+    for (bool first : {true, false})
+        for (auto& u : rewrite_uses(path, first)) uses.push_back(u);
+    for (auto u : std::vector<CleanUse>{{Call::open_file, Seen::always, "QTV.SCR opened for reading and writing"},
+                                        {Call::seek_from_start, Seen::always, "QTV.SCR block 0: to its place"},
+                                        {Call::read_file, Seen::always, "QTV.SCR header through file 1"},
+                                        {Call::close_file, Seen::always, "QTV.SCR file 1 closed"},
+                                        {Call::open_file, Seen::always, "QTV.SCR opened for the image"},
+                                        {Call::read_file, Seen::always, "QTV.SCR image header"},
+                                        {Call::read_file, Seen::always, "QTV.SCR cells"},
+                                        {Call::close_file, Seen::always, "QTV.SCR image closed"}}) {
+        u.phase = Phase::closing_screen;
         uses.push_back(u);
+    }
     return uses;
 }
 
@@ -159,11 +214,37 @@ struct Result {
     std::string game_view;  // QTV.DAT as the game found it
 };
 
-Result launch(const Fault* fault, bool game_fails = false) {
+// Runs the rest of the scope as another user, where the test runs as root,
+// whom a directory's mode does not stop.
+struct UnprivilegedRun {
+    static constexpr uid_t nobody = 65534;
+    bool dropped = false;
+    explicit UnprivilegedRun(const std::string& directory) {
+        if (geteuid() != 0) return;
+        for (const auto& e : std::filesystem::directory_iterator(directory))
+            EXPECT_EQ(chown(e.path().c_str(), nobody, nobody), 0);
+        EXPECT_EQ(chown(directory.c_str(), nobody, nobody), 0);
+        dropped = seteuid(nobody) == 0;
+        EXPECT_TRUE(dropped);
+    }
+    ~UnprivilegedRun() {
+        if (dropped && seteuid(0) != 0) std::abort();
+    }
+};
+
+Result launch(Path path, const Fault* fault, bool game_fails = false) {
     TemporaryDirectory directory;
-    VirtualPc pc;
+    virtual_pc::MachineConfig config;
+    if (path == Path::dos2) config.dos_version_major = 2;
+    VirtualPc pc(config);
     write_file("QTV.DAT", original);
     write_file("QTV.SCR", screen_file());
+    if (path == Path::hard_link) EXPECT_EQ(link("QTV.DAT", "SAVED.DAT"), 0);
+    std::optional<UnprivilegedRun> unprivileged;
+    if (path == Path::read_only_directory) {
+        unprivileged.emplace(directory.path());
+        EXPECT_EQ(chmod(directory.path().c_str(), 0555), 0);
+    }
     pc.type(" ");
     Result r{};
     pc.hooks.execute = [&](const std::string&, const std::vector<std::string>&) {
@@ -174,11 +255,13 @@ Result launch(const Fault* fault, bool game_fails = false) {
     if (fault && fault->dos_error == 0) {
         pc.m.test.limit_space(fault->space);
     } else if (fault) {
-        Call call = clean_uses()[fault->at].call;
+        Call call = clean_uses(path)[fault->at].call;
         if (fault->persistent) pc.m.test.fail_from(call, fault->nth, fault->dos_error);
         else pc.m.test.fail(call, fault->nth, fault->dos_error);
     }
     r.exit_code = pc.run();
+    if (path == Path::read_only_directory) chmod(directory.path().c_str(), 0755);
+    unprivileged.reset();
     r.screen = screen_of(pc.m);
     r.missing_file = missing_file_screen(pc.m);
     r.dat = file_exists("QTV.DAT") ? read_file("QTV.DAT") : "(missing)";
@@ -202,9 +285,30 @@ size_t first_seen(const std::vector<CleanUse>& clean, const Fault& f) {
     return clean.size();
 }
 
-TEST(FaultSweep, EveryFailingFileCallOfALaunchEndsWell) {
-    const std::vector<CleanUse> clean = clean_uses();
-    const Result reference = launch(nullptr);
+const char* path_name(Path path) {
+    switch (path) {
+        case Path::replace: return "replace";
+        case Path::dos2: return "in place (DOS 2)";
+        case Path::hard_link: return "in place (hard link)";
+        case Path::read_only_directory: return "in place (read-only directory)";
+    }
+    return "?";
+}
+
+// What QTV.DAT holds after a failure seen at `use`: what it was before the
+// run, until a rewrite's contents are whole in it.
+std::string dat_after_failure_at(const CleanUse& use) {
+    int rewrites = use.phase == Phase::second_rewrite ? 1 : use.phase == Phase::closing_screen ? 2 : 0;
+    rewrites += use.leaves_new;
+    return rewrites == 0 ? original : state_file(rewrites == 1 ? '1' : '0');
+}
+
+class FaultSweep : public ::testing::TestWithParam<Path> {};
+
+TEST_P(FaultSweep, EveryFailingFileCallOfALaunchEndsWell) {
+    const Path path = GetParam();
+    const std::vector<CleanUse> clean = clean_uses(path);
+    const Result reference = launch(path, nullptr);
     ASSERT_EQ(reference.exit_code, 0);
     ASSERT_EQ(reference.dat, state_file('0'));
     ASSERT_EQ(reference.game_view, state_file('1'));
@@ -214,16 +318,16 @@ TEST(FaultSweep, EveryFailingFileCallOfALaunchEndsWell) {
     ASSERT_EQ(reference.uses.size(), clean.size());
     for (size_t i = 0; i < clean.size(); ++i)
         ASSERT_EQ(reference.uses[i], clean[i].call) << "use " << i << ": " << clean[i].what;
-    size_t first_replace = 0, second_replace = 0;
-    for (size_t i = 0; i < clean.size(); ++i)
-        if (clean[i].call == Call::replace_file) (first_replace ? second_replace : first_replace) = i;
 
     std::vector<Fault> faults;
     std::map<Call, unsigned> nth;
     for (size_t i = 0; i < clean.size(); ++i) {
         unsigned n = ++nth[clean[i].call];
-        for (uint16_t e : errors_of(clean[i].call))
+        for (uint16_t e : errors_of(clean[i].call)) {
+            // DOS 2 runs one program at a time: nothing makes a file that is there look missing.
+            if (path == Path::dos2 && clean[i].call == Call::open_file && e == dos_error_file_not_found) continue;
             for (bool persistent : {false, true}) faults.push_back({i, n, e, persistent});
+        }
         // A full disk: the write gets part of its block, or nothing.
         if (clean[i].call == Call::write_file)
             for (uint32_t part : {100u, 0u}) faults.push_back({i, n, 0, true, (n - 1) * 128 + part});
@@ -237,7 +341,7 @@ TEST(FaultSweep, EveryFailingFileCallOfALaunchEndsWell) {
                      << figure_name(use.call) << " #" << f.nth << " (" << use.what << ") "
                      << (f.dos_error ? "error " : "disk full, space ") << (f.dos_error ? f.dos_error : f.space)
                      << (f.persistent ? ", from then on" : ", once"));
-        Result r = launch(&f);
+        Result r = launch(path, &f);
         ++runs[f.persistent];
         ++by_call[figure_name(use.call)];
         EXPECT_EQ(r.exit_code, 0);
@@ -265,34 +369,40 @@ TEST(FaultSweep, EveryFailingFileCallOfALaunchEndsWell) {
         }
         ++ended[f.persistent];
         EXPECT_TRUE(r.missing_file) << "ends on the missing-file screen";
-        // QTV.DAT as before the run or as the last whole rewrite left it.
-        size_t rewritten = seen;  // as if seen past the rewrite's replace when it left the new contents
-        while (clean[seen].leaves_new && clean[rewritten].call != Call::replace_file) ++rewritten;
-        if (clean[seen].leaves_new) ++rewritten;
-        const std::string expected = rewritten <= first_replace    ? original
-                                     : rewritten <= second_replace ? state_file('1')
-                                                                   : state_file('0');
+        // Never doubled, cut or mixed: as before the run or as the last whole rewrite left it.
+        std::string expected = dat_after_failure_at(clean[seen]);
+        if (clean[seen].keeps_grown_end && f.persistent) expected += state_file('1').substr(expected.size());
         EXPECT_EQ(r.dat, expected);
-        EXPECT_EQ(r.game_ran, seen > first_replace);
+        EXPECT_EQ(r.game_ran, clean[seen].phase >= Phase::second_rewrite);
         if (r.game_ran) {
             EXPECT_EQ(r.game_view, state_file('1'));
         }
     }
 
     // A command processor that cannot be run: the launch goes on without the game.
-    Result no_game = launch(nullptr, true);
+    Result no_game = launch(path, nullptr, true);
     EXPECT_EQ(no_game.exit_code, 0);
     EXPECT_TRUE(no_game.screen == reference.screen);
     EXPECT_EQ(no_game.dat, reference.dat);
 
-    std::string figures = "fault sweep: " + std::to_string(clean.size()) + " file calls in a clean launch; " +
-                          std::to_string(runs[0] + runs[1] + 1) + " runs: " + std::to_string(runs[0]) +
-                          " with one call failing once (" + std::to_string(ended[0]) +
-                          " ended on the missing-file screen, " + std::to_string(went_on[0]) + " went on), " +
-                          std::to_string(runs[1]) + " failing from then on (" + std::to_string(ended[1]) + " ended, " +
+    std::string figures = std::string("fault sweep, ") + path_name(path) + ": " + std::to_string(clean.size()) +
+                          " file calls in a clean launch; " + std::to_string(runs[0] + runs[1] + 1) +
+                          " runs: " + std::to_string(runs[0]) + " with one call failing once (" +
+                          std::to_string(ended[0]) + " ended on the missing-file screen, " +
+                          std::to_string(went_on[0]) + " went on), " + std::to_string(runs[1]) +
+                          " failing from then on (" + std::to_string(ended[1]) + " ended, " +
                           std::to_string(went_on[1]) + " went on), 1 with the game not started; by call:";
     for (auto& [call, n] : by_call) figures += " " + call + " " + std::to_string(n);
     std::printf("%s\n", figures.c_str());
 }
+
+std::string test_name(const ::testing::TestParamInfo<Path>& info) {
+    const char* names[] = {"Replace", "InPlaceDos2", "InPlaceHardLink", "InPlaceReadOnlyDirectory"};
+    return names[unsigned(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, FaultSweep,
+                         ::testing::Values(Path::replace, Path::dos2, Path::hard_link, Path::read_only_directory),
+                         test_name);
 
 }  // namespace

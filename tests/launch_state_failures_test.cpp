@@ -21,7 +21,7 @@ const std::string marked = std::string("ABC\r\n 1 \r\n 252 \r\n") + std::string(
 struct RewriteFailure {
     std::string name;
     Call call;
-    unsigned nth;  // uses of the call in the run: each rewrite creates, writes, closes, replaces once
+    unsigned nth;  // uses of the call in the run: the read opens QTV.DAT for the first rewrite too
     uint16_t dos_error;
     uint32_t space;  // bytes the disk takes before it is full; 0: no limit
     uint8_t code;
@@ -67,12 +67,13 @@ TEST_P(RewriteFailures, LeaveTheFileWholeAndEndOnTheMissingFileScreen) {
 INSTANTIATE_TEST_SUITE_P(
     Points, RewriteFailures,
     ::testing::Values(
-        RewriteFailure{"OpenDenied", Call::open_file, 2, dos_error_access_denied, 0, error_denied_access, false},
-        RewriteFailure{"OpenInvalidAccess", Call::open_file, 2, dos_error_invalid_access_code, 0, error_disk, false},
+        RewriteFailure{"OpenDenied", Call::open_file, 1, dos_error_access_denied, 0, error_denied_access, false},
+        RewriteFailure{"SecondOpenInvalidAccess", Call::open_file, 2, dos_error_invalid_access_code, 0, error_disk,
+                       true},
         RewriteFailure{"WritesFail", Call::write_file, 1, 0x1D, 0, error_fatal_network, false, true},
         RewriteFailure{"DiskFull", Call::write_file, 0, 0, 100, error_disk_full, false},
         RewriteFailure{"ReplaceFails", Call::replace_file, 1, dos_error_access_denied, 0, error_denied_access, false},
-        RewriteFailure{"SecondOpenDenied", Call::open_file, 3, dos_error_access_denied, 0, error_denied_access, true},
+        RewriteFailure{"SecondOpenDenied", Call::open_file, 2, dos_error_access_denied, 0, error_denied_access, true},
         RewriteFailure{"SecondReplaceFails", Call::replace_file, 2, dos_error_access_denied, 0, error_denied_access,
                        true}),
     [](const auto& info) { return info.param.name; });
@@ -116,9 +117,7 @@ TEST_P(UnmadeTemporaries, RewriteQtvDatInPlace) {
             pc.m.test.limit_space(f.nth == 1 ? 1u << 20 : 0);
             return game(p, a);
         };
-    // The close of QTV.$$$ is the second close of each rewrite, after QTV.DAT's load.
-    unsigned nth = f.call == Call::close_file ? f.nth + 1 : f.nth;
-    if (!f.disk_full) pc.m.test.fail(f.call, nth, f.dos_error);
+    if (!f.disk_full) pc.m.test.fail(f.call, f.nth, f.dos_error);
     EXPECT_EQ(pc.run(), 0);
     EXPECT_EQ(data_area().error.code, error_none);
     EXPECT_EQ(pc.m.cell_character(0, 0), '!') << "the run reached the closing screen";

@@ -69,12 +69,13 @@ TEST_F(TestInterfaceOfTheVirtualPc, OffItRecordsNothingWhileFaultsStillStrike) {
 TEST_F(TestInterfaceOfTheVirtualPc, OnlyTheFileServicesCanBeMadeToFail) {
     for (Call call : {Call::set_video_mode, Call::get_version, Call::load_and_execute, Call::terminate})
         EXPECT_THROW(pc.m.test.fail(call, 1, dos_error_access_denied), std::invalid_argument) << call_name(call);
-    for (Call call : {Call::open_file, Call::create_file, Call::create_new_file, Call::seek_from_start, Call::read_file,
-                      Call::write_file, Call::close_file, Call::delete_file, Call::replace_file})
+    for (Call call :
+         {Call::get_attributes, Call::open_file, Call::create_file, Call::create_new_file, Call::seek_from_start,
+          Call::read_file, Call::write_file, Call::close_file, Call::delete_file, Call::replace_file})
         EXPECT_NO_THROW(pc.m.test.fail(call, 1, dos_error_access_denied)) << call_name(call);
     unsigned failing = 0;
     for (unsigned c = 0; c < call_kinds; ++c) failing += can_fail(Call(c));
-    EXPECT_EQ(failing, 9u) << "the nine file services alone";
+    EXPECT_EQ(failing, 10u) << "the ten file services alone";
 }
 
 // Every file service, each called on a file that lets it succeed.
@@ -83,6 +84,12 @@ struct FileService {
     DosResult (*use)();
 };
 const FileService file_services[] = {
+    // No attributes (0) is how the core sees the service fail.
+    {Call::get_attributes,
+     [] {
+         uint16_t attributes = dos_get_attributes("A.DAT");
+         return attributes ? DosResult{false, attributes} : DosResult{true, dos_error_general_failure};
+     }},
     {Call::open_file, [] { return dos_open_file("A.DAT", dos_access_read); }},
     {Call::create_file, [] { return dos_create_file("B.DAT", dos_attribute_archive); }},
     {Call::create_new_file, [] { return dos_create_new_file("C.DAT", dos_attribute_archive, 0); }},
@@ -95,7 +102,7 @@ const FileService file_services[] = {
 };
 
 TEST_F(TestInterfaceOfTheVirtualPc, EveryFileServiceRunsTheHookThenTakesAFaultThatStays) {
-    ASSERT_EQ(std::size(file_services), 9u);
+    ASSERT_EQ(std::size(file_services), 10u);
     for (const FileService& service : file_services) {
         SCOPED_TRACE(call_name(service.call));
         write_file("A.DAT", "a");

@@ -1,6 +1,7 @@
 // INT 21h file services.
 #include "platform/dos_files.h"
 
+#include "platform/dos_errors.h"
 #include "platform/pc/registers.h"
 
 namespace {
@@ -13,6 +14,8 @@ constexpr uint8_t write = 0x40;
 constexpr uint8_t remove = 0x41;
 constexpr uint16_t seek_from_start = 0x4200;
 constexpr uint8_t create_new = 0x5B;
+constexpr uint16_t get_attributes = 0x4300;
+constexpr uint8_t access_bits = 0x07;
 
 // DOS clears the carry of every file service that succeeds: set, as it went
 // in, it is a failure.
@@ -30,7 +33,17 @@ DosResult transfer(uint8_t ah, uint16_t handle, uint16_t segment, uint16_t offse
 
 uint8_t dos_get_version_major() { return call(interrupt::dos, high(get_version)).al; }
 
-DosResult dos_open_file(const char* name, uint8_t access) { return dos(pair(open, access), 0, 0, near_offset(name)); }
+// CX goes in as 0 and comes back so on carry.
+uint16_t dos_get_attributes(const char* name) {
+    return call(interrupt::dos, get_attributes, 0, 0, near_offset(name)).cx;
+}
+
+// Some engines (DOSBox) open a read-only file for writing: refused here as DOS refuses it.
+DosResult dos_open_file(const char* name, uint8_t access) {
+    if ((access & access_bits) != dos_access_read && (dos_get_attributes(name) & dos_attribute_read_only))
+        return {true, dos_error_access_denied};
+    return dos(pair(open, access), 0, 0, near_offset(name));
+}
 
 DosResult dos_create_file(const char* name, uint16_t attributes) {
     return dos(high(create), 0, attributes, near_offset(name));

@@ -177,6 +177,15 @@ bool host_flags(uint8_t code, int& flags) {
 
 // Each service as the platform function gives it, apart from its record.
 
+// Read-only as the open would find it; the host knows no hidden or system
+// files, and what is not a file the open refuses.
+DosResult get_attributes(Machine& m, const char* name) {
+    HostName target = resolve_dos_name(m.files, name);
+    if (target.dos_error) return refused(target.dos_error);
+    if (!target.exists) return refused(target.link ? dos_error_access_denied : dos_error_file_not_found);
+    return done(uint16_t((target.read_only ? attribute_read_only : 0) | dos_attribute_archive));
+}
+
 DosResult open_file(Machine& m, const char* name, uint8_t access) {
     int flags;
     // Before DOS 3 AL is the access code alone.
@@ -338,6 +347,11 @@ uint8_t dos_get_version_major() {
     Machine& m = machine();
     m.test.returned(m.test.record(Call::get_version, {}), m.dos_version_major);
     return m.dos_version_major;
+}
+
+uint16_t dos_get_attributes(const char* name) {
+    DosResult r = serve(Call::get_attributes, {}, {name}, name, [&](Machine& m) { return get_attributes(m, name); });
+    return r.carry ? 0 : r.ax;
 }
 
 DosResult dos_open_file(const char* name, uint8_t access) {

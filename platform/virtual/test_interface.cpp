@@ -29,6 +29,7 @@ constexpr std::array<const char*, call_kinds> names_of_calls{
     "toggle_bits",
     "port_write",
     "get_version",
+    "get_attributes",
     "open_file",
     "create_file",
     "create_new_file",
@@ -53,7 +54,7 @@ constexpr std::array<const char*, call_kinds> names_of_calls{
 
 const char* call_name(Call call) { return names_of_calls[unsigned(call)]; }
 
-bool can_fail(Call call) { return call >= Call::open_file && call <= Call::replace_file; }
+bool can_fail(Call call) { return call >= Call::get_attributes && call <= Call::replace_file; }
 
 void PrintTo(const PlatformCall& c, std::ostream* out) {
     std::ostringstream text;

@@ -35,6 +35,7 @@ enum class Call : uint8_t {
     port_write,
     // INT 21h files
     get_version,
+    get_attributes,
     open_file,
     create_file,
     create_new_file,
