@@ -15,7 +15,8 @@ TEST_PACKAGES := libgtest-dev:/usr/include/gtest/gtest.h \
             console-setup-linux:/usr/share/consolefonts/Uni2-VGA16.psf.gz groff-base:groff \
             clang-format-14:clang-format-14 strace:strace \
             xvfb:Xvfb xterm:xterm rxvt-unicode:urxvt stterm:stterm xdotool:xdotool \
-            locales:/usr/share/i18n/locales/en_US
+            locales:/usr/share/i18n/locales/en_US \
+            dosfstools:/usr/sbin/mkfs.fat mtools:mcopy strace:strace
 PACKAGES := $(RUN_PACKAGES) $(TEST_PACKAGES)
 
 .PHONY: all host dos run demo install web web-demo serve dist test tests-configured bench deps deps-run clean sanitize fuzz-build fuzz-short fuzz pictures
@@ -108,7 +109,7 @@ deps:
 
 test: deps tests-configured host dos web sanitize fuzz-short
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	@echo "Figures:"; grep -h -E "^(fault sweep|signal storm|two launchers|ending signals|directory swaps)" $(BUILD)/Testing/Temporary/LastTest.log; \
+	@echo "Figures:"; grep -h -E "^(fault sweep|host fault sweep|signal storm|two launchers|ending signals|directory swaps|swap at the read)" $(BUILD)/Testing/Temporary/LastTest.log; \
 	  cat $(FUZZ_BUILD)/figures/*.txt
 
 # The host tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer
