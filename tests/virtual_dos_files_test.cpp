@@ -2,14 +2,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
 #include <ostream>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include "platform/dos_files.h"
 #include "platform/file_replace.h"
+#include "platform/virtual/dos_file_system.h"
 #include "virtual_pc_fixture.h"
 
 namespace {
@@ -334,6 +339,56 @@ TEST(VirtualDosFilesNotPlain, OpenAtOnceAndAreRefused) {
     DosResult created = dos_create_file("PIPE.DAT", archive);
     EXPECT_TRUE(created.carry);
     alarm(0);
+}
+
+// Where openat2 is missing, and for a read through a link that leads out,
+// the name is resolved without opening anything; only a plain file is then
+// opened, beneath the directory unless reading out is allowed. A FIFO is
+// never opened at all, not even to be refused, as inotify would see.
+TEST(VirtualDosFilesNotPlain, NeverOpenedOnTheWayToARefusal) {
+    TemporaryDirectory directory;
+    VirtualPc pc;
+    pc.m.files.resolve_beneath = false;
+    char pattern[] = "/tmp/qtv-outside-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string outside = pattern;
+    ASSERT_EQ(mkfifo((outside + "/PIPE").c_str(), 0666), 0);
+    ASSERT_EQ(mkfifo("PIPE.DAT", 0666), 0);
+    write_file(outside + "/FILE", "outside");
+    write_file("REAL.DAT", "inside");
+    ASSERT_EQ(symlink((outside + "/PIPE").c_str(), "OUTPIPE.DAT"), 0);
+    ASSERT_EQ(symlink("PIPE.DAT", "INPIPE.DAT"), 0);
+    ASSERT_EQ(symlink((outside + "/FILE").c_str(), "OUTFILE.DAT"), 0);
+    ASSERT_EQ(symlink("REAL.DAT", "INFILE.DAT"), 0);
+    int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, (outside + "/PIPE").c_str(), IN_OPEN), 0);
+    ASSERT_GE(inotify_add_watch(watch, "PIPE.DAT", IN_OPEN), 0);
+
+    struct Open {
+        const char* name;
+        bool anywhere;
+        int error;  // 0: opened
+    };
+    for (const Open& o :
+         {Open{"OUTPIPE.DAT", false, EXDEV}, Open{"OUTPIPE.DAT", true, EACCES}, Open{"INPIPE.DAT", false, EACCES},
+          Open{"PIPE.DAT", false, EACCES}, Open{"OUTFILE.DAT", false, EXDEV}, Open{"OUTFILE.DAT", true, 0},
+          Open{"INFILE.DAT", false, 0}})
+        for (int flags : {O_RDONLY, O_RDWR}) {
+            SCOPED_TRACE(std::string(o.name) + (o.anywhere ? " anywhere" : " beneath") + " flags " +
+                         std::to_string(flags));
+            errno = 0;
+            int fd = open_entry(pc.m.files, o.name, flags, o.anywhere);
+            EXPECT_EQ(fd < 0 ? errno : 0, o.error);
+            if (fd >= 0) ::close(fd);
+        }
+    EXPECT_EQ(read_file("REAL.DAT"), "inside");
+    DosResult r = dos_open_file("OUTPIPE.DAT", dos_access_read);
+    EXPECT_TRUE(r.carry);
+    char events[4096];
+    EXPECT_LT(::read(watch, events, sizeof events), 0) << "a FIFO was opened";
+    ::close(watch);
+    std::filesystem::remove_all(outside);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <utility>
 
 #include "dos_names/dos_names.h"
 
@@ -81,6 +82,18 @@ bool beneath(int fd, int directory) {
     return !file.empty() && !top.empty() && file.compare(0, top.size() + 1, top + "/") == 0;
 }
 
+// Opens for real the file an O_PATH descriptor names, and closes that: only
+// a plain file, so that no device or FIFO is ever opened, even to be refused.
+int open_file_of_path(Descriptor path, int flags) {
+    struct stat st;
+    if (!path.valid() || fstat(path.get(), &st) != 0) return -1;
+    if (!S_ISREG(st.st_mode)) {
+        errno = EACCES;
+        return -1;
+    }
+    return ::open(("/proc/self/fd/" + std::to_string(path.get())).c_str(), flags | O_CLOEXEC);
+}
+
 // The entry opened with links followed only as far as the directory reaches.
 int open_beneath(DosFileSystem& files, const std::string& name, int flags) {
     int directory = files.directory();
@@ -91,11 +104,15 @@ int open_beneath(DosFileSystem& files, const std::string& name, int flags) {
         long fd = syscall(SYS_openat2, directory, name.c_str(), &how, sizeof how);
         if (fd >= 0 || errno != ENOSYS) return int(fd);
     }
-    Descriptor fd(::openat(directory, name.c_str(), flags | O_CLOEXEC));
-    if (!fd.valid() || beneath(fd.get(), directory)) return fd.release();
-    fd.reset();
-    errno = EXDEV;
-    return -1;
+    // Without openat2: the name resolved first to a descriptor that opens
+    // nothing, and only what it finds beneath the directory opened.
+    Descriptor path(::openat(directory, name.c_str(), O_PATH | O_CLOEXEC | (flags & O_NOFOLLOW)));
+    if (!path.valid()) return -1;
+    if (!beneath(path.get(), directory)) {
+        errno = EXDEV;
+        return -1;
+    }
+    return flags & O_PATH ? path.release() : open_file_of_path(std::move(path), flags);
 }
 
 // Write permission as the system gives it to the running user. A file with
@@ -131,7 +148,9 @@ std::string entry_linked(int directory, const std::string& link, const struct st
 
 int open_entry(DosFileSystem& files, const std::string& name, int flags, bool anywhere) {
     flags |= O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    Descriptor fd(anywhere ? ::openat(files.directory(), name.c_str(), flags) : open_beneath(files, name, flags));
+    Descriptor fd(
+        anywhere ? open_file_of_path(Descriptor(::openat(files.directory(), name.c_str(), O_PATH | O_CLOEXEC)), flags)
+                 : open_beneath(files, name, flags));
     if (!fd.valid()) return -1;
     struct stat st;
     if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
