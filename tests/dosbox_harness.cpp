@@ -86,7 +86,9 @@ bool Run::execute(std::string& message) {
          << "[cpu]\ncore=normal\ncycles=max\n"
          << "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\ntandy=off\ndisney=false\n"
          << "[sblaster]\nsbtype=none\n[gus]\ngus=false\n[midi]\nmpu401=none\nmididevice=none\n"
-         << "[autoexec]\nmount c \"" << (dir / "GAME").string() << "\"\nc:\nCALL RUN.BAT\nexit\n";
+         << "[autoexec]\n";
+    if (!floppy.empty()) conf << "imgmount a \"" << floppy.string() << "\" -t floppy\n";
+    conf << "mount c \"" << (dir / "GAME").string() << "\"\nc:\nCALL RUN.BAT\nexit\n";
     conf.close();
     std::string command = "cd " + shell_quote(dir.string()) + " && HOME=" + shell_quote(dir.string()) +
                           " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout " + std::to_string(timeout_seconds) +
@@ -149,6 +151,7 @@ std::vector<GameView> Run::game_views() const {
         v.tail = r.substr(5, std::min<size_t>(v.tail_length, 127));
         v.tail_terminator = v.tail_length < 127 ? uint8_t(r[5 + v.tail_length]) : 0;
         v.shift_state = uint8_t(r[132]);
+        v.waiting_key = uint8_t(r[133]) == 0xFF ? -1 : uint8_t(r[133]);
         v.largest_block = word_at(r, 134);
         uint16_t dat_length = word_at(r, 136);
         v.dat_found = dat_length != 0xFFFF;

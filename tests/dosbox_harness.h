@@ -32,6 +32,7 @@ struct GameView {
     unsigned tail_length = 0;     // the length byte
     uint8_t tail_terminator = 0;  // the byte after the characters
     uint8_t shift_state = 0;
+    int waiting_key = -1;        // a key DOS held for the game as it began; -1: none
     uint16_t largest_block = 0;  // paragraphs
     bool dat_found = false;
     std::string dat;
@@ -47,6 +48,7 @@ struct Run {
     std::string machine;
     std::filesystem::path dir;          // the game directory, C:
     std::vector<std::string> commands;  // a batch run from C:, ECHO OFF
+    std::filesystem::path floppy;       // a disk image mounted as A: first, when given
 
     void put_file(const std::string& name, const std::string& bytes);
     void put_program(const std::string& name);  // from the build, e.g. "QTV.COM"

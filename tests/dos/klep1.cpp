@@ -15,7 +15,7 @@ struct __attribute__((packed)) Record {
     char magic[4];
     uint8_t tail[128];  // PSP:80h onward, as DOS gave it
     uint8_t shift_state;
-    uint8_t reserved;
+    uint8_t waiting_key;     // AH=06h at the start: a key DOS still held for the program, else FFh
     uint16_t largest_block;  // paragraphs: INT 21h AH=48h BX=FFFFh
     uint16_t dat_length;     // FFFFh: QTV.DAT could not be opened
     uint8_t dat[dat_capacity];
@@ -34,6 +34,9 @@ uint8_t tool_main() {
     for (uint8_t i = 0; i < 128; ++i) record.tail[i] = tail[i];
     record.shift_state = memory_read_byte(bios_data_segment, bda_shift_state);
     record.largest_block = dos(0x4800, 0xFFFF).bx;
+    // A launcher that took only the first byte of an extended key leaves its scan code here.
+    Registers& key = dos(0x0600, 0, 0, 0x00FF);
+    record.waiting_key = (key.flags & zero_flag) ? 0xFF : key.al;
 
     Registers& r = dos(0x3D00, 0, 0, near_offset(dat_name));
     if (carry(r)) {
