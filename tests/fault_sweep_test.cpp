@@ -239,7 +239,9 @@ Result launch(Path path, const Fault* fault, bool game_fails = false) {
     VirtualPc pc(config);
     write_file("QTV.DAT", original);
     write_file("QTV.SCR", screen_file());
-    if (path == Path::hard_link) EXPECT_EQ(link("QTV.DAT", "SAVED.DAT"), 0);
+    if (path == Path::hard_link) {
+        EXPECT_EQ(link("QTV.DAT", "SAVED.DAT"), 0);
+    }
     std::optional<UnprivilegedRun> unprivileged;
     if (path == Path::read_only_directory) {
         unprivileged.emplace(directory.path());
