@@ -110,4 +110,55 @@ TEST(DosboxRewrite, ATemporaryFileLeftByAnEarlierRunIsRemovedAndTheFileReplaced)
     EXPECT_FALSE(run.has_file("QTV.$$$"));
 }
 
+// The title's key poll is DOS's own (INT 21h AH=06h): Ctrl+C is an ordinary
+// key there, not a break, and an extended key is taken whole, so the game
+// finds neither its scan code nor anything else waiting.
+struct TitleKey {
+    const char* name;
+    const char* key;  // PREPARE's: scan code, character
+};
+
+class DosboxTitleKeys : public ::testing::TestWithParam<TitleKey> {};
+
+TEST_P(DosboxTitleKeys, StartTheGameAndLeaveNothingBehind) {
+    RewriteRun run;
+    run.put_file("QTV.DAT", launch_state(0));
+    run.commands = {std::string("PREPARE ") + GetParam().key, "RECORD RECORD.OUT QTV.COM"};
+    run.run_launcher();
+    auto views = run.game_views();
+    ASSERT_EQ(views.size(), 1u);
+    EXPECT_EQ(views[0].waiting_key, -1) << "a key was left for the game";
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, DosboxTitleKeys,
+                         ::testing::Values(TitleKey{"CtrlC", "K2E03"}, TitleKey{"F1", "K3B00"}, TitleKey{"Up", "K4800"},
+                                           TitleKey{"GreyUp", "K48E0"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A game that deletes QTV.DAT: the rewrite after it makes the file anew, on
+// the replace of DOS 3 and later as on DOS 2's rewrite in place, and leaves no QTV.$$$.
+class DosboxGameDeletes : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DosboxGameDeletes, QtvDatMadeAnew) {
+    RewriteRun run;
+    run.put_file("QTV.DAT", launch_state(0));
+    // COMMAND /C KLEP1 runs the batch where no KLEP1.COM is.
+    fs::remove(run.game_file("KLEP1.COM"));
+    run.put_file("KLEP1.BAT", "@ECHO OFF\r\nDEL QTV.DAT\r\n");
+    run.commands = {std::string("VER SET ") + GetParam(), "PREPARE K1C0D", "RECORD RECORD.OUT QTV.COM"};
+    std::string message;
+    ASSERT_TRUE(run.execute(message)) << message;
+    auto found = run.recordings();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].row_text(0).substr(0, 2), "Do") << "the closing screen";
+    std::string dat = run.read_file("QTV.DAT");
+    EXPECT_EQ(dat.size(), 128u);
+    EXPECT_EQ(line_of(dat, 0), "Player One");
+    EXPECT_EQ(line_of(dat, 1), " 0 ");
+    EXPECT_FALSE(run.has_file("QTV.$$$"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, DosboxGameDeletes, ::testing::Values("2 11", "3 30", "5 0"),
+                         [](const auto& info) { return "Dos" + std::string(info.param).replace(1, 1, ""); });
+
 }  // namespace
