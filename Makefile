@@ -10,7 +10,7 @@ RUN_PACKAGES := cmake:cmake g++:g++ ninja-build:ninja pkg-config:pkg-config \
             libncurses-dev:/usr/include/ncursesw/ncurses.h \
             libpng-dev:/usr/include/png.h zlib1g-dev:/usr/include/zlib.h
 TEST_PACKAGES := libgtest-dev:/usr/include/gtest/gtest.h \
-            dosbox:dosbox tmux:tmux nodejs:node npm:npm chromium:chromium firefox-esr:firefox-esr pulseaudio:pulseaudio \
+            dosbox:dosbox xvfb:Xvfb xterm:xterm tmux:tmux nodejs:node npm:npm chromium:chromium firefox-esr:firefox-esr pulseaudio:pulseaudio \
             clang:clang++ libclang-rt-dev:/usr/share/doc/libclang-rt-dev/copyright \
             console-setup-linux:/usr/share/consolefonts/Uni2-VGA16.psf.gz groff-base:groff \
             clang-format-14:clang-format-14 strace:strace \
@@ -55,7 +55,7 @@ demo: deps-run $(BUILD)/build.ninja
 	@tools/demo_directory.sh $(BUILD) --anew
 	@echo "$(DEMO) made anew: play it with $(BUILD)/host/qtv $(DEMO)"
 
-# qtv, qtv-screen, qtv-command and the manual pages qtv(1) and qtv-screen(1)
+# qtv, qtv-screen, qtv-command and their manual pages qtv(1), qtv-screen(1), qtv-command(1)
 # in $(DESTDIR)$(PREFIX)/bin and share/man/man1; qtv finds qtv-command beside itself.
 PREFIX ?= /usr/local
 DESTDIR ?=

@@ -288,27 +288,86 @@ TEST(HostEveryday, ASmallStackLimitIsNoCrash) {
     EXPECT_EQ(r.output.substr(0, 5), "Done!");
 }
 
-// A stand-in dosbox on PATH records how it was called and talks on its own
-// standard output, as dosbox does.
+// A stand-in dosbox on PATH records how it was called: its arguments, the
+// settings and the directory it was given, its input, its environment; and
+// talks on its own standard output, as dosbox does.
 TEST(HostEveryday, CommandProcessorRunsADosGameUnderDosboxOnlyWithADisplay) {
     TemporaryDirectory directory;
+    const std::string& here = directory.path();
     write_file("Game.Com", "\xCD\x20");
-    write_script("dosbox", "printf '%s\\n' \"$@\" > dosbox-arguments\necho 'DOSBox console chatter'\n");
-    const std::string path = "PATH=" + directory.path() + ":/usr/bin:/bin ";
-    Result none = shell(path + command + " /C GAME");
-    EXPECT_EQ(none.exit_code, 1);
-    EXPECT_NE(none.errors.find("graphical display"), std::string::npos) << none.errors;
+    shell("mkdir bin home runtime state && mkdir -p sound/pulse && : > sound/pulse/native");
+    write_file("bin/dosbox",
+               "#!/bin/bash\n"
+               "printf '%s\\n' \"$@\" > " +
+                   here +
+                   "/dosbox-arguments\n"
+                   "cat \"$2\" > " +
+                   here +
+                   "/dosbox-settings\n"
+                   "ls \"${4#mount c }\" > " +
+                   here +
+                   "/dosbox-drive-c\n"
+                   "readlink /proc/self/fd/0 > " +
+                   here +
+                   "/dosbox-input\n"
+                   "echo \"$SDL_VIDEODRIVER $SDL_AUDIODRIVER\" > " +
+                   here +
+                   "/dosbox-sdl\n"
+                   "echo 'DOSBox console chatter'\n");
+    chmod("bin/dosbox", 0755);
+    const std::string common = "PATH=" + here + "/bin:/usr/bin:/bin HOME=" + here + "/home XDG_STATE_HOME=" + here +
+                               "/state PULSE_SERVER= XDG_RUNTIME_DIR=" + here + "/runtime ";
+    Result none = shell(common + command + " /C GAME");
+    EXPECT_EQ(none.exit_code, 126);
+    EXPECT_NE(none.errors.find("no graphical session"), std::string::npos) << none.errors;
     EXPECT_EQ(none.output, "");
     EXPECT_FALSE(file_exists("dosbox-arguments"));
+    const std::string log = here + "/state/qtv/dosbox.log";
+    bool alsa_playback = shell("ls /dev/snd 2>/dev/null | grep -q '^pcmC.*p$'").exit_code == 0;
     for (const char* display : {"DISPLAY=:7 ", "WAYLAND_DISPLAY=wayland-0 "}) {
         SCOPED_TRACE(display);
-        Result with = shell(path + display + command + " /C game");
+        Result with = shell(common + display + command + " /C game");
         EXPECT_EQ(with.exit_code, 0);
         EXPECT_EQ(with.output, "") << "dosbox's output reached standard output";
-        EXPECT_NE(with.errors.find("DOSBox console chatter"), std::string::npos);
-        EXPECT_EQ(read_file("dosbox-arguments"),
-                  "-c\nmount c \"" + directory.path() + "\"\n-c\nc:\n-c\nGame.Com\n-c\nexit\n");
+        EXPECT_EQ(with.errors, "qtv-command: Game.Com runs in the DOSBox window; DOSBox's output is in " + log + "\n");
+        EXPECT_EQ(read_file(log), "DOSBox console chatter\n");
+        std::string arguments = read_file("dosbox-arguments");
+        EXPECT_EQ(arguments.substr(0, 20), "-conf\n/proc/self/fd/") << arguments;
+        EXPECT_NE(arguments.find("\n-c\nmount c /proc/self/fd/"), std::string::npos) << arguments;
+        EXPECT_EQ(arguments.substr(arguments.find("\n-c\nc:\n")), "\n-c\nc:\n-c\nGame.Com\n-c\nexit\n");
+        EXPECT_NE(read_file("dosbox-drive-c").find("Game.Com\n"), std::string::npos) << "C: is not the game's";
+        EXPECT_EQ(read_file("dosbox-input"), "/dev/null\n") << "DOSBox could take the terminal's keys";
+        std::string settings = read_file("dosbox-settings");
+        EXPECT_NE(settings.find("mapperfile=" + here + "/state/qtv/"), std::string::npos) << settings;
+        // No sound server here, and no ALSA device where the machine has none: DOSBox is told not to look.
+        std::string video = display[0] == 'D' ? "x11" : "wayland";
+        if (!alsa_playback) {
+            EXPECT_NE(settings.find("nosound=true"), std::string::npos) << settings;
+        }
+        EXPECT_EQ(read_file("dosbox-sdl"), video + (alsa_playback ? " \n" : " dummy\n"));
     }
+    EXPECT_EQ(shell("ls -A home").output, "") << "something was written into the home directory";
+    // Where a sound server listens, the game has its sound.
+    Result sound = shell("PATH=" + here + "/bin:/usr/bin:/bin XDG_STATE_HOME=" + here +
+                         "/state XDG_RUNTIME_DIR=" + here + "/sound DISPLAY=:7 " + command + " /C game");
+    EXPECT_EQ(sound.exit_code, 0) << sound.errors;
+    EXPECT_EQ(read_file("dosbox-settings").find("nosound"), std::string::npos);
+    EXPECT_EQ(read_file("dosbox-sdl"), "x11 \n");
+}
+
+// A batch file is called, so that DOSBox's own start-up goes on to its exit.
+TEST(HostEveryday, CommandProcessorCallsABatchFile) {
+    TemporaryDirectory directory;
+    const std::string& here = directory.path();
+    write_file("KLEP1.BAT", "@echo off\r\n");
+    shell("mkdir bin state");
+    write_file("bin/dosbox", "#!/bin/sh\nprintf '%s\\n' \"$@\" > " + here + "/dosbox-arguments\n");
+    chmod("bin/dosbox", 0755);
+    Result r = shell("PATH=" + here + "/bin:/usr/bin:/bin XDG_STATE_HOME=" + here + "/state DISPLAY=:7 " + command +
+                     " /C KLEP1");
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+    std::string arguments = read_file("dosbox-arguments");
+    EXPECT_EQ(arguments.substr(arguments.find("\n-c\nc:\n")), "\n-c\nc:\n-c\ncall KLEP1.BAT\n-c\nexit\n");
 }
 
 }  // namespace

@@ -154,12 +154,14 @@ TEST(CommandProcessor, GivesUsageForAnyOtherTailAndAMessageForAMissingProgram) {
     TemporaryDirectory directory;
     for (const std::string tail : {"", "KLEP1", "/K KLEP1", "/C", "/C ../KLEP1", "/C A B"}) {
         Result r = shell_joined(command + " " + tail);
-        EXPECT_NE(r.exit_code, 0) << tail;
+        EXPECT_EQ(r.exit_code, 2) << tail;
         EXPECT_NE(r.output.find("usage: qtv-command /C NAME"), std::string::npos) << tail << ": " << r.output;
     }
     Result missing = shell_joined(command + " /C NOGAME");
-    EXPECT_NE(missing.exit_code, 0);
-    EXPECT_NE(missing.output.find("Bad command or file name"), std::string::npos);
+    EXPECT_EQ(missing.exit_code, 127);
+    EXPECT_NE(missing.output.find("qtv-command: NOGAME is missing: no NOGAME.COM, NOGAME.EXE, NOGAME.BAT or program"),
+              std::string::npos)
+        << missing.output;
 }
 
 }  // namespace

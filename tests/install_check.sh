@@ -7,7 +7,7 @@ build=$1 demo=$2
 root=$(mktemp -d /tmp/qtv-install-XXXXXX)
 trap 'rm -rf "$root"' EXIT
 DESTDIR=$root/stage cmake --install "$build" --prefix /usr >/dev/null
-for f in bin/qtv bin/qtv-screen bin/qtv-command share/man/man1/qtv.1 share/man/man1/qtv-screen.1; do
+for f in bin/qtv bin/qtv-screen bin/qtv-command share/man/man1/qtv.1 share/man/man1/qtv-screen.1 share/man/man1/qtv-command.1; do
   [ -e "$root/stage/usr/$f" ] || { echo "not installed: /usr/$f"; exit 1; }
 done
 mkdir "$root/game"

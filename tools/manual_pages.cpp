@@ -1,9 +1,10 @@
-// manual-pages DIR: writes qtv.1 and qtv-screen.1 into DIR from the facts
+// manual-pages DIR: writes qtv.1, qtv-screen.1 and qtv-command.1 into DIR from the facts
 // that --help prints, so the two never disagree.
 #include <cstdio>
 #include <fstream>
 #include <string>
 
+#include "host/command_usage.h"
 #include "host/screen_usage.h"
 #include "host/usage.h"
 
@@ -12,7 +13,7 @@ int main(int argc, char** argv) {
         std::fputs("usage: manual-pages DIR\n", stderr);
         return 2;
     }
-    const manual::Page* pages[] = {&qtv_manual(), &qtv_screen_manual()};
+    const manual::Page* pages[] = {&qtv_manual(), &qtv_screen_manual(), &qtv_command_manual()};
     for (const manual::Page* page : pages) {
         std::string path = std::string(argv[1]) + "/" + page->name + ".1";
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
