@@ -9,8 +9,10 @@
 
 #include "host/break_signals.h"
 #include "host/character_set.h"
+#include "host/command_usage.h"
 #include "host/escaped_text.h"
 #include "host/failure_report.h"
+#include "host/game_start.h"
 #include "host/input_wait.h"
 #include "host/raw_keys.h"
 #include "host/run_launcher.h"
@@ -20,15 +22,16 @@
 
 using virtual_pc::Machine;
 
-void add_default_comspec(Machine& m) {
+bool add_default_comspec(Machine& m) {
     for (auto& e : m.environment)
-        if (e.rfind(std::string(comspec_setting) + "=", 0) == 0) return;
+        if (e.rfind(std::string(comspec_setting) + "=", 0) == 0) return false;
     char self[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return;
+    if (n <= 0) return false;
     std::string path(self, size_t(n));
-    path = path.substr(0, path.rfind('/') + 1) + "qtv-command";
+    path = path.substr(0, path.rfind('/') + 1) + command_processor_name;
     m.environment.push_back(std::string(comspec_setting) + "=" + path);
+    return true;
 }
 
 std::string text_page(const Machine& m, terminal_display::CharacterSet set) {
@@ -115,12 +118,15 @@ int run_on_host(const virtual_pc::MachineConfig& config, const std::function<voi
     auto owned = std::make_unique<Machine>(config);
     Machine& m = *owned;
     m.test.record_calls = false;  // the call record is for tests; a real run has no reader for it
-    add_default_comspec(m);
+    bool comspec_is_default = add_default_comspec(m);
+    ReasonChannel reasons;
+    reasons.open_for(m);
     report_dropped_environment(m.fit_environment());
     break_signals::attach(&m);
     int code = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) ? run_in_terminal(m) : run_without_front_end(m);
     // After the terminal has been handed back: what a failure screen cannot say.
     std::string why = code == 0 ? failure_report(run_outcome(m), m.config.display, m.files.directory()) : std::string();
+    if (code == 0 && why.empty()) why = game_start_report(m, reasons.take(), comspec_is_default);
     if (!why.empty()) std::fprintf(stderr, "%s\n", escaped(why).c_str());  // one line, the directory's name in it
     break_signals::attach(nullptr);
     if (at_end && code == 0) at_end(m);  // not when the terminal was refused before the run

@@ -12,8 +12,9 @@
 int run_on_host(const virtual_pc::MachineConfig& config,
                 const std::function<void(const virtual_pc::Machine&)>& at_end = {});
 
-// COMSPEC for the virtual environment when the host has none: qtv-command beside qtv.
-void add_default_comspec(virtual_pc::Machine& m);
+// COMSPEC for the virtual environment when the host has none: qtv-command
+// beside qtv. True when it was added.
+bool add_default_comspec(virtual_pc::Machine& m);
 
 // The visible text page as 25 lines, trailing spaces trimmed: UTF-8, or the
 // set's forms with box characters as ASCII.
