@@ -1,10 +1,14 @@
 // The failure line: which file and DOS error, or which display, ended a run on a failure screen.
 #include "host/failure_report.h"
 
+#include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "dos_names/dos_names.h"
@@ -68,6 +72,50 @@ std::string wrong_directory_words() {
     return where + "; qtv runs in the game's directory: start it there, or name it: qtv DIR";
 }
 
+std::string shell_word(const std::string& text) {
+    bool plain = !text.empty();
+    for (char c : text)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && !std::strchr("_./+-:@%=,", c)) plain = false;
+    if (plain) return text;
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+std::string this_user() { return "this user (uid " + std::to_string(geteuid()) + ")"; }
+
+// Write permission as the virtual DOS judges it: no write bit is read-only for root too.
+bool writable_at(int directory, const char* name, const struct stat& st) {
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
+    if (faccessat(directory, name, W_OK, AT_EACCESS | (*name ? 0 : AT_EMPTY_PATH)) == 0) return true;
+    return errno == EINVAL && !*name &&
+           faccessat(AT_FDCWD, ("/proc/self/fd/" + std::to_string(directory)).c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+// Where the launcher was refused a file it writes, why in Linux terms, and
+// how to play anyway; empty when it is something else.
+std::string not_writable_words(int directory, const std::string& dos_name) {
+    char here[PATH_MAX];
+    if (!getcwd(here, sizeof here)) return {};
+    std::string path = here;
+    std::string why;
+    struct statvfs volume;
+    struct stat st;
+    std::string entry = dos_names::find_entry(directory, dos_name).entry;
+    if (fstatvfs(directory, &volume) == 0 && (volume.f_flag & ST_RDONLY)) why = path + " is on read-only media";
+    else if (fstat(directory, &st) == 0 && !writable_at(directory, "", st))
+        why = "the directory " + path + " is not writable by " + this_user() + ", and the launcher rewrites " +
+              launch_state_dos_name + " there";
+    else if (!entry.empty() && fstatat(directory, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+             S_ISREG(st.st_mode) && !writable_at(directory, entry.c_str(), st))
+        why = entry + " is not writable by " + this_user();
+    if (why.empty()) return {};
+    std::string base = path.substr(path.rfind('/') + 1);
+    std::string copy = "~/" + shell_word(base.empty() ? std::string("game") : base);
+    return "; " + why + "; to play anyway, play a copy of your own: cp -r " + shell_word(path) + " " + copy +
+           " && qtv " + copy;
+}
+
 }  // namespace
 
 std::string failure_report(const RunOutcome& outcome, const std::string& display_setting, int directory) {
@@ -86,6 +134,8 @@ std::string failure_report(const RunOutcome& outcome, const std::string& display
                "h, code " + std::to_string(code) + ")";
         if (only_copy.empty() && outcome.dos_error == dos_error_file_not_found && name == launch_state_dos_name)
             line += wrong_directory_words();
+        if (outcome.dos_error == dos_error_access_denied && !outcome.file.empty())
+            line += not_writable_words(directory, outcome.file);
     } else {
         Text words = error_words(code);
         line = "qtv: " + name + ": " + std::string(reinterpret_cast<const char*>(words + 1), words[0]) + " (code " +

@@ -165,7 +165,10 @@ TEST(HostEveryday, AFailureScreenIsExplainedInOneLineOnStandardError) {
          "qtv: QTV.DAT: file not found (DOS error 02h, code 3); QTV.$$$ holds the last whole copy of QTV.DAT: "
          "rename it QTV.DAT before qtv runs again\n",
          "   A file necessary to run the program is missing."},
-        {"a read-only QTV.DAT", "chmod 444 QTV.DAT", "", "qtv: QTV.DAT: access denied (DOS error 05h, code 13)\n",
+        // Read-only for root too, as DOS refuses a read-only file to everyone; the way out named.
+        {"a read-only QTV.DAT", "chmod 444 QTV.DAT", "",
+         "qtv: QTV.DAT: access denied (DOS error 05h, code 13); QTV.DAT is not writable by this user (uid {uid}); "
+         "to play anyway, play a copy of your own: cp -r {here} ~/{name} && qtv ~/{name}\n",
          "   A file necessary to run the program is missing."},
         // The words agree with doc/game-files.md's "Denied Access" for a link that leads nowhere.
         {"a dangling QTV.SCR link", "rm QTV.SCR && ln -s NONE.SCR QTV.SCR", "",
@@ -195,11 +198,55 @@ TEST(HostEveryday, AFailureScreenIsExplainedInOneLineOnStandardError) {
             shell((c.prepare.empty() ? "" : c.prepare + "; ") + "echo x | COMSPEC=/bin/true " + c.settings + qtv);
         EXPECT_EQ(r.exit_code, 0);
         std::string line = c.line;
-        if (size_t at = line.find("{here}"); at != std::string::npos) line.replace(at, 6, directory.path());
+        std::string name = directory.path().substr(directory.path().rfind('/') + 1);
+        for (const auto& [mark, value] : {std::pair<std::string, std::string>{"{here}", directory.path()},
+                                          {"{name}", name},
+                                          {"{uid}", std::to_string(geteuid())}})
+            for (size_t at; (at = line.find(mark)) != std::string::npos;) line.replace(at, mark.size(), value);
         EXPECT_EQ(r.errors, line);
         size_t second_row = r.output.find('\n') + 1;
         if (!c.screen.empty()) EXPECT_EQ(r.output.substr(second_row, c.screen.size()), c.screen) << r.output;
         else EXPECT_EQ(r.output.substr(0, 5), "Done!");
+    }
+}
+
+// A game installed by another user, or on read-only media: the screen is the
+// DOS one, the line says what stands in the way and how to play anyway.
+TEST(HostEveryday, AGameDirectoryThePlayerMayNotWriteSaysHowToPlayAnyway) {
+    TemporaryDirectory directory;
+    const std::string& here = directory.path();
+    const std::string way_out =
+        "; to play anyway, play a copy of your own: cp -r " + here + "/game ~/game && qtv ~/game\n";
+    shell("mkdir game && chmod 755 . game");
+    if (getuid() != 0 || std::system("setpriv --version >/dev/null 2>&1") != 0) {
+        std::printf("not root, or no setpriv: the run as another user is left out\n");
+    } else {
+        SCOPED_TRACE("installed by root, played by nobody");
+        write_file("game/QTV.DAT", game_state);
+        write_file("game/QTV.SCR", closing_image);
+        Result r =
+            shell("echo x | COMSPEC=/bin/true setpriv --reuid=65534 --regid=65534 --clear-groups -- " + qtv + " game");
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(r.errors, "qtv: QTV.DAT: access denied (DOS error 05h, code 13); the directory " + here +
+                                "/game is not writable by this user (uid 65534), and the launcher rewrites QTV.DAT "
+                                "there" +
+                                way_out);
+        EXPECT_NE(r.output.find("A file necessary to run the program is missing."), std::string::npos) << r.output;
+        EXPECT_EQ(read_file("game/QTV.DAT"), game_state);
+    }
+    if (shell("mount -t tmpfs -o size=1m tmpfs game").exit_code != 0) {
+        std::printf("no file system can be mounted here: the run on read-only media is left out\n");
+    } else {
+        SCOPED_TRACE("on read-only media");
+        write_file("game/QTV.DAT", game_state);
+        write_file("game/QTV.SCR", closing_image);
+        Result mounted = shell("mount -o remount,ro game");
+        Result r = shell("echo x | COMSPEC=/bin/true " + qtv + " game");
+        shell("umount game");
+        ASSERT_EQ(mounted.exit_code, 0) << mounted.errors;
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(r.errors, "qtv: QTV.DAT: access denied (DOS error 05h, code 13); " + here +
+                                "/game is on read-only media" + way_out);
     }
 }
 
