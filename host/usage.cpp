@@ -12,12 +12,16 @@ const manual::Page& qtv_manual() {
         {
             {"DESCRIPTION",
              nullptr,
+             nullptr,
+             {},
              "Starts the game as its DOS launcher does, on a virtual PC: the title screen, a key, the game KLEP1 "
              "run through the command processor named by COMSPEC, then the closing screen from QTV.SCR. QTV.DAT is "
              "marked while the game runs. qtv runs in the game's directory, where QTV.DAT, QTV.SCR and KLEP1 are: "
-             "DIR, or else the current directory.",
-             {},
-             nullptr},
+             "DIR, or else the current directory; the directory must be writable by the user.\n\n"
+             "Without a COMSPEC the game runs through the qtv-command beside qtv: a program KLEP1 of this system "
+             "runs in the terminal; a DOS game KLEP1.COM, KLEP1.EXE or KLEP1.BAT runs in DOSBox, in its window, so "
+             "only in a graphical session. When the game does not start, one line on standard error says why, "
+             "below the closing page."},
             {"OPTIONS",
              "Options:",
              nullptr,
@@ -61,7 +65,7 @@ const manual::Page& qtv_manual() {
                   "the launch state, rewritten whole twice a run; without it the run ends on the "
                   "missing-file screen and standard error says where qtv looked"},
                  {"QTV.SCR", "the closing screen, a memory image of the text page (qtv-screen makes one)"},
-                 {"KLEP1", "the game"},
+                 {"KLEP1", "the game: a program, or KLEP1.COM, KLEP1.EXE or KLEP1.BAT for DOSBox"},
              },
              nullptr},
             {"EXIT STATUS",
@@ -77,7 +81,7 @@ const manual::Page& qtv_manual() {
                   "show the page, before any file is touched"},
              },
              nullptr},
-            {"SEE ALSO", nullptr, "qtv-screen(1), terminfo(5)", {}, nullptr, true},
+            {"SEE ALSO", nullptr, "qtv-command(1), qtv-screen(1), terminfo(5)", {}, nullptr, true},
         }};
     return page;
 }
