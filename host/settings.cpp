@@ -107,6 +107,7 @@ std::vector<std::string> setting_names() {
     names.emplace_back(screenshot_setting);
     names.emplace_back(comspec_setting);
     for (const char* name : display_settings) names.emplace_back(name);
+    names.emplace_back(reason_channel_setting);
     return names;
 }
 
