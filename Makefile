@@ -10,7 +10,7 @@ RUN_PACKAGES := cmake:cmake g++:g++ ninja-build:ninja pkg-config:pkg-config \
             libncurses-dev:/usr/include/ncursesw/ncurses.h \
             libpng-dev:/usr/include/png.h zlib1g-dev:/usr/include/zlib.h
 TEST_PACKAGES := libgtest-dev:/usr/include/gtest/gtest.h \
-            dosbox:dosbox xvfb:Xvfb xterm:xterm tmux:tmux nodejs:node npm:npm chromium:chromium firefox-esr:firefox-esr pulseaudio:pulseaudio \
+            dosbox:dosbox tmux:tmux nodejs:node npm:npm chromium:chromium firefox-esr:firefox-esr pulseaudio:pulseaudio \
             clang:clang++ libclang-rt-dev:/usr/share/doc/libclang-rt-dev/copyright \
             console-setup-linux:/usr/share/consolefonts/Uni2-VGA16.psf.gz groff-base:groff \
             clang-format-14:clang-format-14 strace:strace \
