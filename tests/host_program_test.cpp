@@ -150,6 +150,21 @@ TEST(CommandProcessor, PrefersTheExactSpellingWhereSeveralMatch) {
     EXPECT_EQ(shell_joined(command + " /c KLEP1").output, "exact\n");
 }
 
+// --help as the manual page says it, on standard output, whatever the directory holds.
+TEST(CommandProcessor, HelpGoesToStandardOutputAndRunsNothing) {
+    TemporaryDirectory directory;
+    write_file("KLEP1", "#!/bin/sh\ntouch ran\n");
+    shell("chmod +x KLEP1");
+    for (const char* option : {"--help", "-h"}) {
+        Result r = shell(command + " " + option);
+        EXPECT_EQ(r.exit_code, 0) << option;
+        EXPECT_EQ(r.errors, "") << option;
+        EXPECT_EQ(r.output.rfind("usage: qtv-command /C NAME\n", 0), 0u) << r.output;
+        EXPECT_NE(r.output.find("\nExit codes:\n"), std::string::npos) << r.output;
+    }
+    EXPECT_FALSE(file_exists("ran"));
+}
+
 TEST(CommandProcessor, GivesUsageForAnyOtherTailAndAMessageForAMissingProgram) {
     TemporaryDirectory directory;
     for (const std::string tail : {"", "KLEP1", "/K KLEP1", "/C", "/C ../KLEP1", "/C A B"}) {
