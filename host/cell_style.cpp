@@ -7,12 +7,8 @@ namespace terminal_display {
 
 namespace {
 
-constexpr int base_colour_mask = 0x07;
-constexpr uint8_t foreground_mask = 0x0F;
-constexpr uint8_t blink_bit = 0x80;
-constexpr int background_shift = 4;
-constexpr uint8_t monochrome_foreground_mask = 0x07;
-constexpr uint8_t intensity_bit = 0x08;
+// The monochrome display reads the same bits as its own: a normal or bright
+// foreground, underlined in 1, reverse on a light grey background.
 constexpr uint8_t monochrome_underline_foreground = 0x01;
 constexpr uint8_t monochrome_reverse_background = 0x07;
 
@@ -24,18 +20,18 @@ constexpr int bright_white = 15;
 
 CellStyle colour_cell_style(uint8_t attribute) {
     CellStyle s;
-    s.foreground = terminal_colour_of_pc(attribute & foreground_mask);
-    s.background = terminal_colour_of_pc((attribute >> background_shift) & base_colour_mask);
-    s.blink = attribute & blink_bit;
+    s.foreground = terminal_colour_of_pc(attribute & attribute_foreground_bits);
+    s.background = terminal_colour_of_pc((attribute & attribute_background_bits) >> attribute_background_shift);
+    s.blink = attribute & attribute_blink_bit;
     return s;
 }
 
 CellStyle monochrome_cell_style(uint8_t attribute) {
-    uint8_t foreground = attribute & monochrome_foreground_mask;
-    uint8_t background = (attribute >> background_shift) & monochrome_foreground_mask;
-    bool bright = attribute & intensity_bit;
+    uint8_t foreground = attribute & colour_base_bits;
+    uint8_t background = (attribute & attribute_background_bits) >> attribute_background_shift;
+    bool bright = attribute & colour_bright_bit;
     CellStyle s;
-    s.blink = attribute & blink_bit;
+    s.blink = attribute & attribute_blink_bit;
     if (foreground == 0 && background == 0) {
         s.hidden = true;
         s.blink = false;

@@ -17,8 +17,6 @@ constexpr char32_t tab = 0x09;
 constexpr int tab_width = 8;
 const std::string byte_order_mark = "\xEF\xBB\xBF";
 constexpr char32_t space = 0x20, no_break_space = 0xA0;
-constexpr uint8_t colour_bits = 0x07, intensity_bit = 0x08, blink_bit = 0x80, background_bits = 0x70;
-constexpr int background_shift = 4;
 
 // One UTF-8 sequence at `at`; false for bytes that are not well-formed UTF-8.
 bool next_code_point(const std::string& text, size_t& at, char32_t& code_point) {
@@ -50,8 +48,9 @@ std::string code_point_name(char32_t code_point) {
 
 // The attribute with its foreground and background colours swapped; intensity and blink stay.
 uint8_t reversed(uint8_t attribute) {
-    return uint8_t((attribute & ~(colour_bits | background_bits)) | (attribute & colour_bits) << background_shift |
-                   (attribute & background_bits) >> background_shift);
+    return uint8_t((attribute & ~(colour_base_bits | attribute_background_bits)) |
+                   (attribute & colour_base_bits) << attribute_background_shift |
+                   (attribute & attribute_background_bits) >> attribute_background_shift);
 }
 
 // The colour state an SGR sequence changes; false with a message for a
@@ -73,30 +72,33 @@ bool apply_sgr(const std::string& parameters, uint8_t reset_attribute, uint8_t& 
             n = n * 10 + (c - '0');
         }
         auto foreground = [&](int colour) {
-            attribute = uint8_t((attribute & ~colour_bits) | terminal_colour_of_pc(colour));
+            attribute = uint8_t((attribute & ~colour_base_bits) | terminal_colour_of_pc(colour));
         };
         auto background = [&](int colour) {
-            attribute = uint8_t((attribute & ~background_bits) | terminal_colour_of_pc(colour) << background_shift);
+            attribute = uint8_t((attribute & ~attribute_background_bits) | terminal_colour_of_pc(colour)
+                                                                               << attribute_background_shift);
         };
         if (n == 0) {
             attribute = reset_attribute;
             reverse = false;
-        } else if (n == 1) attribute |= intensity_bit;
-        else if (n == 5) attribute |= blink_bit;
-        else if (n == 22) attribute &= uint8_t(~intensity_bit);
-        else if (n == 25) attribute &= uint8_t(~blink_bit);
+        } else if (n == 1) attribute |= colour_bright_bit;
+        else if (n == 5) attribute |= attribute_blink_bit;
+        else if (n == 22) attribute &= uint8_t(~colour_bright_bit);
+        else if (n == 25) attribute &= uint8_t(~attribute_blink_bit);
         else if (n == 7) reverse = true;
         else if (n == 27) reverse = false;
         else if (n >= 30 && n <= 37) foreground(n - 30);
-        else if (n == 39) attribute = uint8_t((attribute & ~colour_bits) | (reset_attribute & colour_bits));
+        else if (n == 39) attribute = uint8_t((attribute & ~colour_base_bits) | (reset_attribute & colour_base_bits));
         else if (n >= 40 && n <= 47) background(n - 40);
-        else if (n == 49) attribute = uint8_t((attribute & ~background_bits) | (reset_attribute & background_bits));
+        else if (n == 49)
+            attribute =
+                uint8_t((attribute & ~attribute_background_bits) | (reset_attribute & attribute_background_bits));
         else if (n >= 90 && n <= 97) {
             foreground(n - 90);
-            attribute |= intensity_bit;
+            attribute |= colour_bright_bit;
         } else if (n >= 100 && n <= 107) {
             background(n - 100);
-            attribute |= blink_bit;
+            attribute |= attribute_blink_bit;
         } else {
             what = "SGR parameter " + std::to_string(n) +
                    " is not a colour the page has (0, 1, 5, 7, 22, 25, 27, 30-37, 39, 40-47, 49, 90-97, 100-107)";

@@ -1,10 +1,11 @@
 // The text page drawn cell by cell as a VGA draws it.
 #include "screen/vga_picture.h"
 
+#include "pc_text/pc_colours.h"
+
 namespace screen_file {
 
 namespace {
-constexpr uint8_t foreground_bits = 0x0F, background_shift = 4, dark_colours = 0x07;
 constexpr uint8_t first_line_graphic = 0xC0, last_line_graphic = 0xDF;
 constexpr int underline_row = 14;  // near the cell's foot, where the VGA's monochrome mode puts it
 }  // namespace
@@ -29,7 +30,8 @@ const std::array<Rgb, 16> vga_palette{{
 }};
 
 CellLook colour_look(uint8_t attribute) {
-    return {uint8_t(attribute & foreground_bits), uint8_t((attribute >> background_shift) & dark_colours), false};
+    return {uint8_t(attribute & attribute_foreground_bits),
+            uint8_t((attribute & attribute_background_bits) >> attribute_background_shift), false};
 }
 
 Picture render_page(const ScreenPage& page, const std::array<CellLook, page_cells>& looks, const VgaFont& font) {
