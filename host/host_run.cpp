@@ -39,10 +39,10 @@ std::string text_page(const Machine& m, terminal_display::CharacterSet set) {
     std::string out;
     uint8_t cells[text_rows * text_columns * 2];
     m.read_bytes(visible_text_segment(m), 0, cells, sizeof cells);
-    for (int row = 0; row < 25; ++row) {
+    for (int row = 0; row < text_rows; ++row) {
         std::string line;
         size_t kept = 0;
-        for (int column = 0; column < 80; ++column) {
+        for (int column = 0; column < text_columns; ++column) {
             uint8_t c = cells[(row * text_columns + column) * 2];
             if (set == CharacterSet::utf8) line += cp437_to_utf8(c);
             else line += char(terminal_display::cell_form(set, {}, c).byte);

@@ -74,9 +74,10 @@ std::string painted(const std::vector<uint8_t>& bytes) {
     if (length == 0) return "an empty image: the launcher paints nothing and the run ends normally";
     unsigned first = offset / 2, last = (offset + length) / 2 - 1;
     std::string text = "the launcher paints " + number(length / 2u) + (length == 2 ? " cell" : " cells") + ", row " +
-                       std::to_string(first / 80) + " column " + std::to_string(first % 80) + " to row " +
-                       std::to_string(last / 80) + " column " + std::to_string(last % 80) + " (offset " +
-                       number(offset) + ", length " + number(length) + ")";
+                       std::to_string(first / page_columns) + " column " + std::to_string(first % page_columns) +
+                       " to row " + std::to_string(last / page_columns) + " column " +
+                       std::to_string(last % page_columns) + " (offset " + number(offset) + ", length " +
+                       number(length) + ")";
     if (offset % 2) text += "; the odd offset puts each character in an attribute byte";
     size_t trailing = bytes.size() - header_bytes - length;
     if (trailing) text += "; " + number(unsigned(trailing)) + " bytes after the image are not read";

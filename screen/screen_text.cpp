@@ -141,7 +141,7 @@ bool page_from_text(const std::string& text, const TextOptions& options, ScreenP
         size_t end = text.find('\n', at);
         if (end == std::string::npos) end = text.size();
         if (line > page_rows) {
-            problem = {line, 1, "more than 25 lines"};
+            problem = {line, 1, "more than " + std::to_string(page_rows) + " lines"};
             return false;
         }
         int column = 1;
@@ -176,7 +176,7 @@ bool page_from_text(const std::string& text, const TextOptions& options, ScreenP
             }
             int character = cp437_of_code_point(c);
             if (character < 0) return fail("character " + code_point_name(c) + " has no code page 437 form");
-            if (column > page_columns) return fail("line longer than 80 characters");
+            if (column > page_columns) return fail("line longer than " + std::to_string(page_columns) + " characters");
             page.set(line - 1, column - 1, uint8_t(character), reverse ? reversed(attribute) : attribute);
             ++column;
         }

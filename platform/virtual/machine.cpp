@@ -88,11 +88,11 @@ void Machine::fill_words(uint16_t segment, uint16_t offset, uint16_t cell, uint1
 }
 
 uint8_t Machine::cell_character(int row, int column) const {
-    return read(visible_text_segment(*this), uint16_t((row * 80 + column) * 2));
+    return read(visible_text_segment(*this), uint16_t((row * text_columns + column) * 2));
 }
 
 uint8_t Machine::cell_attribute(int row, int column) const {
-    return read(visible_text_segment(*this), uint16_t((row * 80 + column) * 2 + 1));
+    return read(visible_text_segment(*this), uint16_t((row * text_columns + column) * 2 + 1));
 }
 
 static uint32_t strings_size(const std::vector<std::string>& environment) {
