@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "dos_names/dos_names.h"
+#include "files/file_slot.h"
 #include "launcher/launcher.h"
 #include "lifecycle/error_report.h"
 #include "platform/dos_errors.h"
@@ -45,10 +46,9 @@ std::string accepted_codes() {
     return list;
 }
 
-constexpr off_t launch_state_block = 128;  // QTV.DAT is padded to whole blocks
-
 // A rewrite cut between its delete and its rename leaves the new contents
-// whole in QTV.$$$ alone; the launcher keeps that file, and says so here.
+// whole in QTV.$$$ alone, padded to whole blocks as the launcher writes
+// files; the launcher keeps that file, and says so here.
 // Only where DOS sees no QTV.DAT in any spelling: a rename onto one would
 // take the place of the file the launcher reads.
 bool only_temporary_copy_left(int directory) {
@@ -57,7 +57,7 @@ bool only_temporary_copy_left(int directory) {
     std::string copy = dos_names::find_entry(directory, launch_state_temporary_dos_name).entry;
     struct stat st;
     return !copy.empty() && fstatat(directory, copy.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-           st.st_size > 0 && st.st_size % launch_state_block == 0;
+           st.st_size > 0 && st.st_size % block_size == 0;
 }
 
 std::string only_copy_words() {
