@@ -43,7 +43,8 @@ bool read_memory_kb(const std::string& text, MachineConfig& config) {
 }
 
 // major.minor as DOS's VER shows it (2.11, 3.30, 5.0) or the major alone;
-// from DOS 2 on, which has file handles.
+// from DOS 2 on, which has file handles. The minor is checked and left
+// out: the launcher asks DOS for the major version only.
 bool read_dos_version(const std::string& text, MachineConfig& config) {
     size_t dot = text.find('.');
     long major, minor;

@@ -35,7 +35,9 @@ const manual::Page& qtv_manual() {
                  {"QTV_MODEL=FC", "the ROM model byte, two hex digits (no 0x)"},
                  {"QTV_MEMORY_KB=640", "conventional memory in KB, 1 to 640"},
                  {"QTV_NUMLOCK=on", "Num Lock at power-on, on or off"},
-                 {"QTV_DOS_VERSION=5.0", "the DOS version, 2.0 to 9.99 (for example 2.11 or 3.30)"},
+                 {"QTV_DOS_VERSION=5.0",
+                  "the DOS version, 2.0 to 9.99 (for example 2.11 or 3.30); its major alone counts: the "
+                  "virtual DOS answers as that version, the one the launcher asks DOS for"},
                  {"QTV_DISPLAY=vga",
                   "vga, vga-mono, ega, ega-mono, mcga, mcga-mono, cga, mda, hercules or none; +mda or +hercules "
                   "beside vga, ega, mcga, mcga-mono or cga"},
