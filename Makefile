@@ -86,7 +86,7 @@ web-demo: $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS) --target qtv_web_demo
 
 web: deps $(BUILD)/build.ninja
-	cmake --build $(BUILD) -j $(JOBS) --target qtv_dos qtv_web_demo qtv_npm_modules qtv_web_code_page
+	cmake --build $(BUILD) -j $(JOBS) --target qtv_dos qtv_web_demo qtv_npm_modules qtv_web_code_page qtv_web_launcher_facts
 	$(WEB_ENV) node web/build.mjs $(if $(GAME),$(GAME),$(BUILD)/web-demo) $(BUILD)/dos/QTV.COM $(BUILD)/web
 
 serve: web

@@ -21,6 +21,14 @@ const workerFile = "sw.js";
 const engineFiles = ["emulators.js", "wdosbox.js", "wdosbox.wasm"];
 const gameNames = ["KLEP1.COM", "KLEP1.EXE", "KLEP1.BAT"];
 
+// Page modules that the project's build makes (web/web.cmake), by their
+// file in the build directory.
+const generatedModules = { "launcher_facts.js": "web-launcher-facts.js" };
+
+function moduleSource(module) {
+  return module in generatedModules ? path.join(buildDir, generatedModules[module]) : path.join(here, module);
+}
+
 function fail(message) {
   console.error(`make web: ${message}`);
   process.exit(1);
@@ -33,7 +41,9 @@ function pageFiles() {
   const modules = [...html.matchAll(/<(?:script type="module" src|link rel="modulepreload" href)="([^"]+)"/g)]
     .map((m) => m[1]);
   for (const module of modules) {
-    const code = fs.readFileSync(path.join(here, module), "utf8");
+    const source = moduleSource(module);
+    if (!fs.existsSync(source)) fail(`${source} is missing (building the project makes it)`);
+    const code = fs.readFileSync(source, "utf8");
     for (const [, imported] of code.matchAll(/^import [^;]* from "\.\/([^"]+)";$/gm)) {
       if (!modules.includes(imported)) fail(`web/${module} imports ${imported}, which web/index.html does not name`);
     }
@@ -156,7 +166,7 @@ function main() {
 
   fs.rmSync(outDir, { recursive: true, force: true });
   fs.mkdirSync(outDir, { recursive: true });
-  for (const f of page) fs.copyFileSync(path.join(here, f), path.join(outDir, f));
+  for (const f of page) fs.copyFileSync(moduleSource(f), path.join(outDir, f));
   for (const f of engineFiles) fs.copyFileSync(path.join(engineDir, f), path.join(outDir, f));
   // The engine's licence travels with it; the page does not load it.
   fs.copyFileSync(path.join(engineDir, "..", "LICENSE"), path.join(outDir, "ENGINE-LICENSE.txt"));

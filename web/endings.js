@@ -1,17 +1,8 @@
 // Which of the launcher's screens a run ended on, read from the canvas: the
 // closing screen (QTV.SCR's image), the missing-file screen or the
 // display-refused screen; null for none of them.
-const vgaColours = [[0, 0, 0], [0, 0, 0xaa], [0, 0xaa, 0], [0, 0xaa, 0xaa], [0xaa, 0, 0], [0xaa, 0, 0xaa],
-  [0xaa, 0x55, 0], [0xaa, 0xaa, 0xaa]];  // the backgrounds; bit 7 of an attribute blinks
-// Text mode's 80 by 25 cells, however many pixels the machine's adapter gives each.
-const textColumns = 80;
-const textRows = 25;
-// The launcher's two screens that end a run without the game: the rows of
-// their message lines, with the first and last column that has a character.
-const failureScreens = [
-  { ending: "missing-file", rows: [[1, 3, 49], [2, 3, 32]] },
-  { ending: "display-refused", rows: [[1, 3, 48], [2, 3, 50], [3, 3, 49], [4, 3, 49]] },
-];
+import { attributeBits, failureScreens, pcColours, screenFile, textColumns, textRows } from "./launcher_facts.js";
+
 const promptColumns = 5;  // "C:\>" and the cursor behind it may follow the message
 const closingMatch = 0.9;  // of the image's cells with its background
 
@@ -52,16 +43,18 @@ const near = (a, b) => a.every((v, i) => Math.abs(v - b[i]) <= 8);
 
 // The closing screen is QTV.SCR's image: its cells' backgrounds on the canvas.
 function showsImage(screen, file) {
-  if (file.length < 9 || file[0] !== 0xfd) return false;
-  const offset = file[3] | (file[4] << 8);
-  const length = Math.min(file[5] | (file[6] << 8), file.length - 7);
+  const { signature, offsetAt, lengthAt, headerBytes } = screenFile;
+  if (file.length < headerBytes + 2 || file[0] !== signature) return false;
+  const offset = file[offsetAt] | (file[offsetAt + 1] << 8);
+  const length = Math.min(file[lengthAt] | (file[lengthAt + 1] << 8), file.length - headerBytes);
   let cells = 0;
   let matching = 0;
   for (let at = offset & ~1; at + 1 < offset + length && at < screen.columns * screen.rows * 2; at += 2) {
     const cell = at / 2;
-    const attribute = file[7 + at - offset + 1];
+    const attribute = file[headerBytes + at - offset + 1];
     ++cells;
-    const background = vgaColours[(attribute >> 4) & 7];
+    // The background's base colour: bit 7 blinks.
+    const background = pcColours[(attribute & attributeBits.backgroundMask) >> attributeBits.backgroundShift];
     if (near(cellBackground(screen, Math.floor(cell / screen.columns), cell % screen.columns), background)) ++matching;
   }
   return cells > 0 && matching >= cells * closingMatch;

@@ -24,6 +24,15 @@ add_custom_command(OUTPUT ${qtv_web_code_page}
   DEPENDS qtv-web-code-page)
 add_custom_target(qtv_web_code_page ALL DEPENDS ${qtv_web_code_page})
 
+# What the page reads the launcher's screens by, from the launcher's own code.
+add_executable(qtv-web-launcher-facts web/launcher_facts.cpp)
+target_link_libraries(qtv-web-launcher-facts PRIVATE qtv_screen)
+set(qtv_web_launcher_facts ${CMAKE_BINARY_DIR}/web-launcher-facts.js)
+add_custom_command(OUTPUT ${qtv_web_launcher_facts}
+  COMMAND qtv-web-launcher-facts > ${qtv_web_launcher_facts}
+  DEPENDS qtv-web-launcher-facts)
+add_custom_target(qtv_web_launcher_facts ALL DEPENDS ${qtv_web_launcher_facts})
+
 # The page's tests, run by node's test runner; the page itself in each browser.
 if(QTV_NODE)
   add_test(NAME WebPage.Build COMMAND ${QTV_NODE} --test ${CMAKE_SOURCE_DIR}/web/test/build_test.mjs)

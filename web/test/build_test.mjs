@@ -131,8 +131,9 @@ test("a complete game directory becomes the bundle, with this build's QTV.COM", 
   assert.equal(bundle["LEVELS.DAT"].toString(), "levels");
   assert.match(bundle[".jsdos/dosbox.conf"].toString(), /\[autoexec\][^[]*\nQTV\.COM/);
 
-  const modules = ["display.js", "endings.js", "engine.js", "keyboard.js", "keys.js", "main.js", "mouse.js", "offline.js",
-    "persistence.js", "progress.js", "run.js", "screen_text.js", "sound.js", "storage.js", "tabs.js", "touch.js", "unzip.js"];
+  const modules = ["display.js", "endings.js", "engine.js", "keyboard.js", "keys.js", "launcher_facts.js", "main.js",
+    "mouse.js", "offline.js", "persistence.js", "progress.js", "run.js", "screen_text.js", "sound.js", "storage.js",
+    "tabs.js", "touch.js", "unzip.js"];
   // Every file but the page and its worker named by its content, found by the import map under its own name.
   const html = fs.readFileSync(path.join(out, "index.html"), "utf8");
   const { imports } = JSON.parse(html.match(/<script type="importmap">(.*?)<\/script>/)[1]);
