@@ -399,6 +399,28 @@ test(`in ${engine}: the game's INT 33h mouse follows the pointer and its buttons
       await keepShot(tab, "mouse");
     });
 
+    await t.test("in fullscreen a click locks the pointer: the mouse moves by its motion alone", async () => {
+      await tab.click("#fullscreen");
+      await tab.waitForFunction(() => document.fullscreenElement !== null, { timeout: waitMs });
+      const s = await box(tab, "#screen");
+      await tab.mouse.click(s.x + s.width / 2, s.y + s.height / 2);
+      await tab.waitForFunction(() => document.pointerLockElement?.id === "screen", { timeout: waitMs });
+      await waitForRow(tab, 0, / left=2 /);
+      // Headless Chromium follows each synthetic move under the lock by its reverse, as it puts
+      // the pointer back: the motion itself is seen in Firefox.
+      if (engine === "firefox") {
+        await pause(300);
+        const before = readMouse((await screenRows(tab))[0]);
+        await tab.mouse.move(s.x + s.width / 2 + 120, s.y + s.height / 2 + 60, { steps: 6 });
+        const moved = readMouse(await waitForRow(tab, 0, new RegExp(` x=(?!${before.x} )`)));
+        assert.ok(moved.mx > before.mx && moved.x > before.x, `${JSON.stringify(before)} then ${JSON.stringify(moved)}`);
+      }
+      await keepShot(tab, "mouse-locked");
+      await tab.evaluate(() => document.exitPointerLock());
+      await tab.evaluate(() => document.exitFullscreen());
+      await tab.waitForFunction(() => document.fullscreenElement === null, { timeout: waitMs });
+    });
+
     await t.test("on touch, a drag moves the mouse and a tap then clicks", { skip: !touchEmulated && "touch emulation is Chromium's" }, async () => {
       // A context of its own: in the same one, the tab above holds the game directory.
       const phoneContext = await browser.browser.createBrowserContext();
