@@ -13,6 +13,7 @@
 
 #include "dos_names/dos_names.h"
 #include "files/file_slot.h"
+#include "host/shell_word.h"
 #include "launcher/launcher.h"
 #include "lifecycle/error_report.h"
 #include "platform/dos_errors.h"
@@ -70,16 +71,6 @@ std::string wrong_directory_words() {
     char here[PATH_MAX];
     std::string where = getcwd(here, sizeof here) ? std::string(" in ") + here : std::string();
     return where + "; qtv runs in the game's directory: start it there, or name it: qtv DIR";
-}
-
-std::string shell_word(const std::string& text) {
-    bool plain = !text.empty();
-    for (char c : text)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && !std::strchr("_./+-:@%=,", c)) plain = false;
-    if (plain) return text;
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
 }
 
 std::string this_user() { return "this user (uid " + std::to_string(geteuid()) + ")"; }

@@ -21,6 +21,7 @@
 #include "dos_names/dos_names.h"
 #include "host/command_usage.h"
 #include "host/setting_names.h"
+#include "host/shell_word.h"
 #include "host/version.h"
 
 namespace {
@@ -48,17 +49,6 @@ int refuse(int code, const std::string& why) {
     if (reason_channel >= 0 && write(reason_channel, line.data(), line.size()) == ssize_t(line.size())) return code;
     std::fprintf(stderr, "qtv-command: %s", line.c_str());
     return code;
-}
-
-// A word the shell takes as it is.
-std::string shell_word(const std::string& text) {
-    bool plain = !text.empty();
-    for (char c : text)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && !std::strchr("_./+-:@%=,", c)) plain = false;
-    if (plain) return text;
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
 }
 
 std::string current_directory() {
