@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "shell_command.h"
+#include "terminal_pty.h"
 #include "virtual_pc_fixture.h"
 #include "xvfb_display.h"
 
@@ -134,6 +135,71 @@ TEST(DosboxBatchStart, TheLauncherResumesWhenTheBatchEndsInAnyDirectory) {
         EXPECT_TRUE(fs::is_empty(fs::path(here) / "home")) << "DOSBox wrote into the home directory";
         fs::remove_all(game);
     }
+}
+
+// The game directory of the tests above, with one name.
+void put_batch_game(const fs::path& game) {
+    fs::create_directories(game);
+    write_file((game / "QTV.DAT").string(), game_state);
+    write_file((game / "QTV.SCR").string(), closing_image);
+    write_file((game / "GAME.EXE").string(), mz_program("RAN.TXT", "game ran\r\n", 7));
+    write_file((game / "KLEP1.BAT").string(), "@echo off\r\nGAME.EXE\r\nif errorlevel 7 echo seven> LEVEL.TXT\r\n");
+}
+
+// In the terminal: the one line while DOSBox has the game, then the closing
+// page, and the terminal's modes as they were.
+TEST(DosboxBatchStart, InTheTerminalOneLineSaysWhereTheGameIs) {
+    if (std::system("command -v dosbox >/dev/null 2>&1") != 0)
+        GTEST_FAIL() << "DOSBox is missing: install it with `make deps` (or `apt-get install -y dosbox`)";
+    XvfbDisplay x;
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start: install it with `make deps`";
+    TemporaryDirectory directory;
+    const std::string& here = directory.path();
+    fs::path game = fs::path(here) / "game dir";
+    put_batch_game(game);
+    fs::create_directories(fs::path(here) / "home");
+    pty_run::Session s;
+    std::string line = "unset COMSPEC WAYLAND_DISPLAY PULSE_SERVER; stty -g > " + here +
+                       "/before; env DISPLAY=" + x.display() + " XDG_RUNTIME_DIR=" + here + "/home HOME=" + here +
+                       "/home XDG_STATE_HOME=" + here + "/state " + qtv + " " + shell_word(game.string()) +
+                       "; stty -g > " + here + "/after";
+    ASSERT_TRUE(s.start(here, {"/bin/sh", "-c", line}, {"TERM=xterm-256color", "LANG=C.UTF-8"}, 25, 80));
+    ASSERT_TRUE(s.read_until("Press any key", 20000)) << s.output;
+    s.send("x");
+    ASSERT_TRUE(s.wait_exit(90000)) << "qtv did not end: " << s.output;
+    EXPECT_EQ(s.exit_code(), 0);
+    EXPECT_EQ(read_file((game / "LEVEL.TXT").string()), "seven\r\n") << s.output;
+    EXPECT_EQ(read_file((game / "QTV.DAT").string()).substr(5, 3), " 0 ");
+    EXPECT_EQ(read_file(here + "/after"), read_file(here + "/before"));
+    std::string window_line =
+        "qtv-command: KLEP1.BAT runs in the DOSBox window; DOSBox's output is in " + here + "/state/qtv/dosbox.log\r\n";
+    size_t said = s.output.find(window_line);
+    ASSERT_NE(said, std::string::npos) << s.output;
+    EXPECT_EQ(s.output.find(window_line, said + 1), std::string::npos) << "said twice";
+    EXPECT_NE(s.output.find("Done!", said), std::string::npos) << "no closing page after the game";
+    EXPECT_EQ(s.output.find("DOSBox version"), std::string::npos) << "DOSBox's output reached the terminal";
+}
+
+// DOSBox that cannot open its window: the line names its log, which says why.
+TEST(DosboxBatchStart, DosboxThatFailsIsNamedWithItsLog) {
+    if (std::system("command -v dosbox >/dev/null 2>&1") != 0)
+        GTEST_FAIL() << "DOSBox is missing: install it with `make deps` (or `apt-get install -y dosbox`)";
+    TemporaryDirectory directory;
+    const std::string& here = directory.path();
+    put_batch_game(fs::path(here) / "game");
+    // A display whose socket cannot be there.
+    ShellResult r = shell("echo x | env DISPLAY=" + here + "/no-such-display XDG_STATE_HOME=" + here +
+                          "/state HOME=" + here + " timeout 60 " + qtv + " game");
+    std::string log = here + "/state/qtv/dosbox.log";
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.output.substr(0, 5), "Done!");
+    EXPECT_NE(r.errors.find("\nqtv: DOSBox failed (Can't init SDL"), std::string::npos) << r.errors;
+    std::string ending = "; its output is in " + log + "\n";
+    EXPECT_TRUE(r.errors.size() > ending.size() &&
+                r.errors.compare(r.errors.size() - ending.size(), ending.size(), ending) == 0)
+        << r.errors;
+    EXPECT_NE(read_file(log).find("Exit to error: "), std::string::npos) << read_file(log);
+    EXPECT_FALSE(fs::exists(fs::path(here) / "game" / "RAN.TXT"));
 }
 
 }  // namespace
