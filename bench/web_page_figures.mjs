@@ -6,7 +6,8 @@
 // - the time from navigation to the title screen on the canvas, on loopback
 //   and at 1.6 Mbit/s with 150 ms of latency (Chromium's network throttling);
 // - in Chromium and Firefox, a second visit's time to the title against a
-//   first's, on loopback and with each answer held back 150 ms by the server.
+//   first's, on loopback and with each answer held back 150 ms by the server;
+// - in both, the cores the whole browser uses while the title waits.
 import fs from "node:fs";
 import http from "node:http";
 import path from "node:path";
@@ -19,8 +20,12 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const webDir = process.argv[2] ?? path.join(here, "..", "build", "web");
 const loopbackRuns = 9;
 const slowRuns = 3;
-const visitRuns = 3;
+const visitRuns = 5;
 const visitDelayMs = 150;
+const restSettleMs = 1000;
+const restWindowMs = 5000;
+const restTargetCores = 0.15;
+const clockTicks = 100;  // USER_HZ, the unit of /proc's CPU times
 const sentTargetBytes = 500 * 1000;
 const loopbackTargetMs = 300;
 const slowTargetMs = 4000;
@@ -118,6 +123,61 @@ async function printVisits() {
   }
 }
 
+// The CPU time of a process and all its descendants, in seconds, from /proc.
+function treeCpuSeconds(root) {
+  const children = new Map();
+  const times = new Map();
+  for (const entry of fs.readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    let stat;
+    try {
+      stat = fs.readFileSync(`/proc/${entry}/stat`, "utf8");
+    } catch {
+      continue;  // gone meanwhile
+    }
+    const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+    const pid = Number(entry);
+    const parent = Number(fields[1]);
+    times.set(pid, Number(fields[11]) + Number(fields[12]));
+    if (!children.has(parent)) children.set(parent, []);
+    children.get(parent).push(pid);
+  }
+  let ticks = 0;
+  const walk = (pid) => {
+    ticks += times.get(pid) ?? 0;
+    for (const child of children.get(pid) ?? []) walk(child);
+  };
+  walk(root);
+  return ticks / clockTicks;
+}
+
+// The cores the whole browser (every process of it) uses over restWindowMs
+// while the title screen waits for a key, restSettleMs after it stands.
+async function coresWhileTitleWaits(engine) {
+  const site = await serve(webDir);
+  const browser = await launchBrowser(engine);
+  try {
+    const page = await browser.browser.newPage();
+    await titleAt(page, site.url);
+    await new Promise((resolve) => setTimeout(resolve, restSettleMs));
+    const pid = browser.browser.process().pid;
+    const before = treeCpuSeconds(pid);
+    await new Promise((resolve) => setTimeout(resolve, restWindowMs));
+    return (treeCpuSeconds(pid) - before) / (restWindowMs / 1000);
+  } finally {
+    await browser.close();
+    await site.close();
+  }
+}
+
+async function printRest() {
+  for (const engine of ["chromium", "firefox"]) {
+    const cores = await coresWhileTitleWaits(engine);
+    console.log(`  ${engines[engine].label} while the title waits for a key, all its processes over ${restWindowMs / 1000} s: ` +
+      `${cores.toFixed(2)} of a core (target <= ${restTargetCores}): ${verdict(cores <= restTargetCores)}`);
+  }
+}
+
 async function main() {
   if (!fs.existsSync(path.join(webDir, "index.html"))) {
     console.error(`web page figures: ${webDir} has no page (make web builds it)`);
@@ -164,6 +224,7 @@ async function main() {
     await site.close();
   }
   await printVisits();
+  await printRest();
 }
 
 await main();

@@ -29,6 +29,7 @@ export function createKeyboard(canvas, engine, fullscreen) {
   }
 
   function releaseAll() {
+    if (down.size === 0) return;
     const ci = engine();
     for (const key of down) if (ci !== null) ci.sendKeyEvent(key, false);
     down.clear();

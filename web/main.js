@@ -39,7 +39,8 @@ const display = createDisplay(element("display"), canvas, element("crisp"), () =
 const screenText = createScreenText(element("text"), display.context);
 const takesInput = () => (runs !== null && runs.state !== "failed" ? runs.engine : null);
 let fullscreen = null;
-const keyboard = createKeyboard(canvas, takesInput, () => fullscreen?.fullscreen() ?? false);
+// A key wakes an engine that rests on the title, and reaches it.
+const keyboard = createKeyboard(canvas, () => runs?.engineForKey() ?? null, () => fullscreen?.fullscreen() ?? false);
 const showKeyHint = createKeyHint(element("key-hint"), canvas, () => runs !== null && runs.running(),
   () => ({ on: fullscreen?.fullscreen() ?? false, locked: fullscreen?.locked() ?? false }));
 const mouse = createMouse(canvas, takesInput, () => runs?.state === "game");
@@ -103,8 +104,11 @@ resetButton.addEventListener("click", async () => {
 });
 // A page put away or closed may not come back: what the run has changed so far is kept.
 document.addEventListener("visibilitychange", () => {
-  if (document.visibilityState === "hidden" && runs.running()) runs.keepNow();
+  const hidden = document.visibilityState === "hidden";
+  if (hidden && runs.running()) runs.keepNow();
+  runs.setHidden(hidden);  // and it rests
 });
+runs.setHidden(document.visibilityState === "hidden");
 fullscreen = setUpFullscreen(element("fullscreen"), element("leave-fullscreen"), element("stage"), canvas, () => {
   display.fit();
   showKeyHint();

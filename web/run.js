@@ -3,7 +3,9 @@
 // data-state is what the page is doing: "loading", "launcher", "game",
 // "ended", "failed" or "elsewhere" (another tab has the game); data-ending names the screen the last run ended on
 // ("closing", "missing-file", "display-refused" or none), data-runs counts
-// the engines started.
+// the engines started, and data-rest says why the engine is paused: "title"
+// (the launcher's title waits for a key: the first key wakes it and is
+// handed on), "hidden" (the tab is), both or none.
 import { endingScreen, endings } from "./endings.js";
 import { LoadError } from "./progress.js";
 
@@ -14,6 +16,9 @@ const unseenLauncherMs = 3000;
 const exitWaitMs = 2000;
 const settleMs = 100;  // for the last frames of an ended launcher to reach the canvas
 const endingWaitMs = 1000;
+// The engine runs flat out whatever the PC does; a screen that stands this
+// long while the launcher runs is the title waiting for a key.
+const titleRestMs = 500;
 
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -25,6 +30,30 @@ export function createRuns({ statusLine, engine, persistence, display, keyboard,
   let state = "loading";
   let ci = null;
   let runs = 0;
+  const rest = new Set();  // why the engine is paused
+  let titleTimer = null;
+  let woken = false;  // by a key, since the launcher started
+
+  function setRest(reason, resting) {
+    const was = rest.size > 0;
+    if (resting) rest.add(reason);
+    else rest.delete(reason);
+    if (rest.size > 0) statusLine.dataset.rest = [...rest].sort().join(" ");
+    else delete statusLine.dataset.rest;
+    if (ci !== null && was !== rest.size > 0) {
+      if (rest.size > 0) ci.pause();
+      else ci.resume();
+    }
+  }
+
+  // After each frame: the title is at rest once the screen stands still.
+  function frameDrawn() {
+    clearTimeout(titleTimer);
+    if (state !== "launcher" || woken) return;
+    titleTimer = setTimeout(() => {
+      if (state === "launcher" && !woken) setRest("title", true);
+    }, titleRestMs);
+  }
 
   function setState(next, text) {
     state = next;
@@ -87,7 +116,9 @@ export function createRuns({ statusLine, engine, persistence, display, keyboard,
         shellLooksAfterStart = 0;
         marks.launcherSeen ??= performance.now();
         if (state !== "launcher") {
+          woken = false;
           setState("launcher", "QTV.COM, the launcher, is running");
+          frameDrawn();
           onLauncher();
         }
       } else if (launcherSeen) {
@@ -100,6 +131,8 @@ export function createRuns({ statusLine, engine, persistence, display, keyboard,
   }
 
   async function stop() {
+    clearTimeout(titleTimer);
+    setRest("title", false);
     if (ci === null) return;
     const old = ci;
     ci = null;
@@ -124,6 +157,7 @@ export function createRuns({ statusLine, engine, persistence, display, keyboard,
       const run = await engine.start([bundle.slice(),
         ...Object.entries(kept).map(([path, contents]) => ({ path, contents: contents.slice() }))]);
       ci = run;
+      if (rest.size > 0) run.pause();
       runs += 1;
       statusLine.dataset.runs = String(runs);
       marks.workerStarted ??= performance.now();
@@ -133,7 +167,11 @@ export function createRuns({ statusLine, engine, persistence, display, keyboard,
       });
       onEngine(run);
       // An engine on its way out may send a last frame or two.
-      run.events().onFrame((rgb) => ci === run && display.draw(run.width(), run.height(), rgb));
+      run.events().onFrame((rgb) => {
+        if (ci !== run) return;
+        display.draw(run.width(), run.height(), rgb);
+        frameDrawn();
+      });
       display.focus();
       await follow(run, log);
     } catch (error) {
@@ -149,6 +187,16 @@ export function createRuns({ statusLine, engine, persistence, display, keyboard,
     stop,
     get state() { return state; },
     get engine() { return ci; },
+    // The engine for a key, or null: woken first, should it rest on the title.
+    engineForKey() {
+      if (ci === null || state === "failed") return null;
+      woken = true;
+      clearTimeout(titleTimer);
+      setRest("title", false);
+      return ci;
+    },
+    // Paused while the tab is hidden, resumed when it is shown.
+    setHidden: (hidden) => setRest("hidden", hidden),
     // Whether a run's engine takes keys and has files to keep.
     running: () => state === "launcher" || state === "game" || state === "ended",
     keepNow: () => ci !== null && keep(ci),

@@ -203,13 +203,36 @@ test(`in ${engine}: a whole run by the keyboard, then the DOS prompt`, async (t)
     assert.equal(await hintShown(), false);
   });
 
+  await t.test("hidden, the engine rests; shown, it runs again", async (sub) => {
+    const other = await browser.browser.newPage();
+    try {
+      await other.bringToFront();
+      if (await page.evaluate(() => document.visibilityState) === "visible") {
+        sub.skip("this headless browser keeps a tab behind another visible");
+        return;
+      }
+      await page.waitForFunction(() => document.getElementById("status").dataset.rest?.includes("hidden"),
+        { timeout: screenWaitMs, polling: 100 });
+    } finally {
+      await other.close();
+    }
+    await page.bringToFront();
+    await page.waitForFunction(() => !document.getElementById("status").dataset.rest?.includes("hidden"),
+      { timeout: screenWaitMs, polling: 100 });
+    await page.click("#screen");
+  });
+
   await t.test("a key (a cursor key, two bytes to DOS) brings the game, which sees the launcher's mark", async () => {
+    // The engine rests while the title waits: the first key wakes it and reaches the PC.
+    await page.waitForFunction(() => document.getElementById("status").dataset.rest === "title",
+      { timeout: screenWaitMs, polling: 100 });
     await page.evaluate(() => {
       const screen = document.getElementById("screen");
       for (const type of ["keydown", "keyup"]) screen.dispatchEvent(new KeyboardEvent(type, { code: "ArrowDown", key: "ArrowDown" }));
     });
     await waitForScreen(demoGameScreen(1), "the game's screen");
     assert.equal(await state(), "game");
+    assert.equal(await page.$eval("#status", (s) => s.dataset.rest ?? null), null);
     await waitForText(["KLEP1, the demo game, is running.", "| Quobix demo installation", "Started 1 time in",
       "Press any key to return to the launcher."]);
     const running = launchState(await readFile("QTV.DAT"));
