@@ -7,9 +7,12 @@
 //   and at 1.6 Mbit/s with 150 ms of latency (Chromium's network throttling);
 // - in Chromium and Firefox, a second visit's time to the title against a
 //   first's, on loopback and with each answer held back 150 ms by the server;
-// - in both, the cores the whole browser uses while the title waits.
+// - in both, the cores the whole browser uses while the title waits;
+// - in both, the page's time to the title against the same engine and bundle
+//   started the plain way (a bare page written beside it).
 import fs from "node:fs";
 import http from "node:http";
+import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { engines, launchBrowser } from "../web/browser.mjs";
@@ -22,6 +25,8 @@ const loopbackRuns = 9;
 const slowRuns = 3;
 const visitRuns = 5;
 const visitDelayMs = 150;
+const plainRuns = 9;
+const plainTarget = 1.05;
 const restSettleMs = 1000;
 const restWindowMs = 5000;
 const restTargetCores = 0.15;
@@ -120,6 +125,93 @@ async function printVisits() {
       console.log(`    ${engines[engine].label}, ${where}: first ${number(first)} ms, second ${number(second)} ms, ` +
         `ratio ${(second / first).toFixed(2)} (target < 1): ${verdict(second < first)}`);
     }
+  }
+}
+
+// The same engine and bundle started the plain way, beside the page in a
+// copy of its folder: the engine's script, the bundle fetched while the
+// engine loads and compiles, the engine started on it, its frames drawn.
+function writePlainPage(dir) {
+  const html = fs.readFileSync(path.join(dir, "index.html"), "utf8");
+  const { imports } = JSON.parse(html.match(/<script type="importmap">(.*?)<\/script>/)[1]);
+  const served = (name) => imports[`./${name}`].slice(2);
+  fs.writeFileSync(path.join(dir, "plain.html"), `<!DOCTYPE html>
+<html><head><meta charset="utf-8"><script src="${served("emulators.js")}"></script></head>
+<body><canvas id="screen" width="720" height="400"></canvas><script>
+(async () => {
+  const canvas = document.getElementById("screen");
+  const context = canvas.getContext("2d", { alpha: false, willReadFrequently: true });
+  emulators.pathPrefix = new URL(".", location.href).href;
+  emulators.wdosboxJs = "${served("wdosbox.js")}";
+  const engine = emulators.wasmModules().then((modules) => modules.dosbox());
+  const bundle = new Uint8Array(await (await fetch("${served("game.jsdos")}")).arrayBuffer());
+  await engine;
+  const ci = await emulators.dosboxWorker([bundle]);
+  let image = null;
+  ci.events().onFrame((rgb) => {
+    const width = ci.width();
+    const height = ci.height();
+    if (image === null || image.width !== width || image.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+      image = context.createImageData(width, height);
+    }
+    for (let i = 0, o = 0; o < image.data.length; i += 3, o += 4) {
+      image.data[o] = rgb[i];
+      image.data[o + 1] = rgb[i + 1];
+      image.data[o + 2] = rgb[i + 2];
+      image.data[o + 3] = 255;
+    }
+    context.putImageData(image, 0, 0);
+  });
+})();
+</script></body></html>
+`);
+}
+
+// The page's time to the title against the plain way's, interleaved, each
+// load in a fresh context: the medians and the median of the pairs' ratios.
+async function againstPlain(engine) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "qtv-web-plain-"));
+  const copy = path.join(dir, "web");
+  fs.cpSync(webDir, copy, { recursive: true });
+  writePlainPage(copy);
+  const site = await serve(copy);
+  const browser = await launchBrowser(engine);
+  const page = [];
+  const plain = [];
+  const ratios = [];
+  try {
+    const load = async (url) => {
+      const context = await browser.browser.createBrowserContext();
+      try {
+        return await titleAt(await context.newPage(), url);
+      } finally {
+        await context.close();
+      }
+    };
+    for (let i = 0; i < plainRuns; ++i) {
+      const [a, b] = i % 2 === 0 ? [await load(site.url), await load(`${site.url}plain.html`)]
+        : [...[await load(`${site.url}plain.html`), await load(site.url)].reverse()];
+      page.push(a);
+      plain.push(b);
+      ratios.push(a / b);
+    }
+  } finally {
+    await browser.close();
+    await site.close();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+  return { page: median(page), plain: median(plain), ratio: median(ratios) };
+}
+
+async function printAgainstPlain() {
+  console.log(`  the page's time to the title against the same engine and bundle started the plain way, ` +
+    `loopback, ${plainRuns} pairs interleaved:`);
+  for (const engine of ["chromium", "firefox"]) {
+    const { page, plain, ratio } = await againstPlain(engine);
+    console.log(`    ${engines[engine].label}: page ${number(page)} ms, plain ${number(plain)} ms (medians), ` +
+      `paired median ${ratio.toFixed(2)} (target <= ${plainTarget}): ${verdict(ratio <= plainTarget)}`);
   }
 }
 
@@ -225,6 +317,7 @@ async function main() {
   }
   await printVisits();
   await printRest();
+  await printAgainstPlain();
 }
 
 await main();
