@@ -2,6 +2,7 @@
 // picks a free number), a terminal window running a script, its window name
 // read and keys typed into it as a person would, through xdotool.
 #pragma once
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -18,6 +19,7 @@ namespace x_terminal {
 
 constexpr int wait_ms = 10000;
 constexpr int poll_interval_ms = 20;
+constexpr int start_attempts = 3;
 
 inline bool wait_until(const std::function<bool()>& done) {
     auto deadline = pty_run::Clock::now() + std::chrono::milliseconds(wait_ms);
@@ -50,12 +52,24 @@ public:
             _exit(127);
         }
         close(ready[1]);
-        char number[16] = {};
-        ssize_t n = pid_ > 0 ? read(ready[0], number, sizeof number - 1) : -1;
-        close(ready[0]);
-        if (n > 0) name_ = ":" + std::string(number, size_t(n - (number[n - 1] == '\n')));
+        // The number up to its newline; the pipe stays open while the server runs.
+        ready_fd_ = ready[0];
+        std::string number;
+        char c = 0;
+        while (pid_ > 0 && number.size() < 16) {
+            ssize_t n = read(ready_fd_, &c, 1);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0 || c == '\n') break;
+            number += c;
+        }
+        if (c == '\n' && !number.empty()) name_ = ":" + number;
+        // Ready once a client gets an answer from it.
+        if (!name_.empty() && !wait_until([&] { return !run("xdotool getdisplaygeometry").empty(); })) name_.clear();
     }
-    ~Display() { end_child(pid_); }
+    ~Display() {
+        end_child(pid_);
+        if (ready_fd_ >= 0) close(ready_fd_);
+    }
     Display(const Display&) = delete;
     Display& operator=(const Display&) = delete;
 
@@ -68,6 +82,7 @@ public:
 
 private:
     pid_t pid_ = -1;
+    int ready_fd_ = -1;
     std::string name_;
 };
 
@@ -101,26 +116,34 @@ public:
             case Emulator::st: argv.insert(argv.end(), {"-n", instance_, "-g", geometry}); break;
         }
         argv.insert(argv.end(), {"-e", "/bin/sh", script});
-        pid_ = fork();
-        if (pid_ == 0) {
-            if (chdir(directory.c_str()) != 0) _exit(126);
-            pty_run::remove_qtv_settings();
-            clearenv();
-            setenv("DISPLAY", display.name().c_str(), 1);
-            setenv("PATH", "/usr/bin:/bin", 1);
-            setenv("HOME", directory.c_str(), 1);
-            for (const auto& e : environment) putenv(const_cast<char*>(e.c_str()));
-            std::vector<char*> args;
-            for (auto& a : argv) args.push_back(a.data());
-            args.push_back(nullptr);
-            execvp(args[0], args.data());
-            _exit(127);
+        // A terminal that could not reach the display (a server still busy
+        // starting under load) is started again.
+        for (int attempt = 0; attempt < start_attempts && id_.empty(); ++attempt) {
+            end_child(pid_);
+            pid_ = fork();
+            if (pid_ == 0) {
+                if (chdir(directory.c_str()) != 0) _exit(126);
+                pty_run::remove_qtv_settings();
+                clearenv();
+                setenv("DISPLAY", display.name().c_str(), 1);
+                setenv("PATH", "/usr/bin:/bin", 1);
+                setenv("HOME", directory.c_str(), 1);
+                for (const auto& e : environment) putenv(const_cast<char*>(e.c_str()));
+                std::vector<char*> args;
+                for (auto& a : argv) args.push_back(a.data());
+                args.push_back(nullptr);
+                execvp(args[0], args.data());
+                _exit(127);
+            }
+            bool ended = false;
+            wait_until([&] {
+                id_ = display_.run("xdotool search --classname '" + instance_ + "'");
+                id_ = id_.substr(0, id_.find('\n'));
+                ended = id_.empty() && waitpid(pid_, nullptr, WNOHANG) == pid_;
+                return !id_.empty() || ended;
+            });
+            if (ended) pid_ = -1;
         }
-        wait_until([&] {
-            id_ = display_.run("xdotool search --classname '" + instance_ + "'");
-            id_ = id_.substr(0, id_.find('\n'));
-            return !id_.empty();
-        });
     }
     ~Window() { end_child(pid_); }
     Window(const Window&) = delete;
