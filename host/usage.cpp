@@ -44,6 +44,9 @@ const manual::Page& qtv_manual() {
                  {"QTV_SCREENSHOT=shot.png",
                   "the last page as a picture (PNG) when the run ends; in the game's directory only as a new file"},
                  {"COMSPEC", "the command processor that runs the game; without one, qtv-command beside qtv"},
+                 {"LC_ALL, LC_CTYPE, LANG",
+                  "the terminal's character set: UTF-8, or another whose characters qtv writes in that set, "
+                  "boxes in the terminal's line drawing, the rest as ASCII"},
              },
              nullptr},
             {"KEYS",
@@ -55,7 +58,8 @@ const manual::Page& qtv_manual() {
                  {"Ctrl+Alt+C", "Ctrl-Break too"},
                  {"Ctrl+Z", "stops qtv; fg continues it"},
              },
-             "While the game runs, every key is the game's. The PC's own Ctrl+C (03h) comes from a pipe: "
+             "While the game runs, every key is the game's, and so are the keys typed after the one that ended "
+             "the wait. The PC's own Ctrl+C (03h) comes from a pipe: "
              "printf '\\003' | qtv. SIGINT, SIGTERM and SIGHUP are a Ctrl-Break too.\n\n"
              "Keys may also come from a pipe (echo x | qtv): then, or when the output is not a terminal, the last "
              "page is written as 25 lines of text."},
