@@ -126,7 +126,8 @@ $(SANITIZE_BUILD)/build.ninja: CMakeLists.txt
 
 sanitize: deps $(SANITIZE_BUILD)/build.ninja
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target qtv_tests
-	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS) -E 'Dosbox|WebPage|Dist|cycles|core_state'
+	cd $(SANITIZE_BUILD) && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer_leaks.supp:print_suppressions=0 \
+	  ctest --output-on-failure -j $(JOBS) -E 'Dosbox|WebPage|Dist|cycles|core_state'
 
 # libFuzzer (Debian's clang) on the item reader, the image load and a whole
 # launch, from the seeds in fuzz/corpus: a few seconds each in make test,

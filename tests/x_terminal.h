@@ -124,7 +124,12 @@ public:
             if (pid_ == 0) {
                 if (chdir(directory.c_str()) != 0) _exit(126);
                 pty_run::remove_qtv_settings();
+                // The sanitizers' settings of a sanitized build go on to the programs it runs.
+                std::vector<std::string> kept;
+                for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+                    if (const char* value = std::getenv(name)) kept.push_back(std::string(name) + "=" + value);
                 clearenv();
+                for (auto& k : kept) putenv(k.data());
                 setenv("DISPLAY", display.name().c_str(), 1);
                 setenv("PATH", "/usr/bin:/bin", 1);
                 setenv("HOME", directory.c_str(), 1);
