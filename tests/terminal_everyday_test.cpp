@@ -73,6 +73,14 @@ public:
     bool has(const std::string& name) {
         return wait_until([&] { return access((dir_ + "/" + name).c_str(), F_OK) == 0; });
     }
+    // A file the shell writes a line into: there once the line is whole, not
+    // just once the redirection has made the file.
+    bool has_line(const std::string& name) {
+        return wait_until([&] {
+            std::string text = file(name);
+            return !text.empty() && text.back() == '\n';
+        });
+    }
     void write_script(const std::string& name, const std::string& body) {
         pty_run::write_text_file(dir_ + "/" + name, "#!/bin/sh\n" + body);
         chmod((dir_ + "/" + name).c_str(), 0755);
@@ -131,7 +139,7 @@ TEST(TerminalEveryday, TheDemoInTerminalsOf80x24And80x25) {
         shell.keys("x");
         ASSERT_TRUE(shell.shows("Press Enter to return to the launcher.")) << shell.plain();
         shell.keys("Enter");
-        ASSERT_TRUE(shell.has("rc"));
+        ASSERT_TRUE(shell.has_line("rc"));
         EXPECT_EQ(shell.file("rc"), "rc=0\n");
         ASSERT_TRUE(wait_until([&] { return row_text(shell.screen(), size_t(23 + 1 - top)) == prompt_as_captured; }))
             << "the prompt is not on the row after the cursor's:\n"
@@ -174,7 +182,7 @@ TEST(TerminalEveryday, AtEightyByTwentyFourRowZeroIsInTheScrollback) {
         } else {
             shell.type_line("'" + qtv_screen + "' show QTV.SCR; echo \"rc=$?\" > rc");
         }
-        EXPECT_TRUE(shell.has("rc"));
+        EXPECT_TRUE(shell.has_line("rc"));
         EXPECT_EQ(shell.file("rc"), "rc=0\n");
         // The prompt where DOS puts its own: the start of the row after the cursor's (23).
         EXPECT_TRUE(wait_until([&] { return row_text(shell.screen(), 23).rfind(shell_prompt + "w 24", 0) == 0; }))
@@ -225,7 +233,7 @@ TEST(TerminalEveryday, CtrlZAndFgWhileTheGameReadsALine) {
     ASSERT_TRUE(shell.shows("game: type a line")) << shell.plain();
     ASSERT_NO_FATAL_FAILURE(stop_and_continue(shell));
     shell.type_line("hello");
-    ASSERT_TRUE(shell.has("rc")) << shell.plain();
+    ASSERT_TRUE(shell.has_line("rc")) << shell.plain();
     EXPECT_EQ(shell.file("rc"), "rc=0\n");
     EXPECT_EQ(shell.file("got"), "hello\n");
     ASSERT_FALSE(shell.file("shell_modes").empty());
@@ -247,7 +255,7 @@ TEST(TerminalEveryday, ALinePastedAtTheTitleIsTheGamesButItsFirstKey) {
     shell.type_line("./go.sh");
     ASSERT_TRUE(shell.shows(prompt)) << shell.plain();
     shell.tmux("set-buffer -- 'xpasted at the title\n' \\; paste-buffer -d");
-    ASSERT_TRUE(shell.has("rc")) << shell.plain();
+    ASSERT_TRUE(shell.has_line("rc")) << shell.plain();
     EXPECT_EQ(shell.file("rc"), "rc=0\n");
     EXPECT_EQ(shell.file("got"), "pasted at the title");
     ASSERT_TRUE(shell.shows("Thank you for playing this Quobix demo."));
@@ -297,7 +305,7 @@ TEST(TerminalEveryday, StoppedAtTheTitleScreenItHandsTheTerminalBack) {
     shell.keys("x");
     ASSERT_TRUE(shell.shows("Press Enter to return to the launcher.")) << shell.plain();
     shell.keys("Enter");
-    ASSERT_TRUE(shell.has("rc"));
+    ASSERT_TRUE(shell.has_line("rc"));
     EXPECT_EQ(shell.file("rc"), "rc=0\n");
 }
 
@@ -349,7 +357,7 @@ TEST(TerminalEveryday, CtrlZAndFgAtTheTitleScreen) {
     shell.keys("x");
     ASSERT_TRUE(shell.shows("Press Enter to return to the launcher.")) << shell.plain();
     shell.keys("Enter");
-    ASSERT_TRUE(shell.has("rc"));
+    ASSERT_TRUE(shell.has_line("rc"));
     EXPECT_EQ(shell.file("rc"), "rc=0\n");
     EXPECT_EQ(shell.file("stopped_modes"), shell.file("shell_modes"));
     EXPECT_FALSE(shell.file("shell_modes").empty());
@@ -377,7 +385,7 @@ TEST(TerminalEveryday, CtrlZAndFgWithThePageGoingToAFile) {
     ASSERT_TRUE(wait_until([&] { return shell.file("page.txt").find("Press Enter") != std::string::npos; }))
         << shell.plain();
     shell.keys("Enter");
-    ASSERT_TRUE(shell.has("rc"));
+    ASSERT_TRUE(shell.has_line("rc"));
     EXPECT_EQ(shell.file("rc"), "rc=0\n");
     EXPECT_EQ(shell.file("stopped_modes"), shell.file("shell_modes"));
     EXPECT_NE(shell.file("page.txt").find("Thank you for playing this Quobix demo."), std::string::npos);
@@ -395,7 +403,7 @@ TEST(TerminalEveryday, CtrlCDuringTheGameEndsOnlyTheGame) {
     shell.keys("x");
     ASSERT_TRUE(shell.shows("game: running")) << shell.plain();
     shell.keys("C-c");
-    ASSERT_TRUE(shell.has("rc")) << shell.plain();
+    ASSERT_TRUE(shell.has_line("rc")) << shell.plain();
     EXPECT_EQ(shell.file("rc"), "rc=0\n");
     EXPECT_FALSE(shell.exists("not_interrupted"));
     EXPECT_TRUE(shell.shows("Thank you for playing this Quobix demo.")) << shell.plain();
