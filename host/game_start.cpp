@@ -64,7 +64,8 @@ std::string ReasonChannel::take() {
     ssize_t n;
     while (text.size() < 4096 && ((n = read(read_end_, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)))
         if (n > 0) text.append(buffer, size_t(n));
-    text = text.substr(0, text.find('\n'));
+    // One message, ended by a newline; a name in it may hold more, which the printed line escapes.
+    if (!text.empty() && text.back() == '\n') text.pop_back();
     return text;
 }
 

@@ -15,7 +15,7 @@ public:
     // Opens the channel and names it in the machine's environment, where
     // COMSPEC there is a qtv-command: only that one is told of it.
     void open_for(virtual_pc::Machine& m);
-    // The line that qtv-command wrote, without its newline; empty when none.
+    // What qtv-command wrote, without its closing newline; empty when nothing.
     std::string take();
 
 private:

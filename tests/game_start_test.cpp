@@ -175,4 +175,20 @@ TEST(GameStart, EachReasonInTheTerminalBelowTheClosingPage) {
     }
 }
 
+// A directory's name may hold a newline or an escape: the reason stays one
+// line that acts on no terminal.
+TEST(GameStart, AReasonNamingAnOddDirectoryIsOneEscapedLine) {
+    TemporaryDirectory directory;
+    const std::string game = "game\nnext\033[2J";
+    ASSERT_EQ(mkdir(game.c_str(), 0755), 0);
+    write_file(game + "/QTV.DAT", game_state);
+    write_file(game + "/QTV.SCR", closing_image);
+    ShellResult r = shell("unset COMSPEC; echo x | " + qtv + " $'game\\nnext\\033[2J'");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.errors.find('\n'), r.errors.size() - 1) << r.errors;
+    EXPECT_EQ(r.errors.find('\033'), std::string::npos) << r.errors;
+    EXPECT_NE(r.errors.find("qtv: KLEP1 is missing: "), std::string::npos) << r.errors;
+    EXPECT_NE(r.errors.find("game\\nnext\\033[2J"), std::string::npos) << r.errors;
+}
+
 }  // namespace

@@ -20,6 +20,7 @@
 
 #include "dos_names/dos_names.h"
 #include "host/command_usage.h"
+#include "host/escaped_text.h"
 #include "host/setting_names.h"
 #include "host/shell_word.h"
 #include "host/version.h"
@@ -47,7 +48,7 @@ void take_reason_channel() {
 int refuse(int code, const std::string& why) {
     std::string line = why + "\n";
     if (reason_channel >= 0 && write(reason_channel, line.data(), line.size()) == ssize_t(line.size())) return code;
-    std::fprintf(stderr, "qtv-command: %s", line.c_str());
+    std::fprintf(stderr, "qtv-command: %s\n", escaped(why).c_str());
     return code;
 }
 
@@ -199,8 +200,8 @@ int run_in_dosbox(const std::string& program, bool batch) {
     int settings = dosbox_settings(sound, state);
     if (directory < 0 || settings < 0)
         return refuse(exit_failed, std::string("cannot prepare DOSBox's run: ") + std::strerror(errno));
-    std::fprintf(stderr, "qtv-command: %s runs in the DOSBox window; DOSBox's output is %s\n", program.c_str(),
-                 kept.c_str());
+    std::fprintf(stderr, "qtv-command: %s runs in the DOSBox window; DOSBox's output is %s\n", escaped(program).c_str(),
+                 escaped(kept).c_str());
     std::fflush(stderr);
     std::vector<std::string> words{"dosbox", "-conf", "/proc/self/fd/" + std::to_string(settings), "-c",
                                    "mount c /proc/self/fd/" + std::to_string(directory), "-c", "c:", "-c",
