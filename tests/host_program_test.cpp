@@ -59,7 +59,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadSetting{"QTV_DOS_VERSION=1.25", "QTV_DOS_VERSION"}, BadSetting{"QTV_DOS_VERSION=3.300", "QTV_DOS_VERSION"},
         BadSetting{"QTV_DOS_VERSION=five", "QTV_DOS_VERSION"}, BadSetting{"QTV_DOS_VERSION=", "QTV_DOS_VERSION"},
         BadSetting{"QTV_DOS_VERSION=' 3'", "QTV_DOS_VERSION"}, BadSetting{"QTV_DOS_VERSION=3.+5", "QTV_DOS_VERSION"},
-        BadSetting{"QTV_MEMORY_KB=+640", "QTV_MEMORY_KB"}));
+        BadSetting{"QTV_MEMORY_KB=+640", "QTV_MEMORY_KB"}, BadSetting{"QTV_DOS_VERSION=10", "QTV_DOS_VERSION"},
+        BadSetting{"QTV_DOS_VERSION=10.0", "QTV_DOS_VERSION"}, BadSetting{"QTV_DOS_VERSION=1.99", "QTV_DOS_VERSION"},
+        BadSetting{"QTV_MODEL=1FF", "QTV_MODEL"}));
 
 struct GoodSetting {
     std::string name;
@@ -95,16 +97,20 @@ TEST_P(ReadableSettings, ReachTheMachine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, ReadableSettings,
-    ::testing::Values(GoodSetting{"ModelF8", "QTV_MODEL=F8", " 248 \r\n"},
-                      GoodSetting{"ModelLowerCase", "QTV_MODEL=fe", " 254 \r\n"},
-                      GoodSetting{"Defaults", "", " 252 \r\n"},
-                      GoodSetting{"MemoryAtTheNeed", "QTV_MEMORY_KB=" + std::to_string(needed_kb), ""},
-                      GoodSetting{"MemoryAboveTheNeed", "QTV_MEMORY_KB=" + std::to_string(needed_kb + 1), " 252 \r\n"},
-                      GoodSetting{"NumLockOff", "QTV_NUMLOCK=off", " 252 \r\n"},
-                      GoodSetting{"AcceptedDisplay", "QTV_DISPLAY=ega+hercules", " 252 \r\n"},
-                      GoodSetting{"Dos2", "QTV_DOS_VERSION=2.11", " 252 \r\n", true},
-                      GoodSetting{"Dos3", "QTV_DOS_VERSION=3.30", " 252 \r\n"},
-                      GoodSetting{"Dos5", "QTV_DOS_VERSION=5", " 252 \r\n"}),
+    ::testing::Values(
+        GoodSetting{"ModelF8", "QTV_MODEL=F8", " 248 \r\n"}, GoodSetting{"ModelLowerCase", "QTV_MODEL=fe", " 254 \r\n"},
+        GoodSetting{"Defaults", "", " 252 \r\n"},
+        GoodSetting{"MemoryAtTheNeed", "QTV_MEMORY_KB=" + std::to_string(needed_kb), ""},
+        GoodSetting{"MemoryAboveTheNeed", "QTV_MEMORY_KB=" + std::to_string(needed_kb + 1), " 252 \r\n"},
+        GoodSetting{"NumLockOff", "QTV_NUMLOCK=off", " 252 \r\n"},
+        GoodSetting{"AcceptedDisplay", "QTV_DISPLAY=ega+hercules", " 252 \r\n"},
+        GoodSetting{"Dos2", "QTV_DOS_VERSION=2.11", " 252 \r\n", true},
+        GoodSetting{"Dos3", "QTV_DOS_VERSION=3.30", " 252 \r\n"}, GoodSetting{"Dos5", "QTV_DOS_VERSION=5", " 252 \r\n"},
+        // The upper bounds, and DOS 2.0 the lower one.
+        GoodSetting{"MemoryAt640", "QTV_MEMORY_KB=640", " 252 \r\n"},
+        GoodSetting{"DosAt999", "QTV_DOS_VERSION=9.99", " 252 \r\n"},
+        GoodSetting{"DosAt20", "QTV_DOS_VERSION=2.0", " 252 \r\n", true},
+        GoodSetting{"ModelFF", "QTV_MODEL=FF", " 255 \r\n"}, GoodSetting{"Model00", "QTV_MODEL=00", " 0 \r\n"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(HostProgram, WritesTheFinalPageAsTwentyFiveLinesWhenOutputIsNotATerminal) {
@@ -125,12 +131,18 @@ TEST(HostProgram, RunsTheGameThroughTheOwnCommandProcessorFromPipedKeys) {
                               "e\x07!\x07");
     write_file("klep1", "#!/bin/sh\necho \"$*\" > ran.txt\ncp QTV.DAT during.txt\n");
     shell_joined("chmod +x klep1");
-    Result r = shell_joined("echo x | env -u COMSPEC " + qtv);
-    EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(read_file("ran.txt"), "\n");  // found without regard to case, no arguments of its own
-    EXPECT_EQ(read_file("during.txt").substr(5, 3), " 1 ");
-    EXPECT_EQ(read_file("QTV.DAT").substr(5, 3), " 0 ");
-    EXPECT_EQ(r.output.substr(0, 5), "Done!");  // the rest of the row is what the game left
+    // Another variable whose name ends in COMSPEC is not COMSPEC.
+    for (const char* others : {"", "OLDCOMSPEC= ", "OLDCOMSPEC=/bin/false "}) {
+        SCOPED_TRACE(others);
+        std::remove("ran.txt");
+        write_file("QTV.DAT", "ABC\r\n 0 \r\n 252 \r\n");
+        Result r = shell_joined(std::string("echo x | env -u COMSPEC ") + others + qtv);
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(read_file("ran.txt"), "\n");  // found without regard to case, no arguments of its own
+        EXPECT_EQ(read_file("during.txt").substr(5, 3), " 1 ");
+        EXPECT_EQ(read_file("QTV.DAT").substr(5, 3), " 0 ");
+        EXPECT_EQ(r.output.substr(0, 5), "Done!");  // the rest of the row is what the game left
+    }
 }
 
 TEST(CommandProcessor, RunsTheNamedProgramWithoutRegardToCaseAndEndsWithItsEnd) {

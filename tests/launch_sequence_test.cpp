@@ -83,13 +83,10 @@ TEST_F(Sequence, AGameThatCannotBeRunChangesNothingThatFollows) {
     EXPECT_EQ(pc.m.cell_character(0, 0), 'H');
 }
 
-// The classes the table accepts, alone or beside a second adapter; no other code.
-TEST(DisplayCheck, AcceptsTheTableClassesAloneOrWithASecondAdapterAndNothingElse) {
-    std::set<uint16_t> accepted;
-    for (const AdapterClass& c : adapter_classes)
-        if (c.accepted)
-            for (uint16_t second : {uint16_t(0), second_mono, second_hercules})
-                accepted.insert(uint16_t(c.number + second));
+// EGA and VGA, on a colour or a monochrome monitor, alone or beside a
+// monochrome or Hercules adapter; no other code.
+TEST(DisplayCheck, AcceptsTheTwelveEgaAndVgaCodesAndNothingElse) {
+    const std::set<uint16_t> accepted = {0x01, 0x02, 0x04, 0x05, 0x11, 0x12, 0x14, 0x15, 0x21, 0x22, 0x24, 0x25};
     for (uint32_t code = 0; code <= 0xFFFF; ++code)
         ASSERT_EQ(display_accepted(uint16_t(code)), accepted.count(uint16_t(code)) == 1) << std::hex << code;
 }
