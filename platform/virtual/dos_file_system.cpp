@@ -186,7 +186,14 @@ HostName resolve_dos_name(DosFileSystem& files, const char* name) {
     r.host_name = found.entry;
     r.file = r.host_name;
     struct stat st;
-    if (fstatat(directory, r.host_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return r;
+    if (fstatat(directory, r.host_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        // Gone meanwhile is missing; a failure to look is no word that it is,
+        // lest a caller make anew a file that is there.
+        if (errno != ENOENT)
+            r.dos_error =
+                errno == EMFILE || errno == ENFILE ? dos_error_too_many_open_files : dos_error_general_failure;
+        return r;
+    }
     r.in_directory = true;
     Descriptor target(::openat(directory, r.host_name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (S_ISLNK(st.st_mode)) {
