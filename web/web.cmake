@@ -54,7 +54,7 @@ if(QTV_NODE)
     # Keys, sizes, sound, the mouse and the screen read aloud, with a screenshot each.
     add_test(NAME WebPage.PlayIn${browser} COMMAND ${QTV_NODE} --test ${CMAKE_SOURCE_DIR}/web/test/play_test.mjs)
     set_tests_properties(WebPage.RunIn${browser} WebPage.PlayIn${browser} PROPERTIES
-      ENVIRONMENT "${qtv_web_environment};QTV_BROWSER=${engine}" TIMEOUT 180)
+      ENVIRONMENT "${qtv_web_environment};QTV_BROWSER=${engine}" TIMEOUT 180 LABELS browser)
   endforeach()
 else()
   # A missing Node.js fails the tests instead of leaving them out unseen.
