@@ -53,9 +53,10 @@ const downloads = createDownloads(JSON.parse(progressBar.dataset.sizes || "{}"),
   runs?.showLoading(`Loading the DOS engine and the game: ${kb(loaded)} of ${kb(total)} kB`);
 });
 
+const engine = typeof emulators === "undefined" ? null : createEngine(emulators, downloads);
 runs = createRuns({
   statusLine,
-  engine: typeof emulators === "undefined" ? null : createEngine(emulators, downloads),
+  engine,
   persistence,
   display,
   keyboard,
@@ -66,6 +67,7 @@ runs = createRuns({
     resetButton.hidden = state === "elsewhere";
     newRunButton.textContent = state === "failed" ? "Try again" : "New run";
     progressBar.hidden = state !== "loading";
+    if (state === "loading") downloads.report();  // what has come already
     if (state === "launcher") mouse.reset();
     showKeyHint();
   },
@@ -91,6 +93,9 @@ takeOverButton.addEventListener("click", async () => {
   takeOverButton.disabled = false;
 });
 async function begin() {
+  // The engine on its way while the tabs settle who has the game.
+  engine.compiled().catch(() => {});
+  engine.bundle().catch(() => {});
   if (await tabs.tryHold()) await runs.start();
   else await runs.leave("The game runs in another tab of this browser. Play here moves it to this tab.");
 }

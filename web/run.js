@@ -148,9 +148,12 @@ export function createRuns({ statusLine, engine, persistence, display, keyboard,
       // The engine's WebAssembly loads and compiles while the bundle arrives.
       const compiled = engine.compiled();
       compiled.catch(() => {});  // said below, once, whichever fails first
-      const bundle = await engine.bundle();
-      marks.bundleLoaded ??= performance.now();
-      const kept = await persistence.files();
+      const [bundle, kept] = await Promise.all([
+        engine.bundle().then((bytes) => {
+          marks.bundleLoaded ??= performance.now();
+          return bytes;
+        }),
+        persistence.files()]);
       await compiled;
       marks.engineCompiled ??= performance.now();
       // Copies: the engine hands its inputs over to its worker, which takes them away.

@@ -20,9 +20,13 @@ self.addEventListener("activate", (event) => {
     .then(() => self.clients.claim()));
 });
 
+// Opened once: every answer from the cache looks in it.
+let cache = null;
+const opened = () => (cache ??= caches.open(cacheName));
+
 // The page is one page under / and /index.html.
-const kept = (url) => caches.match(url.pathname.endsWith("/index.html") ? new URL("./", url).href : url.href,
-  { cacheName, ignoreSearch: true });
+const kept = async (url) => (await opened())
+  .match(url.pathname.endsWith("/index.html") ? new URL("./", url).href : url.href, { ignoreSearch: true });
 
 const missing = (url) => new TypeError(`${url}: no network, and not kept for offline use`);
 
