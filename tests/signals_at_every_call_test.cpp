@@ -1,9 +1,10 @@
 // An ending signal at every system call of a run: strace counts the calls of
-// one whole run (in the terminal front-end, and with raw keys while the page
-// goes to a file), then each call in turn gets SIGUSR1, SIGQUIT or SIGALRM on
-// its entry in a run of its own. Whatever the moment, the terminal's modes
-// must be as they were, the cursor shown and the alternate screen left, no
-// QTV.$$$ left beside QTV.DAT, and QTV.DAT whole. Prints its counts.
+// one whole run (in the terminal front-end, once more with a stop and a
+// continue at the title, and with raw keys while the page goes to a file),
+// then each call in turn gets SIGUSR1, SIGQUIT or SIGALRM on its entry in a
+// run of its own. Whatever the moment, the terminal's modes must be as they
+// were, the cursor shown and the alternate screen left, no QTV.$$$ left
+// beside QTV.DAT, and QTV.DAT whole. Prints its counts.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -26,9 +27,21 @@ const std::string qtv = std::string(QTV_BINARY_DIR) + "/host/qtv";
 const std::string state_before = "ABC\r\n 0 \r\n 252 \r\n";
 constexpr int run_timeout_ms = 15000;
 constexpr int workers = 4;
+#if defined(__SANITIZE_ADDRESS__)
+// A run under the sanitizers is several times slower: every fifth call there,
+// every call in the plain build, whose counts make test prints.
+constexpr size_t call_stride = 5;
+#else
+constexpr size_t call_stride = 1;
+#endif
 const int ending_signals[] = {SIGUSR1, SIGQUIT, SIGALRM};
 
-enum class Mode { front_end, raw_keys };
+// The terminal front-end, and raw keys with the page going to a file; each
+// once more with a stop (Ctrl+Z at the title, then the job continued).
+enum class Mode { front_end, front_end_stopped, raw_keys, raw_keys_stopped };
+
+bool raw(Mode mode) { return mode == Mode::raw_keys || mode == Mode::raw_keys_stopped; }
+bool stopped(Mode mode) { return mode == Mode::front_end_stopped || mode == Mode::raw_keys_stopped; }
 
 bool same_modes(const termios& a, const termios& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag && a.c_cflag == b.c_cflag &&
@@ -79,7 +92,7 @@ Outcome run(Mode mode, const std::vector<std::string>& strace_arguments) {
         if (read(go[0], &byte, 1) != 1) return 125;
         rlimit no_core{0, 0};
         setrlimit(RLIMIT_CORE, &no_core);
-        if (mode == Mode::raw_keys) {
+        if (raw(mode)) {
             int out = open(page.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(out, STDOUT_FILENO);
         }
@@ -92,15 +105,25 @@ Outcome run(Mode mode, const std::vector<std::string>& strace_arguments) {
     close(go[1]);
     if (!have_before) return o;
     // A key whenever qtv may be waiting at the title: once it shows it, or has
-    // taken the terminal with the page going elsewhere.
+    // taken the terminal with the page going elsewhere. The stop comes first,
+    // and the job (strace and qtv, the terminal's process group) is continued
+    // until qtv goes on: a SIGCONT that comes early does nothing.
     auto deadline = pty_run::Clock::now() + std::chrono::milliseconds(run_timeout_ms);
     auto next_key = pty_run::Clock::now();
+    bool stop_sent = false;
     while (!s.exited && pty_run::Clock::now() < deadline) {
-        s.wait_exit(20);
+        s.wait_exit(stop_sent ? 5 : 20);
         termios now{};
-        bool waiting = mode == Mode::front_end ? s.output.find("continue") != std::string::npos
-                                               : tcgetattr(s.master, &now) == 0 && !same_modes(before, now);
-        if (!s.exited && waiting && pty_run::Clock::now() >= next_key) {
+        bool waiting = raw(mode) ? tcgetattr(s.master, &now) == 0 && !same_modes(before, now)
+                                 : s.output.find("continue") != std::string::npos;
+        if (s.exited || !waiting) continue;
+        if (stopped(mode) && !stop_sent) {
+            // The key after it waits in the terminal until qtv is continued.
+            s.send("\x1a");
+            stop_sent = true;
+        }
+        if (stop_sent) kill(-s.pid, SIGCONT);
+        if (pty_run::Clock::now() >= next_key) {
             s.send(" ");
             next_key = pty_run::Clock::now() + std::chrono::milliseconds(300);
         }
@@ -152,8 +175,10 @@ struct Counts {
 Counts signal_every_call(Mode mode, int& calls_counted, std::vector<std::string>& failures) {
     std::vector<std::pair<std::string, int>> calls = calls_of_a_run(mode, calls_counted);
     std::vector<std::pair<std::string, int>> cases;
+    size_t call = 0;
     for (const auto& [name, count] : calls)
-        for (int n = 1; n <= count; ++n) cases.emplace_back(name, n);
+        for (int n = 1; n <= count; ++n)
+            if (call++ % call_stride == 0) cases.emplace_back(name, n);
     Counts total;
     std::vector<std::pair<pid_t, int>> children;
     for (int w = 0; w < workers; ++w) {
@@ -180,8 +205,7 @@ Counts signal_every_call(Mode mode, int& calls_counted, std::vector<std::string>
                 std::string why =
                     std::string(!o.finished ? " never ended;" : "") +
                     (!o.modes_back ? " the terminal's modes stayed the launcher's;" : "") +
-                    (mode == Mode::front_end && !o.screen_back ? " the cursor stayed hidden or the alternate screen on;"
-                                                               : "") +
+                    (!raw(mode) && !o.screen_back ? " the cursor stayed hidden or the alternate screen on;" : "") +
                     (o.temporary_left ? " QTV.$$$ left;" : "") + (!o.state_whole ? " QTV.DAT torn;" : "");
                 if (!why.empty()) std::fprintf(out, "signal %d at %s:%s\n", number, at.c_str(), why.c_str());
             }
@@ -230,29 +254,40 @@ Counts signal_every_call(Mode mode, int& calls_counted, std::vector<std::string>
 TEST(SignalsAtEveryCall, LeaveTheTerminalAndTheFilesAsTheyWere) {
     ASSERT_EQ(std::system("/usr/bin/strace -V >/dev/null 2>&1"), 0) << "strace is needed (make deps installs it)";
     std::vector<std::string> failures;
-    int terminal_calls = 0, raw_calls = 0;
+    int terminal_calls = 0, terminal_stopped_calls = 0, raw_calls = 0, raw_stopped_calls = 0;
     Counts terminal = signal_every_call(Mode::front_end, terminal_calls, failures);
+    Counts terminal_stopped = signal_every_call(Mode::front_end_stopped, terminal_stopped_calls, failures);
     Counts raw = signal_every_call(Mode::raw_keys, raw_calls, failures);
+    Counts raw_stopped = signal_every_call(Mode::raw_keys_stopped, raw_stopped_calls, failures);
     for (size_t i = 0; i < failures.size() && i < 20; ++i) ADD_FAILURE() << failures[i];
     // Most calls come before the game's end, so most runs end by the signal:
     // a count near 0 would mean the signals never arrived.
-    EXPECT_GT(terminal.by_signal, terminal.runs / 2);
-    EXPECT_GT(raw.by_signal, raw.runs / 2);
-    EXPECT_EQ(terminal.modes_back, terminal.runs);
-    EXPECT_EQ(terminal.screen_back, terminal.runs);
-    EXPECT_EQ(raw.modes_back, raw.runs);
-    for (const Counts& c : {terminal, raw}) {
+    Counts all;
+    for (const Counts& c : {terminal, terminal_stopped, raw, raw_stopped}) {
+        EXPECT_GT(c.by_signal, c.runs / 2);
+        EXPECT_EQ(c.modes_back, c.runs);
         EXPECT_EQ(c.not_finished, 0);
         EXPECT_EQ(c.temporary_left, 0);
         EXPECT_EQ(c.state_whole, c.runs);
+        all.runs += c.runs;
+        all.modes_back += c.modes_back;
+        all.temporary_left += c.temporary_left;
+        all.state_whole += c.state_whole;
     }
+    EXPECT_EQ(terminal.screen_back, terminal.runs);
+    EXPECT_EQ(terminal_stopped.screen_back, terminal_stopped.runs);
+    // The stops' own calls: a stopped run has more of them.
+    EXPECT_GT(terminal_stopped_calls, terminal_calls);
+    EXPECT_GT(raw_stopped_calls, raw_calls);
     std::printf(
-        "ending signals at every call: %d calls of a terminal run and %d of a raw-keys run, one run each: "
-        "ended by the signal %d and %d, terminal modes as found %d of %d and %d of %d, cursor and screen back "
-        "%d of %d, QTV.$$$ left %d, QTV.DAT whole %d of %d\n",
-        terminal_calls, raw_calls, terminal.by_signal, raw.by_signal, terminal.modes_back, terminal.runs,
-        raw.modes_back, raw.runs, terminal.screen_back, terminal.runs, terminal.temporary_left + raw.temporary_left,
-        terminal.state_whole + raw.state_whole, terminal.runs + raw.runs);
+        "ending signals at every call: %d calls of a terminal run, %d of one stopped and continued, %d of a "
+        "raw-keys run, %d of one stopped and continued, one run each: ended by the signal %d, %d, %d and %d, "
+        "terminal modes as found %d of %d, cursor and screen back %d of %d, QTV.$$$ left %d, QTV.DAT whole "
+        "%d of %d\n",
+        terminal_calls, terminal_stopped_calls, raw_calls, raw_stopped_calls, terminal.by_signal,
+        terminal_stopped.by_signal, raw.by_signal, raw_stopped.by_signal, all.modes_back, all.runs,
+        terminal.screen_back + terminal_stopped.screen_back, terminal.runs + terminal_stopped.runs, all.temporary_left,
+        all.state_whole, all.runs);
 }
 
 }  // namespace
