@@ -101,8 +101,15 @@ std::string normalised(const std::string& name) {
     return n;
 }
 
-// The codeset a locale name asks for ("en_US.UTF-8" asks for UTF-8), as the
-// environment names it for LC_CTYPE.
+// Whether the C library writes the character as the set's byte.
+bool converts(char32_t character, uint8_t byte) {
+    char out[MB_LEN_MAX];
+    std::mbstate_t state{};
+    return std::wcrtomb(out, wchar_t(character), &state) == 1 && uint8_t(out[0]) == byte;
+}
+
+}  // namespace
+
 std::string requested_codeset() {
     for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
         const char* value = std::getenv(variable);
@@ -114,15 +121,6 @@ std::string requested_codeset() {
     }
     return {};
 }
-
-// Whether the C library writes the character as the set's byte.
-bool converts(char32_t character, uint8_t byte) {
-    char out[MB_LEN_MAX];
-    std::mbstate_t state{};
-    return std::wcrtomb(out, wchar_t(character), &state) == 1 && uint8_t(out[0]) == byte;
-}
-
-}  // namespace
 
 CharacterSet character_set_named(const std::string& codeset) {
     std::string n = normalised(codeset);

@@ -15,6 +15,10 @@ enum class CharacterSet : uint8_t { utf8, latin1, latin9, koi8r, cp437, ascii };
 // other set, whose forms qtv does not know.
 CharacterSet character_set_named(const std::string& codeset);
 
+// The codeset a locale name asks for ("en_US.UTF-8" asks for UTF-8), as the
+// environment names it for LC_CTYPE; read, not loaded.
+std::string requested_codeset();
+
 // LC_CTYPE taken from the environment, and its set; ascii when the C
 // library cannot write the set's characters (its conversion is missing).
 CharacterSet character_set_of_locale();

@@ -3,9 +3,8 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <langinfo.h>
-#include <locale.h>
+
+#include "host/character_set.h"
 
 namespace {
 
@@ -40,16 +39,10 @@ size_t character_length(const std::string& text, size_t at) {
 
 }  // namespace
 
+// As the terminal front-end takes it: the set the environment's locale name asks for.
 bool locale_is_utf8() {
-    static const bool utf8 = [] {
-        locale_t from_environment = newlocale(LC_CTYPE_MASK, "", locale_t(0));
-        if (!from_environment) return false;
-        const char* codeset = nl_langinfo_l(CODESET, from_environment);
-        bool is = codeset && std::strcmp(codeset, "UTF-8") == 0;
-        freelocale(from_environment);
-        return is;
-    }();
-    return utf8;
+    using namespace terminal_display;
+    return character_set_named(requested_codeset()) == CharacterSet::utf8;
 }
 
 std::string escaped(const std::string& text, bool utf8) {

@@ -4,7 +4,7 @@
 #pragma once
 #include <string>
 
-// True when the environment's locale writes UTF-8.
+// True when the environment's locale asks for UTF-8.
 bool locale_is_utf8();
 
 // Control characters (C0, DEL and C1) and bytes that are not UTF-8 as C
