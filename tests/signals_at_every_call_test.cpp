@@ -174,6 +174,11 @@ struct Counts {
 // the failures come back as lines, the counts as the last one.
 Counts signal_every_call(Mode mode, int& calls_counted, std::vector<std::string>& failures) {
     std::vector<std::pair<std::string, int>> calls = calls_of_a_run(mode, calls_counted);
+    // The suspend key stops the job by kill(0, SIGTSTP): the counted run had its stop.
+    int stops = 0;
+    for (const auto& [name, count] : calls)
+        if (name == "kill") stops = count;
+    EXPECT_EQ(stops > 0, stopped(mode)) << "kill calls: " << stops;
     std::vector<std::pair<std::string, int>> cases;
     size_t call = 0;
     for (const auto& [name, count] : calls)
@@ -276,9 +281,6 @@ TEST(SignalsAtEveryCall, LeaveTheTerminalAndTheFilesAsTheyWere) {
     }
     EXPECT_EQ(terminal.screen_back, terminal.runs);
     EXPECT_EQ(terminal_stopped.screen_back, terminal_stopped.runs);
-    // The stops' own calls: a stopped run has more of them.
-    EXPECT_GT(terminal_stopped_calls, terminal_calls);
-    EXPECT_GT(raw_stopped_calls, raw_calls);
     std::printf(
         "ending signals at every call: %d calls of a terminal run, %d of one stopped and continued, %d of a "
         "raw-keys run, %d of one stopped and continued, one run each: ended by the signal %d, %d, %d and %d, "
