@@ -132,6 +132,11 @@ TEST(DosboxBatchStart, TheLauncherResumesWhenTheBatchEndsInAnyDirectory) {
         EXPECT_EQ(read_file(errors),
                   "qtv-command: KLEP1.BAT runs in the DOSBox window; DOSBox's output is in " + log + "\n");
         EXPECT_NE(read_file(log).find("DOSBox version"), std::string::npos) << read_file(log);
+        // No sound server here, and where the machine has no sound device either, DOSBox is quiet about it.
+        if (!fs::exists("/dev/snd")) {
+            for (const char* complaint : {"ALSA", "Can't open audio", "sequencer"})
+                EXPECT_EQ(read_file(log).find(complaint), std::string::npos) << read_file(log);
+        }
         EXPECT_TRUE(fs::is_empty(fs::path(here) / "home")) << "DOSBox wrote into the home directory";
         fs::remove_all(game);
     }
