@@ -46,7 +46,7 @@ void wake() {
 }
 
 extern "C" void on_break(int) {
-    if (virtual_pc::Machine* m = attached) m->break_requested = 1;
+    if (virtual_pc::Machine* m = attached) m->request_break();
     else early_break = 1;
     wake();
 }

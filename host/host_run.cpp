@@ -68,7 +68,7 @@ void read_keys_from_input(Machine& m) {
         while ((n = read(STDIN_FILENO, &key, 1)) < 0 && errno == EINTR) {
         }
         if (n <= 0) return false;
-        m.keys.push_back(key);
+        m.push_keys(&key, 1);
         return true;
     });
 }

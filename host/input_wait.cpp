@@ -32,9 +32,9 @@ void take_keys_from_input(virtual_pc::Machine& m, bool wait, const std::function
         bool block = wait && m.keys.empty() && !m.break_requested && !m.input_ended;
         switch (look_at_input(block)) {
             case Input::readable:
-                if (!read_keys()) m.input_ended = true;
+                if (!read_keys()) m.end_input();
                 return;
-            case Input::ended: m.input_ended = true; return;
+            case Input::ended: m.end_input(); return;
             case Input::quiet: break;
         }
         if (!block) return;

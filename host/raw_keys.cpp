@@ -47,11 +47,11 @@ void RawKeys::stop_here(bool whole_job) {
 void RawKeys::take(const std::vector<Typed>& typed) {
     for (const Typed& t : typed) {
         if (t.kind == Typed::pc_break) {
-            m_.break_requested = 1;
+            m_.request_break();
             return;
         }
         if (t.kind == Typed::stop) stop_here(true);
-        else m_.keys.insert(m_.keys.end(), t.dos.bytes, t.dos.bytes + t.dos.length);
+        else m_.push_keys(t.dos.bytes, t.dos.length);
     }
 }
 

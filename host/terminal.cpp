@@ -303,11 +303,11 @@ void TerminalSession::FrontEnd::stop_here(bool whole_job) {
 // False once the run is to end: what was typed after the break does not matter.
 bool TerminalSession::FrontEnd::take(const Typed& typed) {
     switch (typed.kind) {
-        case Typed::pc_break: m_.break_requested = 1; return false;
+        case Typed::pc_break: m_.request_break(); return false;
         case Typed::stop: stop_here(true); return true;
         case Typed::key: break;
     }
-    m_.keys.insert(m_.keys.end(), typed.dos.bytes, typed.dos.bytes + typed.dos.length);
+    m_.push_keys(typed.dos.bytes, typed.dos.length);
     return true;
 }
 
@@ -323,7 +323,7 @@ bool TerminalSession::FrontEnd::read_available_keys() {
 
 void TerminalSession::FrontEnd::refill_keys(bool wait) {
     if (!curses_active_) {
-        m_.input_ended = true;
+        m_.end_input();
         return;
     }
     take_keys_from_input(

@@ -54,6 +54,12 @@ struct Machine {
     // The call record and the faults tests inject.
     TestInterface test;
 
+    // The front panel, what the host's front-ends do to the machine: keys
+    // typed, Ctrl-Break, the end of input.
+    void push_keys(const uint8_t* bytes, size_t count) { keys.insert(keys.end(), bytes, bytes + count); }
+    void request_break() { break_requested = 1; }
+    void end_input() { input_ended = true; }
+
     // Keys DOS reads, oldest first. When empty and input_ended, a read is a break.
     std::deque<uint8_t> keys;
     bool input_ended = false;
