@@ -11,7 +11,7 @@ using namespace virtual_pc;
 
 int run_launcher(Machine& m, const HostHooks& hooks) {
     HooksInPlace in_place(hooks);
-    use_machine(&m);
+    MachineInUse serving(m);
     m.break_entry_code = break_handler;
     m.write_environment_block();
     try {

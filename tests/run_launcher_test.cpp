@@ -2,6 +2,7 @@
 // the outcome read back from the machine.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -34,6 +35,33 @@ TEST(RunLauncher, TheHooksAreInPlaceForTheRunOnlyOnEveryWayOut) {
         else EXPECT_EQ(run_launcher(pc.m, hooks), 0);
         EXPECT_EQ(during, &hooks) << "the game ran without the run's hooks";
         EXPECT_EQ(&virtual_pc::host_hooks(), before) << "the run's hooks outlived it";
+    }
+}
+
+// Another machine than the one served before: the backend serves the run's
+// machine during the run, and the one before again after it, however it ends.
+TEST(RunLauncher, TheMachineIsServedForTheRunOnlyOnEveryWayOut) {
+    TemporaryDirectory directory;
+    write_file("QTV.DAT", game_state);
+    VirtualPc pc;
+    for (bool child_throws : {false, true}) {
+        SCOPED_TRACE(child_throws ? "the child throws" : "the child returns");
+        auto run_on = std::make_unique<virtual_pc::Machine>();
+        run_on->environment = pc.m.environment;
+        const uint8_t keys[] = {'x', '\n'};
+        run_on->push_keys(keys, sizeof keys);
+        run_on->end_input();
+        virtual_pc::HostHooks hooks;
+        const virtual_pc::Machine* during = nullptr;
+        hooks.execute = [&](const std::string&, const std::vector<std::string>&) -> int {
+            during = &virtual_pc::machine();
+            if (child_throws) throw std::runtime_error("no child");
+            return 0;
+        };
+        if (child_throws) EXPECT_THROW(run_launcher(*run_on, hooks), std::runtime_error);
+        else EXPECT_EQ(run_launcher(*run_on, hooks), 0);
+        EXPECT_EQ(during, run_on.get()) << "the game ran while another machine was served";
+        EXPECT_EQ(&virtual_pc::machine(), &pc.m) << "the run's machine outlived it";
     }
 }
 

@@ -13,6 +13,9 @@ static Machine* current = nullptr;
 Machine& machine() { return *current; }
 void use_machine(Machine* m) { current = m; }
 
+MachineInUse::MachineInUse(Machine& m) : before_(current) { current = &m; }
+MachineInUse::~MachineInUse() { current = before_; }
+
 // DOS gives the launcher everything from its PSP to the top of memory. The
 // PSP: INT 20h at offset 0, the environment segment at 2Ch.
 void Machine::place_program(uint16_t segment) {

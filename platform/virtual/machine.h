@@ -136,6 +136,19 @@ void use_machine(Machine*);  // tests and the host program choose it
 int spawn_and_wait(const std::string& path, const std::vector<std::string>& args,
                    const std::vector<std::string>& environment);
 
+// The machine the backend serves while this lives; the one before it again
+// (none, in a run of qtv) on every way out.
+class MachineInUse {
+public:
+    explicit MachineInUse(Machine& m);
+    ~MachineInUse();
+    MachineInUse(const MachineInUse&) = delete;
+    MachineInUse& operator=(const MachineInUse&) = delete;
+
+private:
+    Machine* before_;
+};
+
 // DOS's break: the launcher's INT 23h handler when it is installed, else DOS's own; never returns.
 [[noreturn]] void dos_break(Machine& m);
 
