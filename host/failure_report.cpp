@@ -66,10 +66,17 @@ std::string only_copy_words() {
            ": rename it " + launch_state_dos_name + " before qtv runs again";
 }
 
+// The game directory's path, as the descriptor held open names it now.
+std::string directory_path(int directory) {
+    char path[PATH_MAX];
+    ssize_t n = readlink(("/proc/self/fd/" + std::to_string(directory)).c_str(), path, sizeof path - 1);
+    return n > 0 ? std::string(path, size_t(n)) : std::string();
+}
+
 // QTV.DAT missing is most often qtv started in another directory than the game's.
-std::string wrong_directory_words() {
-    char here[PATH_MAX];
-    std::string where = getcwd(here, sizeof here) ? std::string(" in ") + here : std::string();
+std::string wrong_directory_words(int directory) {
+    std::string path = directory_path(directory);
+    std::string where = path.empty() ? std::string() : " in " + path;
     return where + "; qtv runs in the game's directory: start it there, or name it: qtv DIR";
 }
 
@@ -86,9 +93,8 @@ bool writable_at(int directory, const char* name, const struct stat& st) {
 // Where the launcher was refused a file it writes, why in Linux terms, and
 // how to play anyway; empty when it is something else.
 std::string not_writable_words(int directory, const std::string& dos_name) {
-    char here[PATH_MAX];
-    if (!getcwd(here, sizeof here)) return {};
-    std::string path = here;
+    std::string path = directory_path(directory);
+    if (path.empty()) return {};
     std::string why;
     struct statvfs volume;
     struct stat st;
@@ -124,7 +130,7 @@ std::string failure_report(const RunOutcome& outcome, const std::string& display
         line = "qtv: " + name + ": " + dos_error_words(outcome.dos_error) + " (DOS error " + hex(outcome.dos_error, 2) +
                "h, code " + std::to_string(code) + ")";
         if (only_copy.empty() && outcome.dos_error == dos_error_file_not_found && name == launch_state_dos_name)
-            line += wrong_directory_words();
+            line += wrong_directory_words(directory);
         if (outcome.dos_error == dos_error_access_denied && !outcome.file.empty())
             line += not_writable_words(directory, outcome.file);
     } else {

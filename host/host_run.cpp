@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
+#include <utility>
 
 #include "host/break_signals.h"
 #include "host/character_set.h"
@@ -112,11 +113,13 @@ int run_without_front_end(Machine& m) {
 
 }  // namespace
 
-int run_on_host(const virtual_pc::MachineConfig& config, const std::function<void(const Machine&)>& at_end) {
+int run_on_host(const virtual_pc::MachineConfig& config, Descriptor game_directory,
+                const std::function<void(const Machine&)>& at_end) {
     break_signals::install();
     // The virtual PC's 1 MiB lives on the heap, so a small stack limit does not matter.
     auto owned = std::make_unique<Machine>(config);
     Machine& m = *owned;
+    m.files.hold_directory(std::move(game_directory));
     m.test.record_calls = false;  // the call record is for tests; a real run has no reader for it
     bool comspec_is_default = add_default_comspec(m);
     ReasonChannel reasons;

@@ -1,10 +1,12 @@
 // qtv: the launcher on the virtual PC, in the game's directory.
 #include <cstdio>
+#include <fcntl.h>
 #include <new>
 #include <optional>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <utility>
 
 #include "host/break_signals.h"
 #include "host/command_line.h"
@@ -14,6 +16,7 @@
 #include "host/settings.h"
 #include "host/standard_streams.h"
 #include "host/usage.h"
+#include "posix/descriptor.h"
 
 namespace {
 
@@ -59,17 +62,15 @@ int run(int argc, char** argv) {
         (void)!write(STDERR_FILENO, too_small.data(), too_small.size());
         return exit_failed;
     }
-    // The directory qtv was started in: a relative QTV_SCREENSHOT is named from there.
-    std::string started_in = ".";
+    // The DOS current directory is the game's, held open from here on: the
+    // current one, or the one named.
+    std::string directory = line.directory.empty() ? "." : line.directory;
     if (!line.directory.empty()) {
         std::string why = directory_refusal(line.directory);
         if (!why.empty()) return refuse(why);
-        char here[4096];
-        if (getcwd(here, sizeof here)) started_in = here;
-        // The DOS current directory is the game's, as when qtv is started there.
-        if (chdir(line.directory.c_str()) != 0)
-            return refuse("cannot enter the game's directory '" + line.directory + "'");
     }
+    Descriptor game(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!game.valid()) return refuse("cannot enter the game's directory '" + directory + "'");
     virtual_pc::MachineConfig config;
     std::string message;
     if (!settings_from_environment(config, message)) {
@@ -77,14 +78,14 @@ int run(int argc, char** argv) {
         return exit_usage;
     }
     std::optional<Screenshot> screenshot;
-    if (!screenshot_from_environment(screenshot, message, started_in)) {
+    if (!screenshot_from_environment(screenshot, message, game.get())) {
         std::fprintf(stderr, "qtv: %s\n", escaped(message).c_str());
         return exit_usage;
     }
-    if (!screenshot) return run_on_host(config);
+    if (!screenshot) return run_on_host(config, std::move(game));
     bool written = false;
-    int code =
-        run_on_host(config, [&](const virtual_pc::Machine& m) { written = write_screenshot(*screenshot, m, message); });
+    int code = run_on_host(config, std::move(game),
+                           [&](const virtual_pc::Machine& m) { written = write_screenshot(*screenshot, m, message); });
     if (code != 0 || written) return code;
     std::fprintf(stderr, "qtv: %s\n", escaped(message).c_str());
     return 1;

@@ -37,8 +37,7 @@ bool inside(const std::string& directory, const std::string& root) {
 
 }  // namespace
 
-bool screenshot_from_environment(std::optional<Screenshot>& screenshot, std::string& message,
-                                 const std::string& started_in) {
+bool screenshot_from_environment(std::optional<Screenshot>& screenshot, std::string& message, int game_directory) {
     const char* value = std::getenv(screenshot_setting);
     if (!value) return true;
     std::string path = value;
@@ -46,7 +45,6 @@ bool screenshot_from_environment(std::optional<Screenshot>& screenshot, std::str
         message = std::string(screenshot_setting) + "=" + std::string(value) + ": " + why;
         return false;
     };
-    if (!path.empty() && path[0] != '/' && started_in != ".") path = started_in + "/" + path;
     size_t slash = path.rfind('/');
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     if (!ends_in_png(name)) return refuse("the picture's name must end in .png");
@@ -58,7 +56,9 @@ bool screenshot_from_environment(std::optional<Screenshot>& screenshot, std::str
     Descriptor held(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!held.valid()) return refuse("no directory " + directory);
     std::string held_path = resolved("/proc/self/fd/" + std::to_string(held.get()));
-    bool in_game_directory = inside(held_path.empty() ? resolved(directory) : held_path, resolved("."));
+    std::string game =
+        game_directory == AT_FDCWD ? resolved(".") : resolved("/proc/self/fd/" + std::to_string(game_directory));
+    bool in_game_directory = inside(held_path.empty() ? resolved(directory) : held_path, game);
     const char* in_its_place = nullptr;
     if (fstatat(held.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISLNK(st.st_mode)) in_its_place = "a symbolic link is in its place";

@@ -1,5 +1,6 @@
 // QTV_SCREENSHOT=FILE.png: the last page as a VGA picture when qtv ends.
 #pragma once
+#include <fcntl.h>
 #include <optional>
 #include <string>
 
@@ -17,11 +18,11 @@ struct Screenshot {
 
 // Reads QTV_SCREENSHOT before the run, so a bad value stops qtv before any
 // file is touched: false with a message. No picture may take the place of a
-// file in the game directory, the current one: there only a new file is
-// written. Elsewhere an existing regular file is replaced, never through a link.
-// A relative name is taken from the directory qtv was started in, started_in.
+// file in the game directory, game_directory (held open): there only a new
+// file is written. Elsewhere an existing regular file is replaced, never
+// through a link. A relative name is taken from the current directory.
 bool screenshot_from_environment(std::optional<Screenshot>& screenshot, std::string& message,
-                                 const std::string& started_in = ".");
+                                 int game_directory = AT_FDCWD);
 
 // The machine's visible page as the adapter shows it, in mode 7 with the
 // monochrome attributes.

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <unistd.h>
+#include <utility>
 
 #include "console/text_console.h"
 #include "files/error_trap.h"
@@ -24,6 +25,7 @@
 #include "platform/pc_addresses.h"
 #include "platform/program.h"
 #include "platform/virtual/machine.h"
+#include "posix/descriptor.h"
 
 namespace screen_file {
 
@@ -91,15 +93,13 @@ std::string words_of(uint8_t code) {
 
 // The launcher's closing step, in a directory of its own holding the copy.
 bool run_closing_step(const std::string& directory, ScreenPage& page, int& cursor_row, uint8_t& code) {
-    int previous = open(".", O_RDONLY | O_DIRECTORY);
-    if (previous < 0 || chdir(directory.c_str()) != 0) {
-        if (previous >= 0) close(previous);
-        return false;
-    }
+    Descriptor held(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!held.valid()) return false;
     auto m = std::make_unique<virtual_pc::Machine>();
     m->test.record_calls = false;
     m->input_ended = true;
-    virtual_pc::use_machine(m.get());
+    m->files.hold_directory(std::move(held));
+    virtual_pc::MachineInUse serving(*m);
     bool ready = set_up_state();
     if (ready) {
         for (unsigned at = 0; at < page_bytes; at += 2) m->write_word(colour_text_segment, uint16_t(at), blank_cell);
@@ -112,10 +112,7 @@ bool run_closing_step(const std::string& directory, ScreenPage& page, int& curso
                 page.set(row, column, m->cell_character(row, column), m->cell_attribute(row, column));
         cursor_row = m->video.cursor_row[0];
     }
-    virtual_pc::use_machine(nullptr);
-    bool back = fchdir(previous) == 0;
-    close(previous);
-    return ready && back;
+    return ready;
 }
 
 }  // namespace

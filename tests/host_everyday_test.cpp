@@ -122,6 +122,12 @@ TEST(HostEveryday, RunsInTheGameDirectoryNamedOnTheCommandLine) {
     EXPECT_FALSE(file_exists("the game/shot.png"));
     EXPECT_FALSE(file_exists("QTV.DAT"));
     EXPECT_EQ(r.errors, "");
+    // qtv itself stays where it was started: the game's directory is held
+    // open, not entered, and a relative COMSPEC is found there.
+    write_script("the game/report", "readlink /proc/$PPID/cwd > qtv-directory\n");
+    Result held = shell("echo x | COMSPEC=./report " + qtv + " 'the game'");
+    EXPECT_EQ(held.exit_code, 0) << held.errors;
+    EXPECT_EQ(read_file("the game/qtv-directory"), directory.path() + "\n");
     // A directory that is not the game's: the failure line names it.
     ASSERT_EQ(mkdir("elsewhere", 0755), 0);
     Result wrong = shell("echo x | COMSPEC=/bin/true " + qtv + " elsewhere");

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dos_errors.h"
@@ -43,11 +44,12 @@ struct DosFileSystem {
     uint16_t add_handle(int descriptor, uint8_t access, const std::string& entry, bool in_directory);
     void remove_handle(uint16_t handle);
 
-    // The game directory, held open from the first call on: the process's
-    // current directory then. Every name is taken relative to it, never
-    // through a path, so a directory swapped on the way to it later leads
-    // nowhere else. -1 when it cannot be opened.
+    // The game directory, held open: the one handed over, else the
+    // process's current directory at the first call. Every name is taken
+    // relative to it, never through a path, so a directory swapped on the
+    // way to it later leads nowhere else. -1 when it cannot be opened.
     int directory();
+    void hold_directory(Descriptor directory) { directory_ = std::move(directory); }
     // Whether links are followed by openat2's RESOLVE_BENEATH; tests turn it
     // off to run the check of the opened descriptor that older kernels get.
     bool resolve_beneath = true;

@@ -52,15 +52,19 @@ namespace virtual_pc {
 // The child runs as a host process with the virtual environment. Spawned,
 // not forked: copying the launcher's page tables cost more than the rest.
 int spawn_and_wait(const std::string& path, const std::vector<std::string>& args,
-                   const std::vector<std::string>& environment) {
+                   const std::vector<std::string>& environment, int directory) {
     std::vector<char*> argv{const_cast<char*>(path.c_str())};
     for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     std::vector<char*> envp;
     for (auto& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (directory >= 0) posix_spawn_file_actions_addfchdir_np(&actions, directory);
     pid_t pid;
-    int error = posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), envp.data());
+    int error = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
     // No process at all; else the program would not run, as a shell reports it.
     if (error == EAGAIN || error == ENOMEM) return -1;
     if (error != 0) return W_EXITCODE(exec_failed_code, 0);
@@ -109,7 +113,8 @@ DosResult dos_load_and_execute(FarAddress path, FarAddress parameter_block) {
     const HostHooks& hooks = host_hooks();
     std::vector<std::string> args = split_tail(tail_bytes);
     if (hooks.child_hook) hooks.child_hook(true);
-    m.last_child_status = hooks.execute ? hooks.execute(program, args) : spawn_and_wait(program, args, m.environment);
+    m.last_child_status = hooks.execute ? hooks.execute(program, args)
+                                        : spawn_and_wait(program, args, m.environment, m.files.directory());
     if (hooks.child_hook) hooks.child_hook(false);
     if (m.break_requested) dos_break(m);  // a break that came while the child ran
     if (m.last_child_status < 0) {        // no child could run

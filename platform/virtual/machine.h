@@ -132,9 +132,10 @@ Machine& machine();          // the machine the backend serves
 void use_machine(Machine*);  // tests and the host program choose it
 
 // Load-and-execute's default: runs path with args and environment as a host
-// process and waits; the wait status, or -1 when there is no child.
+// process in the directory (when one is given; a relative path is taken
+// from there) and waits; the wait status, or -1 when there is no child.
 int spawn_and_wait(const std::string& path, const std::vector<std::string>& args,
-                   const std::vector<std::string>& environment);
+                   const std::vector<std::string>& environment, int directory = -1);
 
 // The machine the backend serves while this lives; the one before it again
 // (none, in a run of qtv) on every way out.
