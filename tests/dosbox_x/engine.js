@@ -90,8 +90,9 @@ class Machine {
         return false;
     }
 
-    pressKey(keyCode) {
-        this.ci.simulateKeyPress(keyCode);
+    // Several codes are pressed together, then let go together.
+    pressKey(...keyCodes) {
+        this.ci.simulateKeyPress(...keyCodes);
     }
 
     async stop() {

@@ -38,9 +38,12 @@ const machines = {
     mda: { runs: false, mode: 7, facts: { model: 0xFC, combination: null, ega: false, vesa: false, retrace: false } },
 };
 const processors = ["8086", "286"];
+// Keys at the title other than Enter, in the package's key codes: Ctrl+C is
+// an ordinary key there, not a break, and an extended key is taken whole.
+const titleKeys = { title_ctrl_c: [341, 67], title_f1: [290], title_up: [265] };
 
 function caseNames() {
-    return [...Object.keys(machines), ...processors.map((cpu) => "cpu_" + cpu)];
+    return [...Object.keys(machines), ...processors.map((cpu) => "cpu_" + cpu), ...Object.keys(titleKeys)];
 }
 
 // --- the game directory's files ---
@@ -153,7 +156,7 @@ function startLauncher(emulators, dosDir, name) {
 }
 
 // A whole run: the title screen waits, the key, the game, the closing screen.
-async function wholeRun(emulators, dosDir, name, row, checks) {
+async function wholeRun(emulators, dosDir, name, row, checks, keys = [enterKey]) {
     const machine = await startLauncher(emulators, dosDir, name);
     try {
         const titleShown = await machine.waitForColour(titleRed, 0.5, runTimeoutMs);
@@ -165,16 +168,18 @@ async function wholeRun(emulators, dosDir, name, row, checks) {
         const marked = await machine.readFile("QTV.DAT");
         checks.equal(marked.toString("latin1").split("\r\n")[1], " 1 ", "QTV.DAT's flag while the title screen waits");
 
-        machine.pressKey(enterKey);
+        machine.pressKey(...keys);
         if (!checks.expect(await machine.waitForFile("DONE.TXT", runTimeoutMs), "the run did not end after the key")) return;
 
         const probe = parseProbe(await machine.readFile("PROBE.OUT"));
         checkFacts(checks, probe, row.facts);
         const model = probe ? probe.model : 0;
 
-        const seen = gameDat(await readIfThere(machine, "KLEP1.OUT"));
+        const view = await readIfThere(machine, "KLEP1.OUT");
+        const seen = gameDat(view);
         if (checks.expect(seen !== undefined, "the game did not run")) {
             checks.equal(seen, launchState("Player One", 1, model), "QTV.DAT as the game saw it");
+            checks.equal(view[133], 0xFF, "a key left waiting for the game");
         }
         checks.equal(await machine.readFile("QTV.DAT"), launchState("Player One", 0, model), "QTV.DAT after the run");
         checks.expect(!(await machine.hasFile("QTV.$$$")), "QTV.$$$ was left behind");
@@ -249,6 +254,8 @@ async function runCase(modulesDir, dosDir, name) {
     const checks = new Checks();
     if (name.startsWith("cpu_")) {
         await processorRun(emulators, dosDir, name.slice(4), checks);
+    } else if (titleKeys[name]) {
+        await wholeRun(emulators, dosDir, "vgaonly", machines.vgaonly, checks, titleKeys[name]);
     } else if (machines[name].runs) {
         await wholeRun(emulators, dosDir, name, machines[name], checks);
     } else {
