@@ -28,15 +28,19 @@ export function createDisplay(area, canvas, crispButton, onFrame) {
   // The area changes with the window, the key row and fullscreen.
   new ResizeObserver(fit).observe(area);
 
-  // rgb: the frame's pixels, three bytes each.
-  function draw(width, height, rgb) {
-    if (rgb === null || width === 0 || height === 0) return;
+  function resize(width, height) {
     if (image === null || image.width !== width || image.height !== height) {
       canvas.width = width;
       canvas.height = height;
       image = context.createImageData(width, height);
       fit();
     }
+  }
+
+  // rgb: the frame's pixels, three bytes each.
+  function draw(width, height, rgb) {
+    if (rgb === null || width === 0 || height === 0) return;
+    resize(width, height);
     const out = image.data;
     for (let i = 0, o = 0; o < out.length; i += 3, o += 4) {
       out[o] = rgb[i];
@@ -63,7 +67,15 @@ export function createDisplay(area, canvas, crispButton, onFrame) {
   });
   showCrisp();
   fit();
-  return { context, draw, fit, focus: () => canvas.focus({ preventScroll: true }) };
+  // A whole frame as ImageData.
+  function drawImage(frame) {
+    if (frame.width === 0 || frame.height === 0) return;
+    resize(frame.width, frame.height);
+    context.putImageData(frame, 0, 0);
+    onFrame();
+  }
+
+  return { context, draw, drawImage, fit, focus: () => canvas.focus({ preventScroll: true }) };
 }
 
 // The button that puts the stage (the screen and the PC's keys) in

@@ -175,6 +175,13 @@ export function createRuns({ statusLine, engine, persistence, display, keyboard,
         display.draw(run.width(), run.height(), rgb);
         frameDrawn();
       });
+      // The engine runs a few milliseconds before it is handed over, and sends a frame only
+      // when the screen changes: what it drew meanwhile (the whole title, maybe) is drawn now.
+      run.screenshot().then((frame) => {
+        if (ci !== run) return;
+        display.drawImage(frame);
+        frameDrawn();
+      }, () => {});
       display.focus();
       await follow(run, log);
     } catch (error) {

@@ -42,7 +42,27 @@ before(async () => {
   for (const [name, game] of [["demo", null], ["speaker", "SPEAKER.COM"], ["mouse", "MOUSE.COM"]]) {
     sites[name] = await serve(buildPage(name, game));
   }
+  // The engine's API hands a started engine over 4 ms after it runs; on a loaded machine
+  // later. This page's hands it over 1.5 s late: the title, drawn once, comes before.
+  const late = path.join(dir, "late");
+  fs.cpSync(path.join(dir, "demo"), late, { recursive: true });
+  const api = fs.readdirSync(late).find((f) => /^emulators.*\.js$/.test(f));
+  const code = fs.readFileSync(path.join(late, api), "utf8");
+  const handOver = "setTimeout((()=>s(o)),4)";
+  assert.ok(code.includes(handOver), "the engine's API no longer hands over as this test knows");
+  fs.writeFileSync(path.join(late, api), code.replace(handOver, "setTimeout((()=>s(o)),1500)"));
+  for (const f of fs.readdirSync(late)) if (f.startsWith(api + ".")) fs.rmSync(path.join(late, f));
+  sites.late = await serve(late);
   browser = await launchBrowser(engine);
+});
+
+test(`in ${engine}: an engine handed over late still shows the title it drew meanwhile`, async () => {
+  const { tab, close } = await openTab(sites.late);
+  try {
+    await waitForTitle(tab);
+  } finally {
+    await close();
+  }
 });
 
 after(async () => {
