@@ -191,4 +191,27 @@ TEST(GameStart, AReasonNamingAnOddDirectoryIsOneEscapedLine) {
     EXPECT_NE(r.errors.find("game\\nnext\\033[2J"), std::string::npos) << r.errors;
 }
 
+// The channel is qtv-command's alone: the game gets neither its name nor its
+// descriptor. What the game inherits through qtv-command is what it inherits
+// as the command processor itself (from the test's own runner too).
+TEST(GameStart, TheGameInheritsNothingOfTheChannel) {
+    TemporaryDirectory directory;
+    write_file("QTV.DAT", game_state);
+    write_file("QTV.SCR", closing_image);
+    // Each descriptor above 2 by its kind: a pipe's number differs from run to run.
+    write_file(
+        "klep1",
+        "#!/bin/sh\nenv > env.txt\n"
+        "for f in /proc/$$/fd/*; do [ \"${f##*/}\" -gt 2 ] && readlink \"$f\"; done | sed 's/:.*//' > fds.txt\n");
+    chmod("klep1", 0755);
+    ShellResult direct = shell("echo x | COMSPEC=./klep1 " + qtv);
+    ASSERT_EQ(direct.errors, "");
+    std::string inherited = read_file("fds.txt");
+    ShellResult r = shell("unset COMSPEC; echo x | " + qtv);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.errors, "");
+    EXPECT_EQ(read_file("env.txt").find("QTV_REASON_FD"), std::string::npos) << read_file("env.txt");
+    EXPECT_EQ(read_file("fds.txt"), inherited);
+}
+
 }  // namespace
