@@ -26,13 +26,18 @@ bool stop_owner = false;
 bool game_running = false;
 bool quit_ignored = false;  // SIGQUIT as qtv found it
 
-// The terminal to hand back, for on_ending alone to read.
-volatile std::sig_atomic_t terminal_held = 0;
-int terminal_modes_fd = -1;
-int terminal_output_fd = -1;
-termios terminal_found{};
-char terminal_undo[256];
-size_t terminal_undo_length = 0;
+// The terminal to hand back, for on_ending alone to read: two copies, so that
+// a hold while held puts the new one in place at one store, never none.
+struct HeldTerminal {
+    int modes_fd = -1;
+    int output_fd = -1;
+    termios found{};
+    char undo[256];
+    size_t undo_length = 0;
+};
+HeldTerminal held_terminals[2];
+constexpr std::sig_atomic_t none_held = -1;
+volatile std::sig_atomic_t held_terminal = none_held;
 
 // Signals whose default action ends the process, but for those above.
 const int ending_numbers[] = {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,   SIGVTALRM, SIGPROF, SIGXCPU, SIGIO, SIGPWR,
@@ -66,9 +71,10 @@ extern "C" void on_stop(int) {
 // signal is not blocked).
 extern "C" void on_ending(int number) {
     virtual_pc::unfinished_file::remove();
-    if (terminal_held) {
-        if (terminal_output_fd >= 0) (void)!write(terminal_output_fd, terminal_undo, terminal_undo_length);
-        tcsetattr(terminal_modes_fd, TCSANOW, &terminal_found);
+    if (held_terminal != none_held) {
+        const HeldTerminal& t = held_terminals[held_terminal];
+        if (t.output_fd >= 0) (void)!write(t.output_fd, t.undo, t.undo_length);
+        tcsetattr(t.modes_fd, TCSANOW, &t.found);
     }
     raise(number);
 }
@@ -182,16 +188,17 @@ void stop_job() {
 }
 
 void hold_terminal(int modes_fd, const termios& found, int output_fd, const std::string& undo) {
-    terminal_held = 0;
-    terminal_modes_fd = modes_fd;
-    terminal_found = found;
-    terminal_output_fd = output_fd;
-    terminal_undo_length = std::min(undo.size(), sizeof terminal_undo);
-    std::memcpy(terminal_undo, undo.data(), terminal_undo_length);
+    std::sig_atomic_t next = held_terminal == 0 ? 1 : 0;
+    HeldTerminal& t = held_terminals[next];
+    t.modes_fd = modes_fd;
+    t.found = found;
+    t.output_fd = output_fd;
+    t.undo_length = std::min(undo.size(), sizeof t.undo);
+    std::memcpy(t.undo, undo.data(), t.undo_length);
     std::atomic_signal_fence(std::memory_order_seq_cst);  // all of it in place before a handler may read it
-    terminal_held = 1;
+    held_terminal = next;
 }
 
-void release_terminal() { terminal_held = 0; }
+void release_terminal() { held_terminal = none_held; }
 
 }  // namespace break_signals

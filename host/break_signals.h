@@ -42,7 +42,8 @@ void stop_job();
 
 // While a front-end has the terminal in its own modes: the modes it found
 // (put back on `modes_fd`) and the bytes that undo what it turned on
-// (written to `output_fd`; -1 for none), for a signal that ends qtv.
+// (written to `output_fd`; -1 for none), for a signal that ends qtv. Held
+// again, the new one takes the old one's place, with no moment of none.
 void hold_terminal(int modes_fd, const termios& found, int output_fd, const std::string& undo);
 void release_terminal();
 

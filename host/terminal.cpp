@@ -80,6 +80,7 @@ private:
     void keep_enter_a_newline();
     // Only once the modes are as they were found.
     void release_terminal();
+    bool held_ = false;
     std::string hand_back_;
     void show_title(bool shown);
     bool read_available_keys();  // false at the end of input
@@ -175,13 +176,18 @@ void TerminalSession::FrontEnd::keep_enter_a_newline() {
     def_prog_mode();
 }
 
+// The title too, once it is shown.
 void TerminalSession::FrontEnd::hold_terminal() {
-    if (have_terminal_modes_) break_signals::hold_terminal(STDIN_FILENO, terminal_modes_, STDOUT_FILENO, hand_back_);
+    held_ = true;
+    if (have_terminal_modes_)
+        break_signals::hold_terminal(STDIN_FILENO, terminal_modes_, STDOUT_FILENO,
+                                     title_shown_ ? hand_back_ + title_.hide : hand_back_);
 }
 
 void TerminalSession::FrontEnd::release_terminal() {
     if (have_terminal_modes_) tcsetattr(STDIN_FILENO, TCSADRAIN, &terminal_modes_);
     break_signals::release_terminal();
+    held_ = false;
 }
 
 void TerminalSession::FrontEnd::set_up_colours() {
@@ -273,12 +279,21 @@ void TerminalSession::FrontEnd::take_resize() {
 }
 
 // The title goes out at once: curses sends nothing of its own before a refresh.
+// A signal that ends qtv meanwhile puts the terminal's own title back: held
+// with it before it is pushed, and without it once it is popped.
 void TerminalSession::FrontEnd::show_title(bool shown) {
     if (shown == title_shown_) return;
     const std::string& sequence = shown ? title_.show : title_.hide;
+    if (shown) {
+        title_shown_ = true;
+        if (held_) hold_terminal();
+    }
     std::fwrite(sequence.data(), 1, sequence.size(), stdout);
     std::fflush(stdout);
-    title_shown_ = shown;
+    if (!shown) {
+        title_shown_ = false;
+        if (held_) hold_terminal();
+    }
 }
 
 void TerminalSession::FrontEnd::take_stop() {
