@@ -3,8 +3,8 @@
 // continue at the title, and with raw keys while the page goes to a file),
 // then each call in turn gets SIGUSR1, SIGQUIT or SIGALRM on its entry in a
 // run of its own. Whatever the moment, the terminal's modes must be as they
-// were, the cursor shown and the alternate screen left, no QTV.$$$ left
-// beside QTV.DAT, and QTV.DAT whole. Prints its counts.
+// were, the cursor shown, the alternate screen left and the title popped, no
+// QTV.$$$ left beside QTV.DAT, and QTV.DAT whole. Prints its counts.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -132,7 +132,9 @@ Outcome run(Mode mode, const std::vector<std::string>& strace_arguments) {
     o.by_signal = s.exited && WIFSIGNALED(s.status);
     termios after{};
     o.modes_back = tcgetattr(s.master, &after) == 0 && same_modes(before, after);
-    o.screen_back = !left_on(s.output, "\x1b[?1049h", "\x1b[?1049l") && !left_on(s.output, "\x1b[?25l", "\x1b[?25h");
+    // The alternate screen left, the cursor shown, the title pushed (xterm's) popped.
+    o.screen_back = !left_on(s.output, "\x1b[?1049h", "\x1b[?1049l") && !left_on(s.output, "\x1b[?25l", "\x1b[?25h") &&
+                    !left_on(s.output, "\x1b[22;0t", "\x1b[23;0t");
     o.temporary_left = access((game + "/QTV.$$$").c_str(), F_OK) == 0;
     o.state_whole = state_whole(pty_run::read_text_file(game + "/QTV.DAT"));
     o.output = std::move(s.output);
@@ -207,11 +209,12 @@ Counts signal_every_call(Mode mode, int& calls_counted, std::vector<std::string>
                 c.screen_back += o.screen_back;
                 c.temporary_left += o.temporary_left;
                 c.state_whole += o.state_whole;
-                std::string why =
-                    std::string(!o.finished ? " never ended;" : "") +
-                    (!o.modes_back ? " the terminal's modes stayed the launcher's;" : "") +
-                    (!raw(mode) && !o.screen_back ? " the cursor stayed hidden or the alternate screen on;" : "") +
-                    (o.temporary_left ? " QTV.$$$ left;" : "") + (!o.state_whole ? " QTV.DAT torn;" : "");
+                std::string why = std::string(!o.finished ? " never ended;" : "") +
+                                  (!o.modes_back ? " the terminal's modes stayed the launcher's;" : "") +
+                                  (!raw(mode) && !o.screen_back
+                                       ? " the cursor stayed hidden, the alternate screen on or the title pushed;"
+                                       : "") +
+                                  (o.temporary_left ? " QTV.$$$ left;" : "") + (!o.state_whole ? " QTV.DAT torn;" : "");
                 if (!why.empty()) std::fprintf(out, "signal %d at %s:%s\n", number, at.c_str(), why.c_str());
             }
             std::fprintf(out, "counts %d %d %d %d %d %d %d\n", c.runs, c.by_signal, c.not_finished, c.modes_back,
@@ -284,7 +287,7 @@ TEST(SignalsAtEveryCall, LeaveTheTerminalAndTheFilesAsTheyWere) {
     std::printf(
         "ending signals at every call: %d calls of a terminal run, %d of one stopped and continued, %d of a "
         "raw-keys run, %d of one stopped and continued, one run each: ended by the signal %d, %d, %d and %d, "
-        "terminal modes as found %d of %d, cursor and screen back %d of %d, QTV.$$$ left %d, QTV.DAT whole "
+        "terminal modes as found %d of %d, cursor, screen and title back %d of %d, QTV.$$$ left %d, QTV.DAT whole "
         "%d of %d\n",
         terminal_calls, terminal_stopped_calls, raw_calls, raw_stopped_calls, terminal.by_signal,
         terminal_stopped.by_signal, raw.by_signal, raw_stopped.by_signal, all.modes_back, all.runs,
