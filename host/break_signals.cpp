@@ -130,7 +130,7 @@ void install() {
 void attach(virtual_pc::Machine* m) {
     attached = m;
     if (m && early_break) {
-        m->break_requested = 1;
+        m->request_break();
         early_break = 0;
     }
 }
