@@ -69,10 +69,9 @@ inline bool read_file(const char* name, std::string& bytes) {
     return true;
 }
 
-// A machine made current, with no call record and a game that returns at once.
+// A machine made current, with a game that returns at once.
 struct Pc {
     Pc() {
-        m.test.record_calls = false;
         m.input_ended = true;
         m.environment = {"COMSPEC=C:\\COMMAND.COM"};
         hooks.execute = [](const std::string&, const std::vector<std::string>&) { return 0; };

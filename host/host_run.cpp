@@ -120,7 +120,6 @@ int run_on_host(const virtual_pc::MachineConfig& config, Descriptor game_directo
     auto owned = std::make_unique<Machine>(config);
     Machine& m = *owned;
     m.files.hold_directory(std::move(game_directory));
-    m.test.record_calls = false;  // the call record is for tests; a real run has no reader for it
     bool comspec_is_default = add_default_comspec(m);
     ReasonChannel reasons;
     reasons.open_for(m);

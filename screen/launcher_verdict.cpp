@@ -96,7 +96,6 @@ bool run_closing_step(const std::string& directory, ScreenPage& page, int& curso
     Descriptor held(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!held.valid()) return false;
     auto m = std::make_unique<virtual_pc::Machine>();
-    m->test.record_calls = false;
     m->end_input();
     m->files.hold_directory(std::move(held));
     virtual_pc::MachineInUse serving(*m);

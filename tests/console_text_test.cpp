@@ -16,11 +16,12 @@ using virtual_pc::Call;
 using virtual_pc::Machine;
 using virtual_pc::MachineConfig;
 using virtual_pc::PlatformCall;
+using virtual_pc::TestMachine;
 
 namespace {
 
 // The last platform call, as it was asked for.
-PlatformCall last_request(const Machine& m) {
+PlatformCall last_request(const TestMachine& m) {
     if (m.test.calls().empty()) {
         ADD_FAILURE() << "no platform call";
         return {};
@@ -42,7 +43,7 @@ struct ConsolePc {
         prepare_core();
         if (set_mode) set_screen_mode(11);
     }
-    Machine& m() { return pc.m; }
+    TestMachine& m() { return pc.m; }
     int row() { return pc.m.video.cursor_row[0]; }
     int column() { return pc.m.video.cursor_column[0]; }
     ConsoleState& state() { return data_area().console; }

@@ -22,7 +22,6 @@ struct Identified {
 
 Identified identify(Machine& m) {
     virtual_pc::use_machine(&m);
-    m.test.record_calls = false;
     data_area().display = {};
     identify_display();
     Identified r{data_area().display.display_code, data_area().display.adapter_class};

@@ -14,12 +14,9 @@ inline virtual_pc::MachineConfig display_config(const std::string& display, uint
     return c;
 }
 
-// The machine the BIOS calls of one test reach, without a call record.
+// The machine the BIOS calls of one test reach.
 struct CurrentMachine {
-    explicit CurrentMachine(const virtual_pc::MachineConfig& c) : m(c) {
-        virtual_pc::use_machine(&m);
-        m.test.record_calls = false;
-    }
+    explicit CurrentMachine(const virtual_pc::MachineConfig& c) : m(c) { virtual_pc::use_machine(&m); }
     ~CurrentMachine() { virtual_pc::use_machine(nullptr); }
     virtual_pc::Machine m;
 };

@@ -26,7 +26,7 @@ protected:
         data_area().files.current_file = file;
         set_error(code);
     }
-    const virtual_pc::Machine& m() const { return pc.m; }
+    const virtual_pc::TestMachine& m() const { return pc.m; }
 };
 
 TEST_F(ErrorTrap, EveryCodeHasItsWords) {

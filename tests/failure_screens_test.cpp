@@ -47,7 +47,7 @@ void expect_screen(const virtual_pc::Machine& m, const std::vector<std::string>&
     EXPECT_EQ(m.video.cursor_column[0], 0);
 }
 
-bool called(const virtual_pc::Machine& m, virtual_pc::Call call) { return m.test.count(call) != 0; }
+bool called(const virtual_pc::TestMachine& m, virtual_pc::Call call) { return m.test.count(call) != 0; }
 
 class FailureScreens : public ::testing::Test {
 protected:

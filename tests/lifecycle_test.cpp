@@ -18,10 +18,12 @@ namespace {
 using virtual_pc::Call;
 using virtual_pc::Machine;
 
-bool called(const Machine& m, Call call) { return m.test.count(call) != 0; }
+bool called(const virtual_pc::TestMachine& m, Call call) { return m.test.count(call) != 0; }
 
 // The last platform call of the run: the one that ended it.
-bool ended_by(const Machine& m, Call call) { return !m.test.calls().empty() && m.test.calls().back().call == call; }
+bool ended_by(const virtual_pc::TestMachine& m, Call call) {
+    return !m.test.calls().empty() && m.test.calls().back().call == call;
+}
 
 void set_vector(Machine& m, uint8_t number, uint16_t segment, uint16_t offset) {
     m.write_word(vector_table_segment, vector_offset_word(number), offset);

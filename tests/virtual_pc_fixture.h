@@ -14,6 +14,7 @@
 #include "host/run_launcher.h"
 #include "platform/pc_addresses.h"
 #include "platform/virtual/machine.h"
+#include "platform/virtual/test_interface.h"
 
 class TemporaryDirectory {
 public:
@@ -77,7 +78,7 @@ struct VirtualPc {
         std::string path;
         std::vector<std::string> args;
     };
-    virtual_pc::Machine m;
+    virtual_pc::TestMachine m;
     // In place for direct calls of the services too, not only for run().
     virtual_pc::HostHooks hooks;
     virtual_pc::HooksInPlace in_place;

@@ -23,7 +23,6 @@ namespace {
 // column, last column] with a character; empty when the launcher failed to start.
 std::string message_rows(void (*screen)()) {
     auto m = std::make_unique<virtual_pc::Machine>();
-    m->test.record_calls = false;
     m->input_ended = true;
     virtual_pc::use_machine(m.get());
     std::string rows;

@@ -26,7 +26,7 @@ uint16_t get_cell(const Machine& m, uint8_t page, int row, int column) {
 
 void bios_set_video_mode(uint8_t mode) {
     Machine& m = machine();
-    m.test.record(Call::set_video_mode, {mode});
+    m.seam.record(Call::set_video_mode, {mode});
     uint8_t number = mode & uint8_t(~video_mode_no_clear);
     video_select_mode(m, number);
     for (auto& r : m.video.cursor_row) r = 0;
@@ -39,34 +39,34 @@ void bios_set_video_mode(uint8_t mode) {
     if (!(mode & video_mode_no_clear)) video_fill_text_window(m, visible_text_segment(m), blank_cell);
 }
 
-void bios_video_request_5100() { machine().test.record(Call::video_request_5100, {}); }
+void bios_video_request_5100() { machine().seam.record(Call::video_request_5100, {}); }
 
 void bios_set_cursor_shape(uint8_t start, uint8_t end) {
     Machine& m = machine();
-    m.test.record(Call::set_cursor_shape, {start, end});
+    m.seam.record(Call::set_cursor_shape, {start, end});
     m.video.cursor_start = start;
     m.video.cursor_end = end;
 }
 
 void bios_set_cursor_position(uint8_t page, uint8_t row, uint8_t column) {
     Machine& m = machine();
-    m.test.record(Call::set_cursor_position, {page, row, column});
+    m.seam.record(Call::set_cursor_position, {page, row, column});
     m.video.cursor_row[page & 7] = row;
     m.video.cursor_column[page & 7] = column;
 }
 
 CursorState bios_read_cursor(uint8_t page) {
     Machine& m = machine();
-    size_t call = m.test.record(Call::read_cursor, {page});
+    size_t call = m.seam.record(Call::read_cursor, {page});
     CursorState cursor{m.video.cursor_row[page & 7], m.video.cursor_column[page & 7], m.video.cursor_start,
                        m.video.cursor_end};
-    m.test.returned(call, uint32_t(cursor.row) << 24 | cursor.column << 16 | cursor.start << 8 | cursor.end);
+    m.seam.returned(call, uint32_t(cursor.row) << 24 | cursor.column << 16 | cursor.start << 8 | cursor.end);
     return cursor;
 }
 
 void bios_scroll_window_up(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom, uint8_t right) {
     Machine& m = machine();
-    m.test.record(Call::scroll_window_up, {lines, attribute, top, left, bottom, right});
+    m.seam.record(Call::scroll_window_up, {lines, attribute, top, left, bottom, right});
     if (bottom >= text_rows) bottom = text_rows - 1;
     if (right >= text_columns) right = text_columns - 1;
     if (top > bottom || left > right) return;
@@ -92,30 +92,30 @@ void bios_scroll_window_up(uint8_t lines, uint8_t attribute, uint8_t top, uint8_
 
 void bios_write_character(uint8_t character, uint8_t page, uint8_t attribute) {
     Machine& m = machine();
-    m.test.record(Call::write_character, {character, page, attribute});
+    m.seam.record(Call::write_character, {character, page, attribute});
     put_cell(m, page & 7, m.video.cursor_row[page & 7], m.video.cursor_column[page & 7], character, attribute);
 }
 
 void bios_set_border_colour(uint8_t colour) {
     Machine& m = machine();
-    m.test.record(Call::set_border_colour, {colour});
+    m.seam.record(Call::set_border_colour, {colour});
     // The border register lives on a colour-capable adapter; an MDA has none.
     if (m.video.colour != ColourAdapter::none) m.video.border = colour;
 }
 
 uint8_t bios_read_video_mode() {
     Machine& m = machine();
-    m.test.returned(m.test.record(Call::read_video_mode, {}), m.video.mode);
+    m.seam.returned(m.seam.record(Call::read_video_mode, {}), m.video.mode);
     return m.video.mode;
 }
 
 EgaInformation bios_read_ega_information() {
     Machine& m = machine();
-    size_t call = m.test.record(Call::read_ega_information, {});
+    size_t call = m.seam.record(Call::read_ega_information, {});
     const uint8_t information_request = 0x10;
     EgaInformation information{ega_information_marker, information_request};
     // BH: 1 while the adapter sits at the monochrome ports.
     if (m.video.ega_bios) information = {uint8_t(m.video.ega_in_mono_mapping ? 1 : 0), m.video.ega_memory_size};
-    m.test.returned(call, uint32_t(information.bh) << 8 | information.bl);
+    m.seam.returned(call, uint32_t(information.bh) << 8 | information.bl);
     return information;
 }

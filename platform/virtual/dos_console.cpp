@@ -8,7 +8,7 @@
 using namespace virtual_pc;
 
 [[noreturn]] void virtual_pc::dos_break(Machine& m) {
-    m.test.record(Call::dos_break, {});
+    m.seam.record(Call::dos_break, {});
     FarAddress vector{m.read_word(vector_table_segment, vector_offset_word(break_vector)),
                       m.read_word(vector_table_segment, vector_segment_word(break_vector))};
     if (vector.segment == Machine::break_entry.segment && vector.offset == Machine::break_entry.offset &&
@@ -19,7 +19,7 @@ using namespace virtual_pc;
 
 DirectInput dos_direct_console_input() {
     Machine& m = machine();
-    size_t call = m.test.record(Call::direct_console_input, {});
+    size_t call = m.seam.record(Call::direct_console_input, {});
     if (m.break_requested) dos_break(m);
     const HostHooks& hooks = host_hooks();
     if (m.keys.empty() && hooks.refill_keys) hooks.refill_keys(true);
@@ -31,13 +31,13 @@ DirectInput dos_direct_console_input() {
     }
     uint8_t key = m.keys.front();
     m.keys.pop_front();
-    m.test.returned(call, 0x100u | key);
+    m.seam.returned(call, 0x100u | key);
     return {true, key};
 }
 
 uint8_t dos_read_key_no_echo() {
     Machine& m = machine();
-    size_t call = m.test.record(Call::read_key_no_echo, {});
+    size_t call = m.seam.record(Call::read_key_no_echo, {});
     const HostHooks& hooks = host_hooks();
     while (m.keys.empty()) {
         if (m.break_requested || m.input_ended || !hooks.refill_keys) dos_break(m);
@@ -46,6 +46,6 @@ uint8_t dos_read_key_no_echo() {
     if (m.break_requested) dos_break(m);
     uint8_t key = m.keys.front();
     m.keys.pop_front();
-    m.test.returned(call, key);
+    m.seam.returned(call, key);
     return key;
 }

@@ -314,7 +314,7 @@ DosResult write_file(Machine& m, uint16_t handle, const void* buffer, uint16_t c
     off_t at = ::lseek(f->descriptor, 0, SEEK_CUR);
     if (at < 0 || ::fstat(f->descriptor, &st) != 0) return refused(dos_error_of(errno));
     uint32_t within = at < st.st_size ? uint32_t(std::min<off_t>(st.st_size - at, count)) : 0;
-    uint16_t room = uint16_t(within + m.test.take_space(count - within));
+    uint16_t room = uint16_t(within + m.seam.take_space(count - within));
     auto* bytes = static_cast<const uint8_t*>(buffer);
     uint16_t put = 0;
     while (put < room) {
@@ -345,7 +345,7 @@ DosResult delete_file(Machine& m, const char* name) {
 
 uint8_t dos_get_version_major() {
     Machine& m = machine();
-    m.test.returned(m.test.record(Call::get_version, {}), m.dos_version_major);
+    m.seam.returned(m.seam.record(Call::get_version, {}), m.dos_version_major);
     return m.dos_version_major;
 }
 

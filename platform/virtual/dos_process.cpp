@@ -18,32 +18,32 @@ constexpr int exec_failed_code = 127;
 
 FarAddress dos_get_vector(uint8_t number) {
     Machine& m = machine();
-    size_t call = m.test.record(Call::get_vector, {number});
+    size_t call = m.seam.record(Call::get_vector, {number});
     FarAddress vector{m.read_word(vector_table_segment, vector_offset_word(number)),
                       m.read_word(vector_table_segment, vector_segment_word(number))};
-    m.test.returned(call, uint32_t(vector.segment) << 16 | vector.offset);
+    m.seam.returned(call, uint32_t(vector.segment) << 16 | vector.offset);
     return vector;
 }
 
 void dos_set_vector(uint8_t number, FarAddress handler) {
     Machine& m = machine();
-    m.test.record(Call::set_vector, {number, handler.segment, handler.offset});
+    m.seam.record(Call::set_vector, {number, handler.segment, handler.offset});
     m.write_word(vector_table_segment, vector_offset_word(number), handler.offset);
     m.write_word(vector_table_segment, vector_segment_word(number), handler.segment);
 }
 
 ResizeResult dos_resize_block(uint16_t segment, uint16_t paragraphs) {
     Machine& m = machine();
-    size_t call = m.test.record(Call::resize_block, {segment, paragraphs});
+    size_t call = m.seam.record(Call::resize_block, {segment, paragraphs});
     uint32_t top = uint32_t(m.memory_kb) * 64;
     uint32_t largest = top > segment ? top - segment : 0;
     if (largest > 0xFFFF) largest = 0xFFFF;
     if (segment != m.block_segment || paragraphs > largest) {
-        m.test.returned(call, largest, true);
+        m.seam.returned(call, largest, true);
         return {true, uint16_t(largest)};
     }
     m.block_paragraphs = paragraphs;
-    m.test.returned(call, paragraphs);
+    m.seam.returned(call, paragraphs);
     return {false, paragraphs};
 }
 
@@ -103,11 +103,11 @@ DosResult dos_load_and_execute(FarAddress path, FarAddress parameter_block) {
     uint8_t tail_bytes[129];
     for (int i = 0; i < 129; ++i) tail_bytes[i] = m.read(tail.segment, uint16_t(tail.offset + i));
     std::string tail_text(reinterpret_cast<char*>(tail_bytes + 1), std::min<size_t>(tail_bytes[0], 127));
-    size_t call = m.test.record(Call::load_and_execute,
+    size_t call = m.seam.record(Call::load_and_execute,
                                 {path.segment, path.offset, parameter_block.segment, parameter_block.offset},
-                                std::vector<std::string>{program, tail_text});
+                                {program, tail_text});
     if (program.empty()) {
-        m.test.returned(call, dos_error_file_not_found, true);
+        m.seam.returned(call, dos_error_file_not_found, true);
         return {true, dos_error_file_not_found};
     }
     const HostHooks& hooks = host_hooks();
@@ -118,7 +118,7 @@ DosResult dos_load_and_execute(FarAddress path, FarAddress parameter_block) {
     if (hooks.child_hook) hooks.child_hook(false);
     if (m.break_requested) dos_break(m);  // a break that came while the child ran
     if (m.last_child_status < 0) {        // no child could run
-        m.test.returned(call, dos_error_insufficient_memory, true);
+        m.seam.returned(call, dos_error_insufficient_memory, true);
         return {true, dos_error_insufficient_memory};
     }
     return {false, 0};
@@ -126,6 +126,6 @@ DosResult dos_load_and_execute(FarAddress path, FarAddress parameter_block) {
 
 void dos_terminate() {
     Machine& m = machine();
-    m.test.record(Call::terminate, {});
+    m.seam.record(Call::terminate, {});
     throw ProgramTerminated{0};
 }

@@ -1,8 +1,9 @@
-// One virtual DOS file service as the test interface sees it: every service
+// One virtual DOS file service as a layer around it sees it: every service
 // goes through `serve`, so none is left out of the record or the faults.
 #pragma once
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "platform/dos_files.h"
 #include "platform/virtual/machine.h"
@@ -25,16 +26,16 @@ std::string name_of_handle(Machine& m, uint16_t handle);
 // hook and its fault, then `body(m)` unless a fault struck; records what
 // came back.
 template <class Body>
-DosResult serve(Call call, std::initializer_list<uint32_t> arguments, std::initializer_list<const char*> names,
+DosResult serve(Call call, std::initializer_list<uint32_t> arguments, std::initializer_list<std::string_view> names,
                 const std::string& file, Body&& body) {
     Machine& m = machine();
-    size_t at = m.test.record(call, arguments, names);
+    size_t at = m.seam.record(call, arguments, names);
     // An open, create, seek, read or write is the launcher's last work on a file.
     m.files.account.note_call(file,
                               call != Call::close_file && call != Call::delete_file && call != Call::replace_file);
-    uint16_t error = m.test.injected_error(call);
+    uint16_t error = m.seam.injected_error(call);
     DosResult r = error ? refused(error) : body(m);
-    m.test.returned(at, r.ax, r.carry);
+    m.seam.returned(at, r.ax, r.carry);
     return r;
 }
 

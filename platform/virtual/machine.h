@@ -13,7 +13,7 @@
 #include "platform/pc_addresses.h"
 #include "platform/virtual/dos_file_system.h"
 #include "platform/virtual/pc_memory.h"
-#include "platform/virtual/test_interface.h"
+#include "platform/virtual/service_seam.h"
 #include "platform/virtual/video_hardware.h"
 
 namespace virtual_pc {
@@ -51,8 +51,8 @@ struct Machine {
     PcMemory memory;
     VideoHardware video;
     DosFileSystem files;
-    // The call record and the faults tests inject.
-    TestInterface test;
+    // Where a layer around the services (the tests') is put; none in a run of qtv.
+    ServiceSeam seam;
 
     // The front panel, what the host's front-ends do to the machine: keys
     // typed, Ctrl-Break, the end of input.

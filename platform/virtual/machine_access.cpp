@@ -17,7 +17,7 @@ void memory_write_word(uint16_t segment, uint16_t offset, uint16_t value) {
 
 void memory_toggle_bits(uint16_t segment, uint16_t offset, uint8_t mask) {
     Machine& m = machine();
-    m.test.record(Call::toggle_bits, {segment, offset, mask});
+    m.seam.record(Call::toggle_bits, {segment, offset, mask});
     m.write(segment, offset, uint8_t(m.read(segment, offset) ^ mask));
 }
 
@@ -25,6 +25,6 @@ uint8_t port_read(uint16_t port) { return video_port_read(machine(), port); }
 
 void port_write(uint16_t port, uint8_t value) {
     Machine& m = machine();
-    m.test.record(Call::port_write, {port, value});
+    m.seam.record(Call::port_write, {port, value});
     video_port_write(m, port, value);
 }

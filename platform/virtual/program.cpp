@@ -34,7 +34,7 @@ void program_run_saving_stack(void (*body)()) {
 }
 
 void program_return_to_saved_stack() {
-    machine().test.record(Call::return_to_saved_stack, {});
+    machine().seam.record(Call::return_to_saved_stack, {});
     throw SavedStackReturn{};
 }
 

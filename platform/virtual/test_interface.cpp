@@ -102,15 +102,9 @@ void TestInterface::limit_space(uint32_t bytes) {
 }
 
 size_t TestInterface::record(Call call, std::initializer_list<uint32_t> arguments,
-                             std::initializer_list<const char*> names) {
+                             std::initializer_list<std::string_view> names) {
     if (!record_calls) return not_recorded;
     calls_.push_back({call, arguments, std::vector<std::string>(names.begin(), names.end())});
-    return calls_.size() - 1;
-}
-
-size_t TestInterface::record(Call call, std::initializer_list<uint32_t> arguments, std::vector<std::string> names) {
-    if (!record_calls) return not_recorded;
-    calls_.push_back({call, arguments, std::move(names)});
     return calls_.size() - 1;
 }
 

@@ -1,4 +1,6 @@
-// The virtual PC's test interface: the record of platform calls, as data, and the faults a test injects.
+// The virtual PC's test interface: the layer the tests put around its
+// services, with the record of platform calls, as data, and the faults a
+// test injects. Linked into the tests alone.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -7,57 +9,13 @@
 #include <initializer_list>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
-namespace virtual_pc {
+#include "platform/virtual/machine.h"
+#include "platform/virtual/service_seam.h"
 
-// The services the core reaches through the seam, one per platform function
-// (both reads of a file are read_file; the far one has the buffer's address;
-// replace_file, a composite of DOS services, counts as one).
-enum class Call : uint8_t {
-    // INT 10h
-    set_video_mode,
-    video_request_5100,
-    set_cursor_shape,
-    set_cursor_position,
-    read_cursor,
-    scroll_window_up,
-    write_character,
-    set_border_colour,
-    read_video_mode,
-    read_ega_information,
-    // INT 12h, 15h C0h, 16h 02h
-    read_memory_size,
-    read_configuration_table,
-    read_shift_state,
-    // memory and ports
-    toggle_bits,
-    port_write,
-    // INT 21h files
-    get_version,
-    get_attributes,
-    open_file,
-    create_file,
-    create_new_file,
-    seek_from_start,
-    read_file,
-    write_file,
-    close_file,
-    delete_file,
-    replace_file,
-    // INT 21h process and console, INT 23h
-    get_vector,
-    set_vector,
-    resize_block,
-    load_and_execute,
-    terminate,
-    direct_console_input,
-    read_key_no_echo,
-    dos_break,
-    // the launcher's jump back to its saved stack
-    return_to_saved_stack,
-};
-constexpr unsigned call_kinds = unsigned(Call::return_to_saved_stack) + 1;
+namespace virtual_pc {
 
 const char* call_name(Call call);
 // Whether a test can make the call fail: the INT 21h file services.
@@ -82,9 +40,9 @@ struct PlatformCall {
 // Shown by GoogleTest when a check fails.
 void PrintTo(const PlatformCall& call, std::ostream* out);
 
-class TestInterface {
+class TestInterface final : public ServiceObserver {
 public:
-    // The record. The host program turns it off: a real run has no reader for it.
+    // The record; a test that reads none turns it off.
     bool record_calls = true;
     const std::vector<PlatformCall>& calls() const { return calls_; }
     // The recorded calls of one kind, in order.
@@ -110,18 +68,15 @@ public:
     // only as far as its end.
     void limit_space(uint32_t bytes);
 
-    // For the backend. record notes a call as it is made and gives its place
-    // in the record for returned; returned notes what it gave back. The file
-    // services reach these through one wrapper (platform/virtual/dos_service.h).
-    static constexpr size_t not_recorded = size_t(-1);
-    size_t record(Call call, std::initializer_list<uint32_t> arguments, std::initializer_list<const char*> names = {});
-    size_t record(Call call, std::initializer_list<uint32_t> arguments, std::vector<std::string> names);
-    void returned(size_t call, uint32_t result, bool carry = false);
+    // The seam's side (platform/virtual/service_seam.h). The file services
+    // reach these through one wrapper (platform/virtual/dos_service.h).
+    size_t record(Call call, std::initializer_list<uint32_t> arguments,
+                  std::initializer_list<std::string_view> names = {}) override;
+    void returned(size_t call, uint32_t result, bool carry = false) override;
     // Counts this use of the file service, runs before_call, and gives the
     // error injected for it, or 0.
-    uint16_t injected_error(Call call);
-    // How many of `wanted` bytes the disk takes now.
-    uint32_t take_space(uint32_t wanted);
+    uint16_t injected_error(Call call) override;
+    uint32_t take_space(uint32_t wanted) override;
 
 private:
     struct Fault {
@@ -136,6 +91,15 @@ private:
     std::vector<Fault> faults_;
     bool space_limited_ = false;
     uint32_t space_ = 0;
+};
+
+// A virtual PC with the test interface around its services.
+struct TestMachine : Machine {
+    explicit TestMachine(const MachineConfig& config = {}) : Machine(config) { seam.observer = &test; }
+    TestMachine(const TestMachine&) = delete;
+    TestMachine& operator=(const TestMachine&) = delete;
+
+    TestInterface test;
 };
 
 }  // namespace virtual_pc
