@@ -14,6 +14,7 @@
 
 #include "tests/terminal_pty.h"
 #include "tests/tmux_screen.h"
+#include "tests/xvfb_display.h"
 
 namespace x_terminal {
 
@@ -37,52 +38,26 @@ inline void end_child(pid_t& pid) {
     pid = -1;
 }
 
-// Xvfb on the first free display, ended with the object.
+// Xvfb on a free display, ended with the object, once a client gets an answer from it.
 class Display {
 public:
     Display() {
-        int ready[2];
-        if (pipe(ready) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(ready[0]);
-            std::string fd = std::to_string(ready[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1280x1024x24",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(ready[1]);
-        // The number up to its newline; the pipe stays open while the server runs.
-        ready_fd_ = ready[0];
-        std::string number;
-        char c = 0;
-        while (pid_ > 0 && number.size() < 16) {
-            ssize_t n = read(ready_fd_, &c, 1);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0 || c == '\n') break;
-            number += c;
-        }
-        if (c == '\n' && !number.empty()) name_ = ":" + number;
-        // Ready once a client gets an answer from it.
-        if (!name_.empty() && !wait_until([&] { return !run("xdotool getdisplaygeometry").empty(); })) name_.clear();
+        if (!x_.display().empty() &&
+            wait_until([&] { return !run_on(x_.display(), "xdotool getdisplaygeometry").empty(); }))
+            name_ = x_.display();
     }
-    ~Display() {
-        end_child(pid_);
-        if (ready_fd_ >= 0) close(ready_fd_);
-    }
-    Display(const Display&) = delete;
-    Display& operator=(const Display&) = delete;
 
     bool ready() const { return !name_.empty(); }
     const std::string& name() const { return name_; }
     // A command run with this display, its standard output.
-    std::string run(const std::string& command) const {
-        return tmux_screen::run("DISPLAY=" + name_ + " " + command + " 2>/dev/null");
-    }
+    std::string run(const std::string& command) const { return run_on(name_, command); }
 
 private:
-    pid_t pid_ = -1;
-    int ready_fd_ = -1;
+    static std::string run_on(const std::string& display, const std::string& command) {
+        return tmux_screen::run("DISPLAY=" + display + " " + command + " 2>/dev/null");
+    }
+
+    XvfbDisplay x_;
     std::string name_;
 };
 
