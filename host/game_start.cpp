@@ -70,7 +70,7 @@ std::string ReasonChannel::take() {
 }
 
 std::string game_start_report(const Machine& m, const std::string& reason, bool comspec_is_default) {
-    int status = m.last_child_status;
+    int status = m.child_status();
     if (status < 0) return {};
     if (!reason.empty()) return "qtv: " + reason;
     if (!WIFEXITED(status)) return {};

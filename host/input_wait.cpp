@@ -29,7 +29,7 @@ void take_keys_from_input(virtual_pc::Machine& m, bool wait, const std::function
                           const std::function<void()>& before_each_look) {
     for (;;) {
         if (before_each_look) before_each_look();
-        bool block = wait && m.keys.empty() && !m.break_requested && !m.input_ended;
+        bool block = wait && !m.input_at_hand();
         switch (look_at_input(block)) {
             case Input::readable:
                 if (!read_keys()) m.end_input();

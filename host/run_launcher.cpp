@@ -26,15 +26,14 @@ RunOutcome run_outcome(const Machine& m) {
     DataArea data;
     uint16_t start = uint16_t(program_image_paragraphs() * paragraph);
     auto* bytes = reinterpret_cast<uint8_t*>(&data);
-    for (uint16_t i = 0; i < sizeof data; ++i)
-        bytes[i] = m.memory[Machine::linear_of(m.psp_segment, uint16_t(start + i))];
+    m.read_program_memory(start, bytes, sizeof data);
     RunOutcome outcome;
     outcome.started = data.program.psp_segment != 0;
     outcome.display_code = data.variables.display_code_copy;
     outcome.error_code = data.error.code;
     if (outcome.error_code == error_none) return outcome;
     // A failed read or write is a fatal network error whatever DOS said.
-    const FileAccount& account = m.files.account;
+    const FileAccount& account = m.file_account();
     for (auto r = account.refusals.rbegin(); r != account.refusals.rend(); ++r)
         if (outcome.error_code == error_fatal_network || error_code_of(r->dos_error) == outcome.error_code) {
             outcome.file = r->file;

@@ -78,7 +78,7 @@ bool screenshot_from_environment(std::optional<Screenshot>& screenshot, std::str
 bool write_screenshot(const Screenshot& screenshot, const virtual_pc::Machine& m, std::string& message) {
     screen_file::ScreenPage page;
     std::array<screen_file::CellLook, screen_file::page_cells> looks;
-    bool monochrome = m.video.mode == mono_text_mode;
+    bool monochrome = m.video_mode() == mono_text_mode;
     for (int row = 0; row < screen_file::page_rows; ++row)
         for (int column = 0; column < screen_file::page_columns; ++column) {
             uint8_t attribute = m.cell_attribute(row, column);

@@ -221,11 +221,11 @@ attr_t TerminalSession::FrontEnd::attributes_of(const CellStyle& style, short& p
 
 void TerminalSession::FrontEnd::draw(bool everything) {
     if (!curses_active_ || in_child_) return;
-    int row = m_.video.cursor_row[0], column = m_.video.cursor_column[0];
+    int row = m_.cursor_row(), column = m_.cursor_column();
     top_row_ = window_top(top_row_, row, shown_rows_);
     if (everything || drawn_top_ != top_row_) drawn_valid_ = false;
-    bool changed = !drawn_valid_ || drawn_mode_ != m_.video.mode;
-    uint8_t mode = m_.video.mode;
+    uint8_t mode = m_.video_mode();
+    bool changed = !drawn_valid_ || drawn_mode_ != mode;
     for (int shown = 0; shown < shown_rows_; ++shown)
         for (int c = 0; c < page_columns; ++c) {
             int page_row = top_row_ + shown;
@@ -253,8 +253,8 @@ void TerminalSession::FrontEnd::draw(bool everything) {
     drawn_top_ = top_row_;
 
     int shown_row = row - top_row_;
-    bool visible = virtual_pc::cursor_shape_visible(m_.video.cursor_start, m_.video.cursor_end) && row < page_rows &&
-                   column < page_columns && shown_row >= 0 && shown_row < LINES && column < COLS;
+    bool visible = m_.cursor_shown() && row < page_rows && column < page_columns && shown_row >= 0 &&
+                   shown_row < LINES && column < COLS;
     int cursor = visible ? row * page_columns + column : cursor_hidden;
     if (cursor != drawn_cursor_) {
         changed = true;

@@ -30,7 +30,7 @@ bool same_style(const CellStyle& a, const CellStyle& b) {
 // A cell that shows nothing on a black screen.
 bool blank_cell(const virtual_pc::Machine& m, int row, int column) {
     constexpr uint8_t space = 0x20, null_character = 0x00, no_break_space = 0xFF;
-    CellStyle style = cell_style(m.video.mode, m.cell_attribute(row, column));
+    CellStyle style = cell_style(m.video_mode(), m.cell_attribute(row, column));
     uint8_t c = m.cell_character(row, column);
     bool empty_glyph = style.hidden || c == space || c == null_character || c == no_break_space;
     return empty_glyph && style.background == 0 && !style.underline;
@@ -57,7 +57,7 @@ std::string styled_row(const virtual_pc::Machine& m, const StyleSequences& seque
         drawing_lines = false;
     };
     for (int column = 0; column < page_columns; ++column) {
-        CellStyle style = cell_style(m.video.mode, m.cell_attribute(row, column));
+        CellStyle style = cell_style(m.video_mode(), m.cell_attribute(row, column));
         if (!started || !same_style(style, current)) {
             end_lines();
             out += sequences.reset;
@@ -92,7 +92,7 @@ std::string styled_row(const virtual_pc::Machine& m, const StyleSequences& seque
 // The rows to leave behind: down to the cursor's row, where the shell takes
 // over as DOS's prompt would, or further when something is drawn below it.
 int rows_to_keep(const virtual_pc::Machine& m) {
-    int last = std::min<int>(m.video.cursor_row[0], page_rows - 1);
+    int last = std::min<int>(m.cursor_row(), page_rows - 1);
     for (int row = page_rows - 1; row > last; --row)
         for (int column = 0; column < page_columns; ++column)
             if (!blank_cell(m, row, column)) return row + 1;
@@ -150,7 +150,7 @@ int window_top(int previous_top, int cursor_row, int shown_rows) {
 
 std::string page_left_behind(const virtual_pc::Machine& m, const StyleSequences& styles, const ScreenSequences& screen,
                              const TextForm& text, int shown_rows) {
-    int cursor = std::clamp<int>(m.video.cursor_row[0], 0, page_rows - 1);
+    int cursor = std::clamp<int>(m.cursor_row(), 0, page_rows - 1);
     int last = std::max(cursor, last_drawn_row(m, cursor + 1, page_rows - 1));
     // A terminal shorter than the page scrolls its top rows into the scrollback.
     int scrolled = std::max(0, last + 1 - shown_rows);

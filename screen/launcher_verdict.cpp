@@ -109,7 +109,7 @@ bool run_closing_step(const std::string& directory, ScreenPage& page, int& curso
         for (int row = 0; row < page_rows; ++row)
             for (int column = 0; column < page_columns; ++column)
                 page.set(row, column, m->cell_character(row, column), m->cell_attribute(row, column));
-        cursor_row = m->video.cursor_row[0];
+        cursor_row = m->cursor_row();
     }
     return ready;
 }

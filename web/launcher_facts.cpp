@@ -23,7 +23,7 @@ namespace {
 // column, last column] with a character; empty when the launcher failed to start.
 std::string message_rows(void (*screen)()) {
     auto m = std::make_unique<virtual_pc::Machine>();
-    m->input_ended = true;
+    m->end_input();
     virtual_pc::use_machine(m.get());
     std::string rows;
     if (set_up_state()) {

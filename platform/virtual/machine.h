@@ -59,6 +59,23 @@ struct Machine {
     void push_keys(const uint8_t* bytes, size_t count) { keys.insert(keys.end(), bytes, bytes + count); }
     void request_break() { break_requested = 1; }
     void end_input() { input_ended = true; }
+    // Whether DOS's next console call has something without a wait: a key, a break or the end.
+    bool input_at_hand() const { return !keys.empty() || break_requested || input_ended; }
+    // And what the host reads off it: the page (cell_character, cell_attribute
+    // below), its mode and cursor row; a run's outcome.
+    uint8_t video_mode() const { return video.mode; }
+    int cursor_row() const { return video.cursor_row[0]; }
+    int cursor_column() const { return video.cursor_column[0]; }
+    // Whether the cursor's shape shows at all.
+    bool cursor_shown() const { return cursor_shape_visible(video.cursor_start, video.cursor_end); }
+    // Load-and-execute's last wait status, -1 when no child ran.
+    int child_status() const { return last_child_status; }
+    // count bytes of the launcher's memory from offset on in its PSP's segment.
+    void read_program_memory(uint16_t offset, uint8_t* to, uint16_t count) const {
+        read_bytes(psp_segment, offset, to, count);
+    }
+    // The files the launcher's DOS services touched and refused.
+    const FileAccount& file_account() const { return files.account; }
 
     // Keys DOS reads, oldest first. When empty and input_ended, a read is a break.
     std::deque<uint8_t> keys;
