@@ -119,7 +119,7 @@ int run_on_host(const virtual_pc::MachineConfig& config, Descriptor game_directo
     // The virtual PC's 1 MiB lives on the heap, so a small stack limit does not matter.
     auto owned = std::make_unique<Machine>(config);
     Machine& m = *owned;
-    m.files.hold_directory(std::move(game_directory));
+    m.hold_directory(std::move(game_directory));
     bool comspec_is_default = add_default_comspec(m);
     ReasonChannel reasons;
     reasons.open_for(m);
@@ -127,7 +127,7 @@ int run_on_host(const virtual_pc::MachineConfig& config, Descriptor game_directo
     break_signals::attach(&m);
     int code = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) ? run_in_terminal(m) : run_without_front_end(m);
     // After the terminal has been handed back: what a failure screen cannot say.
-    std::string why = code == 0 ? failure_report(run_outcome(m), m.config.display, m.files.directory()) : std::string();
+    std::string why = code == 0 ? failure_report(run_outcome(m), m.config.display, m.directory()) : std::string();
     if (code == 0 && why.empty()) why = game_start_report(m, reasons.take(), comspec_is_default);
     if (!why.empty()) std::fprintf(stderr, "%s\n", escaped(why).c_str());  // one line, the directory's name in it
     break_signals::attach(nullptr);

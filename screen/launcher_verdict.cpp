@@ -97,7 +97,7 @@ bool run_closing_step(const std::string& directory, ScreenPage& page, int& curso
     if (!held.valid()) return false;
     auto m = std::make_unique<virtual_pc::Machine>();
     m->end_input();
-    m->files.hold_directory(std::move(held));
+    m->hold_directory(std::move(held));
     virtual_pc::MachineInUse serving(*m);
     bool ready = set_up_state();
     if (ready) {

@@ -59,6 +59,9 @@ struct Machine {
     void push_keys(const uint8_t* bytes, size_t count) { keys.insert(keys.end(), bytes, bytes + count); }
     void request_break() { break_requested = 1; }
     void end_input() { input_ended = true; }
+    // The game directory, held open for DOS to resolve its names in.
+    void hold_directory(Descriptor directory) { files.hold_directory(std::move(directory)); }
+    int directory() { return files.directory(); }
     // Whether DOS's next console call has something without a wait: a key, a break or the end.
     bool input_at_hand() const { return !keys.empty() || break_requested || input_ended; }
     // And what the host reads off it: the page (cell_character, cell_attribute
@@ -70,9 +73,9 @@ struct Machine {
     bool cursor_shown() const { return cursor_shape_visible(video.cursor_start, video.cursor_end); }
     // Load-and-execute's last wait status, -1 when no child ran.
     int child_status() const { return last_child_status; }
-    // count bytes of the launcher's memory from offset on in its PSP's segment.
+    // count bytes of the launcher's memory from offset on in its PSP's segment (plain memory).
     void read_program_memory(uint16_t offset, uint8_t* to, uint16_t count) const {
-        read_bytes(psp_segment, offset, to, count);
+        for (uint16_t i = 0; i < count; ++i) to[i] = memory[linear_of(psp_segment, uint16_t(offset + i))];
     }
     // The files the launcher's DOS services touched and refused.
     const FileAccount& file_account() const { return files.account; }
