@@ -26,27 +26,12 @@ const takeOverButton = element("take-over");
 // The times of the first run's steps, from navigation on.
 const marks = {};
 
-let runs = null;
-const kb = (n) => Math.round(n / 1000).toLocaleString("en-US");
-const downloads = createDownloads(JSON.parse(progressBar.dataset.sizes || "{}"), ({ loaded, total }) => {
-  progressBar.max = total;
-  progressBar.value = loaded;
-  runs?.showLoading(`Loading the DOS engine and the game: ${kb(loaded)} of ${kb(total)} kB`);
-});
-// engine.js has set the engine loading already; its files and the game are
-// counted as they come, asked for before the page's own steps, which come
-// beside them (the tabs settling who has the game among them).
-const engine = typeof emulators === "undefined" ? null : createEngine(emulators, downloads);
-if (engine !== null && location.protocol !== "file:") {
-  engine.compiled().catch(() => {});  // said by the run, once
-  engine.bundle().catch(() => {});
-}
-
 function tell(message) {
   notice.textContent = message;
   notice.hidden = false;
 }
 
+let runs = null;
 const display = createDisplay(element("display"), canvas, element("crisp"), () => {
   marks.firstFrame ??= performance.now();
   screenText.show();
@@ -61,6 +46,14 @@ const showKeyHint = createKeyHint(element("key-hint"), canvas, () => runs !== nu
 const mouse = createMouse(canvas, takesInput, () => runs?.state === "game");
 const sound = createSound(element("mute"));
 const persistence = createPersistence({ onKept: (any) => { resetButton.disabled = !any; }, onError: tell });
+const kb = (n) => Math.round(n / 1000).toLocaleString("en-US");
+const downloads = createDownloads(JSON.parse(progressBar.dataset.sizes || "{}"), ({ loaded, total }) => {
+  progressBar.max = total;
+  progressBar.value = loaded;
+  runs?.showLoading(`Loading the DOS engine and the game: ${kb(loaded)} of ${kb(total)} kB`);
+});
+
+const engine = typeof emulators === "undefined" ? null : createEngine(emulators, downloads);
 runs = createRuns({
   statusLine,
   engine,
@@ -100,6 +93,9 @@ takeOverButton.addEventListener("click", async () => {
   takeOverButton.disabled = false;
 });
 async function begin() {
+  // The engine on its way while the tabs settle who has the game.
+  engine.compiled().catch(() => {});
+  engine.bundle().catch(() => {});
   if (await tabs.tryHold()) await runs.start();
   else await runs.leave("The game runs in another tab of this browser. Play here moves it to this tab.");
 }
