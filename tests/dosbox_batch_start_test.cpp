@@ -11,6 +11,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "dosbox_harness.h"
 #include "shell_command.h"
 #include "terminal_pty.h"
 #include "virtual_pc_fixture.h"
@@ -72,8 +73,8 @@ std::string shell_word(const std::string& s) {
 }
 
 TEST(DosboxBatchStart, TheLauncherResumesWhenTheBatchEndsInAnyDirectory) {
-    if (std::system("command -v dosbox >/dev/null 2>&1") != 0)
-        GTEST_FAIL() << "DOSBox is missing: install it with `make deps` (or `apt-get install -y dosbox`)";
+    std::string missing;
+    if (!dosbox::available(missing)) GTEST_FAIL() << missing;
     XvfbDisplay x;
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start: install it with `make deps`";
     TemporaryDirectory directory;
@@ -154,8 +155,8 @@ void put_batch_game(const fs::path& game) {
 // In the terminal: the one line while DOSBox has the game, then the closing
 // page, and the terminal's modes as they were.
 TEST(DosboxBatchStart, InTheTerminalOneLineSaysWhereTheGameIs) {
-    if (std::system("command -v dosbox >/dev/null 2>&1") != 0)
-        GTEST_FAIL() << "DOSBox is missing: install it with `make deps` (or `apt-get install -y dosbox`)";
+    std::string missing;
+    if (!dosbox::available(missing)) GTEST_FAIL() << missing;
     XvfbDisplay x;
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start: install it with `make deps`";
     TemporaryDirectory directory;
@@ -187,8 +188,8 @@ TEST(DosboxBatchStart, InTheTerminalOneLineSaysWhereTheGameIs) {
 
 // DOSBox that cannot open its window: the line names its log, which says why.
 TEST(DosboxBatchStart, DosboxThatFailsIsNamedWithItsLog) {
-    if (std::system("command -v dosbox >/dev/null 2>&1") != 0)
-        GTEST_FAIL() << "DOSBox is missing: install it with `make deps` (or `apt-get install -y dosbox`)";
+    std::string missing;
+    if (!dosbox::available(missing)) GTEST_FAIL() << missing;
     TemporaryDirectory directory;
     const std::string& here = directory.path();
     put_batch_game(fs::path(here) / "game");
