@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/virtual/caught_signals.h"
 #include "platform/virtual/machine.h"
 #include "platform/virtual/unfinished_file.h"
 
@@ -79,12 +80,29 @@ extern "C" void on_ending(int number) {
     raise(number);
 }
 
-void set_ending(int number) {
+struct sigaction ending_action() {
     struct sigaction action {};
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESETHAND | SA_NODEFER;
     action.sa_handler = on_ending;
+    return action;
+}
+
+void set_ending(int number) {
+    struct sigaction action = ending_action();
     sigaction(number, &action, nullptr);
+    virtual_pc::caught_signals::note(number, true);
+}
+
+// Only where nothing else (an ignore inherited, a sanitizer) has one: set,
+// and what was there put back, in one call where it was the default. The
+// caller holds every signal meanwhile, so none meets the wrong handler.
+void set_ending_where_default(int number) {
+    struct sigaction action = ending_action(), found{};
+    if (sigaction(number, &action, &found) != 0) return;
+    if (number == SIGQUIT) quit_ignored = found.sa_handler == SIG_IGN;
+    if (found.sa_handler == SIG_DFL && !(found.sa_flags & SA_SIGINFO)) virtual_pc::caught_signals::note(number, true);
+    else sigaction(number, &found, nullptr);
 }
 
 // A handler that does nothing, rather than SIG_IGN: exec resets handlers, so
@@ -97,6 +115,7 @@ void set(int number, void (*handler)(int)) {
     action.sa_flags = SA_RESTART;
     action.sa_handler = handler;
     sigaction(number, &action, nullptr);
+    virtual_pc::caught_signals::note(number, handler != SIG_DFL && handler != SIG_IGN);
 }
 
 void set_stop_action() { set(SIGTSTP, stop_owner && !game_running ? on_stop : SIG_DFL); }
@@ -109,18 +128,12 @@ void install() {
     if (installed) return;
     installed = true;
     if (pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) wake_pipe[0] = wake_pipe[1] = -1;
-    // Only where nothing else (an ignore inherited, a sanitizer) has one.
-    for (int number : ending_numbers) {
-        struct sigaction found {};
-        sigaction(number, nullptr, &found);
-        if (number == SIGQUIT) quit_ignored = found.sa_handler == SIG_IGN;
-        if (found.sa_handler == SIG_DFL && !(found.sa_flags & SA_SIGINFO)) set_ending(number);
-    }
-    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) {
-        struct sigaction found {};
-        sigaction(number, nullptr, &found);
-        if (found.sa_handler == SIG_DFL && !(found.sa_flags & SA_SIGINFO)) set_ending(number);
-    }
+    sigset_t all, before;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &before);
+    for (int number : ending_numbers) set_ending_where_default(number);
+    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) set_ending_where_default(number);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
     for (int number : break_numbers) set(number, on_break);
     set(SIGPIPE, on_nothing);
     set(SIGXFSZ, on_nothing);

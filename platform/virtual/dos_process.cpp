@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/dos_errors.h"
+#include "platform/virtual/caught_signals.h"
 #include "platform/virtual/host_hooks.h"
 #include "platform/virtual/machine.h"
 
@@ -62,8 +63,13 @@ int spawn_and_wait(const std::string& path, const std::vector<std::string>& args
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (directory >= 0) posix_spawn_file_actions_addfchdir_np(&actions, directory);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setsigdefault(&attributes, &caught_signals::all());
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t pid;
-    int error = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
+    int error = posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     // No process at all; else the program would not run, as a shell reports it.
     if (error == EAGAIN || error == ENOMEM) return -1;
