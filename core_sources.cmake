@@ -18,7 +18,6 @@ set(qtv_core_sources
     launcher/launch_state.cpp
     launcher/numlock.cpp
     launcher/title_screen.cpp
-    launcher/variables.cpp
     lifecycle/error_report.cpp
     lifecycle/exit_path.cpp
     lifecycle/handlers.cpp

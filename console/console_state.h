@@ -1,6 +1,7 @@
 // The console's record: screen mode, colours, window and cursor.
 #pragma once
 #include <stdint.h>
+#include "console/display_state.h"
 
 struct ConsoleState {
     uint8_t mode_number;
@@ -20,3 +21,6 @@ struct ConsoleState {
     uint16_t screen_segment;
     uint8_t direct_output;
 };
+
+constexpr uint16_t console_state_offset = part_after<DisplayState, ConsoleState>(display_state_offset);
+inline ConsoleState& console_state() { return data_area_part<ConsoleState>(console_state_offset); }

@@ -1,7 +1,7 @@
 // Display identification: the adapter classes and the second monochrome adapter.
 #include "console/display.h"
 
-#include "memory/memory_areas.h"
+#include "console/display_state.h"
 #include "platform/bios_system.h"
 #include "platform/bios_video.h"
 #include "platform/machine.h"
@@ -145,9 +145,9 @@ void identify_display() {
             }
         }
     }
-    DisplayState& display = data_area().display;
+    DisplayState& display = display_state();
     display.display_code = code;
     display.adapter_class = uint8_t(code & class_bits);
 }
 
-uint16_t display_code() { return data_area().display.display_code; }
+uint16_t display_code() { return display_state().display_code; }

@@ -1,12 +1,12 @@
 // Keys: a key polled through DOS, the shift state, and the (C)ontinue or (S)top? wait.
 #include "console/keyboard.h"
 
-#include "memory/memory_areas.h"
+#include "console/text_scratch.h"
 #include "platform/bios_system.h"
 #include "platform/dos_console.h"
 
 Text poll_key() {
-    uint8_t* key = data_area().texts.key;
+    uint8_t* key = text_scratch().key;
     key[0] = 0;
     DirectInput first = dos_direct_console_input();
     if (!first.available) return key;

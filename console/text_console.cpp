@@ -1,9 +1,9 @@
 // Text output: screen modes, colours, window, cursor, and output to a file.
 #include "console/text_console.h"
 
+#include "console/console_state.h"
 #include "console/display.h"
 #include "files/file_table.h"
-#include "memory/memory_areas.h"
 #include "platform/bios_video.h"
 #include "platform/machine.h"
 #include "platform/pc_addresses.h"
@@ -29,8 +29,6 @@ constexpr uint8_t scan_line_bits = 0x1F;
 
 constexpr uint8_t space = 0x20;
 
-ConsoleState& console() { return data_area().console; }
-
 bool inside_window(const ConsoleState& c, uint8_t row, uint8_t column) {
     return row >= c.window_top && row <= c.window_bottom && column >= c.window_left && column <= c.window_right;
 }
@@ -43,13 +41,13 @@ uint8_t wrap_column(const ConsoleState& c, uint8_t row, uint8_t column) {
 uint16_t text_segment(uint8_t mode) {
     if (mode == mono_text_mode) return mono_text_segment;
     // An EGA on a monochrome monitor keeps its text at B000h.
-    if (data_area().display.adapter_class == class_ega_mono) return mono_text_segment;
+    if (display_state().adapter_class == class_ega_mono) return mono_text_segment;
     return colour_text_segment;
 }
 
 // The part every mode set and the start-up adoption share.
 void reset_state(uint8_t mode, uint8_t screen) {
-    ConsoleState& c = console();
+    ConsoleState& c = console_state();
     c.mode_number = mode;
     c.screen_number = screen;
     c.screen_segment = text_segment(mode);
@@ -64,19 +62,19 @@ void reset_state(uint8_t mode, uint8_t screen) {
 }
 
 void read_cursor_shape() {
-    ConsoleState& c = console();
+    ConsoleState& c = console_state();
     CursorState cursor = bios_read_cursor(c.page);
     c.cursor_start = cursor.start;
     c.cursor_end = cursor.end;
 }
 
 void apply_cursor_shape() {
-    ConsoleState& c = console();
+    ConsoleState& c = console_state();
     bios_set_cursor_shape(c.cursor_start & scan_line_bits, c.cursor_end & scan_line_bits);
 }
 
 void put_carriage_return() {
-    ConsoleState& c = console();
+    ConsoleState& c = console_state();
     c.column_counter = 0;
     CursorState cursor = bios_read_cursor(c.page);
     uint8_t column = inside_window(c, cursor.row, cursor.column) ? c.window_left : 0;
@@ -85,7 +83,7 @@ void put_carriage_return() {
 }
 
 void put_line_feed() {
-    ConsoleState& c = console();
+    ConsoleState& c = console_state();
     CursorState cursor = bios_read_cursor(c.page);
     if (inside_window(c, cursor.row, cursor.column) && cursor.row == c.window_bottom)
         bios_scroll_window_up(1, c.attribute, c.window_top, c.window_left, c.window_bottom, c.window_right);
@@ -94,7 +92,7 @@ void put_line_feed() {
 
 // The line end of an automatic wrap: on to the next row, at continuation_column.
 void wrap_line() {
-    ConsoleState& c = console();
+    ConsoleState& c = console_state();
     put_carriage_return();
     put_line_feed();
     CursorState cursor = bios_read_cursor(c.page);
@@ -102,15 +100,15 @@ void wrap_line() {
 }
 
 bool direct_path_open() {
-    const ConsoleState& c = console();
+    const ConsoleState& c = console_state();
     return c.direct_output && (c.screen_number == mono_screen || c.screen_number == colour_mode_screen) &&
-           data_area().files.output_destination == 0;
+           file_table().output_destination == 0;
 }
 
 // Stores the characters straight into the text page; the BIOS cursor is
 // set only at line ends and once at the end.
 void print_direct(Text text) {
-    ConsoleState& c = console();
+    ConsoleState& c = console_state();
     CursorState cursor = bios_read_cursor(c.page);
     uint8_t row = cursor.row;
     uint8_t column = cursor.column;
@@ -133,7 +131,7 @@ void print_direct(Text text) {
 }  // namespace
 
 void adopt_video_mode(uint8_t mode) {
-    ConsoleState& c = console();
+    ConsoleState& c = console_state();
     uint8_t screen = mode == colour_text_mode ? colour_mode_screen
                      : mode == mono_text_mode ? mono_screen
                                               : other_mode_screen;
@@ -146,8 +144,8 @@ void adopt_video_mode(uint8_t mode) {
 
 // Every screen number selects the colour text screen: the launcher uses 11 only.
 void set_screen_mode(uint16_t) {
-    ConsoleState& c = console();
-    uint16_t code = data_area().display.display_code;
+    ConsoleState& c = console_state();
+    uint16_t code = display_state().display_code;
     bool mono = (monochrome_classes >> (code & class_bits)) & 1;
     uint8_t mode = mono ? mono_text_mode : colour_text_mode;
 
@@ -168,50 +166,50 @@ void set_screen_mode(uint16_t) {
 }
 
 void clear_screen() {
-    ConsoleState& c = console();
+    ConsoleState& c = console_state();
     bios_scroll_window_up(0, c.attribute, c.window_top, c.window_left, c.window_bottom, c.window_right);
     bios_set_cursor_position(c.page, c.window_top, c.window_left);
     c.column_counter = c.window_left;
 }
 
 void set_foreground(uint16_t colour) {
-    ConsoleState& c = console();
+    ConsoleState& c = console_state();
     uint8_t v = uint8_t(colour);
     c.attribute = v < colour_count ? uint8_t((c.attribute & background_bits) | v) : v;
 }
 
 void set_background(uint16_t colour) {
-    ConsoleState& c = console();
+    ConsoleState& c = console_state();
     uint8_t v = uint8_t(colour);
     c.attribute = v < colour_count ? uint8_t(v * colour_count | (c.attribute & foreground_bits)) : v;
 }
 
 void set_border(uint16_t colour) {
-    if (console().mode_number <= last_border_mode) bios_set_border_colour(uint8_t(colour));
+    if (console_state().mode_number <= last_border_mode) bios_set_border_colour(uint8_t(colour));
 }
 
 void show_cursor(uint16_t visible) {
-    ConsoleState& c = console();
+    ConsoleState& c = console_state();
     c.cursor_shown = uint8_t(visible);
     if (c.cursor_shown) apply_cursor_shape();
     else bios_set_cursor_shape(hidden_cursor_start, hidden_cursor_end);
 }
 
 void move_cursor(uint16_t row, uint16_t column) {
-    ConsoleState& c = console();
+    ConsoleState& c = console_state();
     c.column_counter = uint8_t(column);
     bios_set_cursor_position(c.page, uint8_t(row), uint8_t(column));
 }
 
 void tab_to(uint16_t column) {
-    ConsoleState& c = console();
+    ConsoleState& c = console_state();
     uint16_t target = uint16_t(column + c.window_left);
     if (target <= c.column_counter) return;
     for (uint16_t n = uint16_t(target - c.column_counter); n != 0; --n) output_character(space);
 }
 
 void output_character(uint8_t character) {
-    uint8_t destination = data_area().files.output_destination;
+    uint8_t destination = file_table().output_destination;
     if (destination != 0) {
         write_byte(destination, character);
         return;
@@ -224,7 +222,7 @@ void output_character(uint8_t character) {
         put_line_feed();
         return;
     }
-    ConsoleState& c = console();
+    ConsoleState& c = console_state();
     ++c.column_counter;
     bios_write_character(character, c.page, c.attribute);
     CursorState cursor = bios_read_cursor(c.page);

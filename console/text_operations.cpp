@@ -1,10 +1,10 @@
 // Text operations on length-prefixed texts: binary text, parts, comparison, copies.
 #include "console/text_operations.h"
 
-#include "memory/memory_areas.h"
+#include "console/text_scratch.h"
 
 Text binary_text(uint16_t value) {
-    uint8_t* out = data_area().texts.binary;
+    uint8_t* out = text_scratch().binary;
     out[0] = 16;
     for (int k = 1; k <= 16; ++k) out[k] = static_cast<uint8_t>((value >> (16 - k)) & 1 ? '1' : '0');
     return out;
@@ -20,12 +20,12 @@ static Text part(uint8_t* out, Text text, uint16_t first, uint16_t count) {
 
 Text right_part(Text text, uint16_t count) {
     if (count > text[0]) count = text[0];
-    return part(data_area().texts.part, text, static_cast<uint16_t>(text[0] - count), count);
+    return part(text_scratch().part, text, static_cast<uint16_t>(text[0] - count), count);
 }
 
 Text left_part(Text text, uint16_t count) {
     if (count > text[0]) count = text[0];
-    return part(data_area().texts.part, text, 0, count);
+    return part(text_scratch().part, text, 0, count);
 }
 
 int16_t texts_equal(Text a, Text b) {

@@ -1,14 +1,14 @@
 // Binary reads from numbered files: bytes, words, the work area.
 #include "files/binary_reads.h"
 
+#include "files/error_state.h"
 #include "files/error_trap.h"
 #include "files/file_table.h"
-#include "memory/memory_areas.h"
 
 namespace {
 
 void select_file(uint16_t file) {
-    if (file != 0 && file <= file_count) data_area().files.current_file = static_cast<uint8_t>(file);
+    if (file != 0 && file <= file_count) error_state().current_file = static_cast<uint8_t>(file);
 }
 
 }  // namespace
@@ -34,4 +34,4 @@ void read_word(uint16_t file, uint16_t& target) {
     target = static_cast<uint16_t>(high << 8 | low);
 }
 
-FarAddress work_area_address() { return {work_area_offset, data_area().program.data_segment}; }
+FarAddress work_area_address() { return {work_area_offset, data_area_segment()}; }

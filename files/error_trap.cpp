@@ -1,43 +1,37 @@
 // The error trap: the error state, the DOS error mapping and the handler pointer.
 #include "files/error_trap.h"
 
-#include "memory/memory_areas.h"
 #include "platform/dos_errors.h"
 
-namespace {
-
-ErrorState& state() { return data_area().error; }
-
-}  // namespace
-
 void set_error(uint8_t code) {
-    state().code = code;
-    state().file = data_area().files.current_file;
+    error_state().code = code;
+    error_state().file = error_state().current_file;
 }
 
-bool error_pending() { return state().code != error_none; }
+bool error_pending() { return error_state().code != error_none; }
 
 void check_error() {
     if (!error_pending()) return;
-    switch (state().target) {
+    switch (error_state().target) {
         case TrapTarget::handler:
-        case TrapTarget::default_report: state().handler(); break;
+        case TrapTarget::default_report: error_state().handler(); break;
         case TrapTarget::ignore: break;
     }
 }
 
 void set_error_trap(ErrorHandler handler) {
-    state().target = TrapTarget::handler;
-    state().handler = handler;
+    error_state().target = TrapTarget::handler;
+    error_state().handler = handler;
 }
 
-void ignore_errors() { state().target = TrapTarget::ignore; }
+void ignore_errors() { error_state().target = TrapTarget::ignore; }
 
 void reset_error_trap(ErrorHandler report) {
-    state().code = error_none;
-    state().file = 0;
-    state().target = TrapTarget::default_report;
-    state().handler = report;
+    error_state().code = error_none;
+    error_state().file = 0;
+    error_state().current_file = 0;
+    error_state().target = TrapTarget::default_report;
+    error_state().handler = report;
 }
 
 uint8_t error_code_of(uint16_t dos_error) {
@@ -57,16 +51,16 @@ void record_platform_error(uint16_t dos_error) {
     uint8_t code = error_code_of(dos_error);
     if (code == error_none) {
         // Passed over: the operation just ends without effect.
-        data_area().files.current_file = 0;
+        error_state().current_file = 0;
         return;
     }
     set_error(code);
 }
 
 void record_refusal(uint16_t dos_error) {
-    uint8_t file = data_area().files.current_file;
+    uint8_t file = error_state().current_file;
     record_platform_error(dos_error);
     if (error_pending()) return;
-    data_area().files.current_file = file;
+    error_state().current_file = file;
     set_error(error_disk);
 }

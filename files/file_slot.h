@@ -1,6 +1,8 @@
-// The file table's record: four file slots with their 128-byte blocks.
+// The file table's record: four file slots with their 128-byte blocks; its
+// part of the data area follows the error trap's.
 #pragma once
 #include <stdint.h>
+#include "files/error_state.h"
 
 constexpr uint8_t file_count = 4;
 constexpr uint8_t block_size = 128;
@@ -29,8 +31,10 @@ struct __attribute__((packed)) FileSlot {
 
 struct FileTable {
     FileSlot slots[file_count];  // file numbers 1 to 4
-    uint8_t current_file;
     uint8_t output_destination;  // 0 the console, 1-4 a file
     // Zero-terminated copy of a file name for DOS; also the item collection area.
     char name[256];
 };
+
+constexpr uint16_t file_table_offset = part_after<ErrorState, FileTable>(error_state_offset);
+inline FileTable& file_table() { return data_area_part<FileTable>(file_table_offset); }

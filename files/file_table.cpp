@@ -2,13 +2,10 @@
 #include "files/file_table.h"
 
 #include "files/error_trap.h"
-#include "memory/memory_areas.h"
 #include "platform/dos_errors.h"
 #include "platform/dos_files.h"
 
 namespace {
-
-FileTable& table() { return data_area().files; }
 
 // The slot of a file number 1 to 4, made current; else code 6 and null.
 FileSlot* select_slot(uint16_t number) {
@@ -16,8 +13,8 @@ FileSlot* select_slot(uint16_t number) {
         set_error(error_bad_file_number);
         return nullptr;
     }
-    table().current_file = static_cast<uint8_t>(number);
-    return &table().slots[number - 1];
+    error_state().current_file = static_cast<uint8_t>(number);
+    return &file_table().slots[number - 1];
 }
 
 void fill_end_of_file(FileSlot& slot, uint8_t from) {
@@ -73,7 +70,7 @@ bool close_slot(FileSlot& slot) {
 }  // namespace
 
 const char* dos_name(Text name) {
-    char* out = table().name;
+    char* out = file_table().name;
     for (uint8_t i = 0; i < name[0]; ++i) out[i] = static_cast<char>(name[i + 1]);
     out[name[0]] = 0;
     return out;
@@ -164,8 +161,8 @@ void write_byte(uint16_t number, uint8_t byte) {
     if (!(slot->flags & flag_loaded)) {
         // A block beyond the end of the file is simply a new one.
         load_block(*slot);
-        data_area().error.code = error_none;
-        data_area().error.file = 0;
+        error_state().code = error_none;
+        error_state().file = 0;
     }
     slot->buffer[slot->buffer_pos++] = byte;
     slot->flags |= flag_dirty;
@@ -186,7 +183,7 @@ void close_file(uint16_t number) {
 }
 
 uint16_t hand_over_file(uint16_t number) {
-    FileSlot& slot = table().slots[number - 1];
+    FileSlot& slot = file_table().slots[number - 1];
     if (!(slot.flags & flag_open)) return 0;
     slot.flags = 0;
     return slot.handle;
@@ -194,8 +191,8 @@ uint16_t hand_over_file(uint16_t number) {
 
 void close_all_files() {
     for (uint8_t number = 1; number <= file_count; ++number) {
-        table().current_file = number;
-        FileSlot& slot = table().slots[number - 1];
+        error_state().current_file = number;
+        FileSlot& slot = file_table().slots[number - 1];
         if ((slot.flags & flag_open) && close_slot(slot)) check_error();
     }
 }

@@ -4,8 +4,8 @@
 
 #include "files/binary_reads.h"
 #include "files/error_trap.h"
+#include "files/file_slot.h"
 #include "files/file_table.h"
-#include "memory/memory_areas.h"
 #include "platform/dos_files.h"
 
 namespace {
@@ -21,7 +21,7 @@ uint16_t room_at(uint16_t segment, uint16_t offset) {
 
 // The header is read into the name buffer: the stack is small, and the name
 // is no longer needed once the file is open.
-ImageHeader& header_area() { return *reinterpret_cast<ImageHeader*>(data_area().files.name); }
+ImageHeader& header_area() { return *reinterpret_cast<ImageHeader*>(file_table().name); }
 
 // True when the image was placed; the handle stays open either way.
 bool read_image(uint16_t handle, uint16_t segment, uint16_t offset) {
@@ -61,7 +61,7 @@ bool read_image(uint16_t handle, uint16_t segment, uint16_t offset) {
 
 void load_image(Text name, uint16_t segment, uint16_t offset) {
     if (error_pending()) return;
-    data_area().files.current_file = 0;
+    error_state().current_file = 0;
     DosResult opened = dos_open_file(dos_name(name), dos_access_read);
     if (opened.carry) {
         record_refusal(opened.ax);

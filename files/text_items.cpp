@@ -3,8 +3,8 @@
 
 #include "console/text_console.h"
 #include "files/error_trap.h"
+#include "files/file_slot.h"
 #include "files/file_table.h"
-#include "memory/memory_areas.h"
 
 namespace {
 
@@ -95,7 +95,7 @@ void read_item(uint16_t number, uint8_t* text_variable) {
 }
 
 void read_item(uint16_t number, int16_t& integer_variable) {
-    uint8_t* text = reinterpret_cast<uint8_t*>(data_area().files.name);
+    uint8_t* text = reinterpret_cast<uint8_t*>(file_table().name);
     uint8_t count = 0;
     uint8_t byte = first_item_byte(number);
     while (!error_pending()) {
@@ -143,7 +143,7 @@ void put_line(Sink& sink, Text text, int16_t integer) {
 }
 
 void write_line(uint16_t number, Text text, int16_t integer) {
-    FileTable& files = data_area().files;
+    FileTable& files = file_table();
     if (error_pending()) return;
     if (number == 0 || number > file_count) {
         set_error(error_bad_file_number);  // never let a bad number reach the screen

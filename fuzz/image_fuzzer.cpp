@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "files/binary_reads.h"
+#include "files/error_state.h"
 #include "files/error_trap.h"
 #include "files/file_table.h"
 #include "files/image_load.h"
 #include "fuzz_machine.h"
 #include "lifecycle/start_up.h"
-#include "memory/memory_areas.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::enter_game_directory();
@@ -37,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         REQUIRE(offset == (byte(3) | byte(4) << 8));
         REQUIRE(length == (byte(5) | byte(6) << 8));
     } else {
-        REQUIRE(data_area().error.code == error_end_of_file);
-        data_area().error.code = error_none;
+        REQUIRE(error_state().code == error_end_of_file);
+        error_state().code = error_none;
     }
     close_file(1);
     REQUIRE(!error_pending());
@@ -55,8 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     REQUIRE(std::memcmp(pc.m.memory.data() + end, before.data() + end, before.size() - end) == 0);
 
     uint16_t wanted = uint16_t(byte(5) | byte(6) << 8);
-    uint8_t code = data_area().error.code;
-    REQUIRE(data_area().error.file == 0 || code == error_none);
+    uint8_t code = error_state().code;
+    REQUIRE(error_state().file == 0 || code == error_none);
     if (size < 7) REQUIRE(code == error_end_of_file);
     else if (data[0] != 0xFD) REQUIRE(code == error_disk);
     else if (code == error_none) {

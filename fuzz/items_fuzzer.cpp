@@ -3,17 +3,17 @@
 #include <cstdint>
 
 #include "files/error_trap.h"
+#include "files/file_slot.h"
 #include "files/file_table.h"
 #include "files/text_items.h"
 #include "fuzz_machine.h"
 #include "lifecycle/start_up.h"
-#include "memory/memory_areas.h"
 
 namespace {
 
 // The offset in the file of the next byte file 1 gives.
 size_t next_position() {
-    const FileSlot& slot = data_area().files.slots[0];
+    const FileSlot& slot = file_table().slots[0];
     return slot.block_offset + slot.buffer_pos;
 }
 
@@ -54,17 +54,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             REQUIRE(std::string(reinterpret_cast<const char*>(line + 1), line[0]) == expected);
             REQUIRE(next_position() == (expected.size() == 255 ? at : at + 1));
         }
-        if (ends_at_once) REQUIRE(data_area().error.code == error_end_of_file);
+        if (ends_at_once) REQUIRE(error_state().code == error_end_of_file);
         if (error_pending()) break;
         int16_t number;
         read_item(1, number);
         if (error_pending()) break;
     }
-    uint8_t code = data_area().error.code;
+    uint8_t code = error_state().code;
     // A file that can be opened fails only at its end.
     REQUIRE(code == error_end_of_file);
-    REQUIRE(data_area().error.file == 1);
-    data_area().error.code = error_none;
+    REQUIRE(error_state().file == 1);
+    error_state().code = error_none;
     close_all_files();
     REQUIRE(!error_pending());
     REQUIRE(pc.open_handles() == 0);

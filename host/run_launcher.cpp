@@ -2,9 +2,9 @@
 #include "host/run_launcher.h"
 
 #include "files/error_trap.h"
+#include "launcher/variables.h"
 #include "lifecycle/handlers.h"
 #include "lifecycle/start_up.h"
-#include "memory/memory_areas.h"
 #include "platform/program.h"
 
 using namespace virtual_pc;
@@ -22,15 +22,24 @@ int run_launcher(Machine& m, const HostHooks& hooks) {
     return -1;  // start_up never returns
 }
 
+namespace {
+
+// A part of the launcher's data area as the run left it.
+template <class Part>
+Part read_part(const Machine& m, uint16_t offset) {
+    Part part;
+    uint16_t start = uint16_t(program_image_paragraphs() * paragraph + offset);
+    m.read_program_memory(start, reinterpret_cast<uint8_t*>(&part), sizeof part);
+    return part;
+}
+
+}  // namespace
+
 RunOutcome run_outcome(const Machine& m) {
-    DataArea data;
-    uint16_t start = uint16_t(program_image_paragraphs() * paragraph);
-    auto* bytes = reinterpret_cast<uint8_t*>(&data);
-    m.read_program_memory(start, bytes, sizeof data);
     RunOutcome outcome;
-    outcome.started = data.program.psp_segment != 0;
-    outcome.display_code = data.variables.display_code_copy;
-    outcome.error_code = data.error.code;
+    outcome.started = read_part<ProgramState>(m, program_state_offset).psp_segment != 0;
+    outcome.display_code = read_part<LauncherVariables>(m, launcher_variables_offset).display_code_copy;
+    outcome.error_code = read_part<ErrorState>(m, error_state_offset).code;
     if (outcome.error_code == error_none) return outcome;
     // A failed read or write is a fatal network error whatever DOS said.
     const FileAccount& account = m.file_account();

@@ -7,7 +7,6 @@
 #include "files/file_table.h"
 #include "files/image_load.h"
 #include "launcher/launcher.h"
-#include "memory/memory_areas.h"
 #include "platform/pc_addresses.h"
 
 namespace {
@@ -28,7 +27,7 @@ void paint_closing_screen() {
     show_cursor(1);
     open_file(screen_file, screen_name.bytes, FileMode::read_write);
     check_error();
-    read_chars(screen_file, 1, string_area().signature_text);
+    read_chars(screen_file, 1, launcher_texts().signature_text);
     read_word(screen_file, v.screen_offset);  // the segment word, replaced at once
     read_word(screen_file, v.screen_offset);
     read_word(screen_file, v.image_length);
@@ -36,7 +35,7 @@ void paint_closing_screen() {
     close_file(screen_file);
 
     if (!closing_image_fits(v.screen_offset, v.image_length)) {
-        data_area().files.current_file = screen_file;
+        error_state().current_file = screen_file;
         set_error(error_disk);
         check_error();
         return;  // only under a trap that continues

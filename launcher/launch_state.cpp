@@ -8,7 +8,6 @@
 #include "files/file_table.h"
 #include "files/text_items.h"
 #include "launcher/launcher.h"
-#include "memory/memory_areas.h"
 #include "platform/dos_errors.h"
 #include "platform/dos_files.h"
 #include "platform/file_replace.h"
@@ -26,7 +25,7 @@ constexpr uint16_t no_handle = 0;
 // own item formatting.
 uint16_t compose_contents(uint8_t* out) {
     const LauncherVariables& v = launcher_variables();
-    uint8_t* end = put_item(out, string_area().first_line);
+    uint8_t* end = put_item(out, launcher_texts().first_line);
     end = put_item(end, v.launched_flag);
     end = put_item(end, v.machine_model);
     return end_item_lines(out, end);
@@ -91,7 +90,7 @@ void load_launch_state() {
     LauncherVariables& v = launcher_variables();
     open_file(state_file, state_name.bytes, FileMode::held);
     check_error();
-    read_item(state_file, string_area().first_line);
+    read_item(state_file, launcher_texts().first_line);
     check_error();
     read_item(state_file, v.launched_flag);
     check_error();
@@ -100,7 +99,7 @@ void load_launch_state() {
 }
 
 void save_launch_state() {
-    data_area().files.current_file = state_file;
+    error_state().current_file = state_file;
     uint8_t* contents = work_area();
     uint16_t length = compose_contents(contents);
 

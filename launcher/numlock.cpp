@@ -3,7 +3,6 @@
 #include "console/machine_memory.h"
 #include "console/text_operations.h"
 #include "launcher/launcher.h"
-#include "memory/memory_areas.h"
 #include "platform/pc_addresses.h"
 
 namespace {
@@ -15,7 +14,7 @@ void flip_numlock() { flip_byte_bits(bios_data_segment, bda_shift_state, shift_n
 }  // namespace
 
 void suspend_numlock() {
-    uint8_t* digit = string_area().scratch_text;
+    uint8_t* digit = launcher_texts().scratch_text;
     // Of the sixteen binary digits, the first of the last six shows bit 5.
     copy_text(digit, left_part(right_part(binary_text(read_shift_state()), 6), 1));
     if (texts_equal(digit, one.bytes)) {

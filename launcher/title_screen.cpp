@@ -3,7 +3,6 @@
 #include "console/text_console.h"
 #include "console/text_operations.h"
 #include "launcher/launcher.h"
-#include "memory/memory_areas.h"
 
 namespace {
 
@@ -61,7 +60,7 @@ void show_title_screen() {
     move_cursor(24, 26);
     print_text(prompt.bytes);
 
-    uint8_t* key = string_area().scratch_text;
+    uint8_t* key = launcher_texts().scratch_text;
     do copy_text(key, poll_key());
     while (text_length(key) == 0);
 

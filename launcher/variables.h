@@ -1,6 +1,8 @@
-// The launcher's numeric variables.
+// The launcher's variables: nine numbers, the last part of the data area,
+// and three texts, which fill the string area.
 #pragma once
 #include <stdint.h>
+#include "lifecycle/program_state.h"
 
 // The launcher's nine numeric variables, 0 at start-up.
 struct LauncherVariables {
@@ -15,4 +17,14 @@ struct LauncherVariables {
     uint16_t copy_index;
 };
 
-LauncherVariables& launcher_variables();
+constexpr uint16_t launcher_variables_offset = part_after<RunScratch, LauncherVariables>(run_scratch_offset);
+inline LauncherVariables& launcher_variables() { return data_area_part<LauncherVariables>(launcher_variables_offset); }
+
+// The launcher's text variables, empty at start-up.
+struct LauncherTexts {
+    uint8_t scratch_text[256];
+    uint8_t first_line[256];
+    uint8_t signature_text[256];
+};
+static_assert(sizeof(LauncherTexts) == string_area_bytes, "three text variables fill the string area");
+inline LauncherTexts& launcher_texts() { return *reinterpret_cast<LauncherTexts*>(string_area()); }

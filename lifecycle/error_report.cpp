@@ -4,8 +4,8 @@
 #include "console/keyboard.h"
 #include "console/text_console.h"
 #include "files/error_trap.h"
+#include "files/file_slot.h"
 #include "lifecycle/exit_path.h"
-#include "memory/memory_areas.h"
 
 namespace {
 
@@ -62,8 +62,6 @@ constexpr Literal file_part = Literal{" in File #"};
 constexpr Literal question = Literal{"(C)ontinue or (S)top?"};
 constexpr uint8_t stop_key = 'S';
 
-ErrorState& state() { return data_area().error; }
-
 }  // namespace
 
 Text error_words(uint8_t code) {
@@ -74,13 +72,13 @@ Text error_words(uint8_t code) {
 }
 
 void default_error_report() {
-    FileTable& files = data_area().files;
+    FileTable& files = file_table();
     uint8_t destination = files.output_destination;
     files.output_destination = 0;
 
-    print_text(error_words(state().code));
+    print_text(error_words(error_state().code));
     print_text(error_suffix.bytes);
-    uint8_t file = state().file;
+    uint8_t file = error_state().file;
     if (file != 0) {
         print_text(file_part.bytes);
         output_character(uint8_t('0' + file / 100));
@@ -88,14 +86,14 @@ void default_error_report() {
         output_character(uint8_t('0' + file % 10));
     }
     new_line();
-    state().code = error_none;
-    state().file = 0;
+    error_state().code = error_none;
+    error_state().file = 0;
     files.output_destination = destination;
     ask_continue_or_stop();
 }
 
 void ask_continue_or_stop() {
-    FileTable& files = data_area().files;
+    FileTable& files = file_table();
     uint8_t destination = files.output_destination;
     files.output_destination = 0;
     print_text(question.bytes);

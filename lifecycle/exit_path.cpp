@@ -3,7 +3,7 @@
 
 #include "files/error_trap.h"
 #include "files/file_table.h"
-#include "memory/memory_areas.h"
+#include "lifecycle/program_state.h"
 #include "platform/dos_process.h"
 #include "platform/pc_addresses.h"
 #include "platform/program.h"
@@ -21,7 +21,7 @@ void end_program() {
 void exit_path() { program_return_to_saved_stack(); }
 
 void finish_exit() {
-    ProgramState& program = data_area().program;
+    ProgramState& program = program_state();
     dos_set_vector(divide_error_vector, program.saved_divide_vector);
     ResizeResult probe = dos_resize_block(program.psp_segment, largest_request);
     dos_resize_block(program.psp_segment, probe.largest);

@@ -3,7 +3,7 @@
 
 #include "console/machine_memory.h"
 #include "console/text.h"
-#include "memory/memory_areas.h"
+#include "lifecycle/program_state.h"
 #include "platform/dos_process.h"
 #include "platform/pc_addresses.h"
 #include "platform/program.h"
@@ -29,7 +29,7 @@ uint16_t find_comspec(uint16_t environment) {
 }  // namespace
 
 const uint8_t* build_command_tail(Text name) {
-    uint8_t* tail = data_area().run.command_tail;
+    uint8_t* tail = run_scratch().command_tail;
     uint8_t length = name[0];
     if (length == 0) {
         tail[0] = 0;
@@ -47,16 +47,16 @@ const uint8_t* build_command_tail(Text name) {
 
 void run_program(Text name) {
     if (name[0] > longest_name) return;  // DOS could not take the tail
-    DataArea& data = data_area();
+    RunScratch& run = run_scratch();
     const uint8_t* tail = build_command_tail(name);
-    uint16_t environment = peek_word(data.program.psp_segment, psp_environment);
+    uint16_t environment = peek_word(program_state().psp_segment, psp_environment);
     uint16_t path = find_comspec(environment);
     if (path == 0) return;
-    ExecParameterBlock& block = data.run.parameters;
+    ExecParameterBlock& block = run.parameters;
     block.environment_segment = environment;
     block.command_tail = program_far_address(tail);
-    data.run.fcb[0] = 0;  // the default drive
-    block.first_fcb = program_far_address(data.run.fcb);
+    run.fcb[0] = 0;  // the default drive
+    block.first_fcb = program_far_address(run.fcb);
     block.second_fcb = block.first_fcb;
     dos_load_and_execute(FarAddress{path, environment}, program_far_address(&block));
 }

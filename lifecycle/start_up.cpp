@@ -7,7 +7,7 @@
 #include "launcher/launcher.h"
 #include "lifecycle/error_report.h"
 #include "lifecycle/exit_path.h"
-#include "memory/memory_areas.h"
+#include "lifecycle/program_state.h"
 #include "platform/bios_system.h"
 #include "platform/bios_video.h"
 #include "platform/dos_process.h"
@@ -17,6 +17,11 @@
 namespace {
 
 constexpr uint32_t paragraphs_per_kb = 64;
+
+// The data area: the parts of the layers from the error trap's up, each
+// behind the one beneath it, the launcher's variables last.
+constexpr uint16_t data_area_used = launcher_variables_offset + sizeof(LauncherVariables);
+static_assert(data_area_used <= data_area_bytes, "the data area is 1,469 bytes");
 
 struct Segments {
     uint32_t psp;
@@ -42,9 +47,7 @@ bool check_memory() {
     uint32_t top = s.stack + stack_paragraphs + 1;
     uint32_t need = top / paragraphs_per_kb + 1;
     if (bios_read_memory_size() <= need) return false;
-    ProgramState& program = data_area().program;
-    program.psp_segment = static_cast<uint16_t>(s.psp);
-    program.data_segment = static_cast<uint16_t>(s.data);
+    program_state().psp_segment = static_cast<uint16_t>(s.psp);
     return true;
 }
 
@@ -56,7 +59,7 @@ void read_display_state() {
 
 void install_handlers() {
     dos_set_vector(break_vector, program_break_handler_entry());
-    data_area().program.saved_divide_vector = dos_get_vector(divide_error_vector);
+    program_state().saved_divide_vector = dos_get_vector(divide_error_vector);
     dos_set_vector(divide_error_vector, program_divide_handler_entry());
 }
 
@@ -67,12 +70,11 @@ void shrink_block() {
 }
 
 void initialise_state() {
-    DataArea& data = data_area();
-    fill_zero(&data.files, sizeof data.files);
-    fill_zero(&data.texts, sizeof data.texts);
-    fill_zero(&data.run, sizeof data.run);
-    fill_zero(&data.variables, sizeof data.variables);
-    fill_zero(&string_area(), sizeof(StringArea));
+    fill_zero(&file_table(), sizeof(FileTable));
+    fill_zero(&text_scratch(), sizeof(TextScratch));
+    fill_zero(&run_scratch(), sizeof(RunScratch));
+    fill_zero(&launcher_variables(), sizeof(LauncherVariables));
+    fill_zero(&launcher_texts(), sizeof(LauncherTexts));
     fill_zero(work_area(), work_area_bytes);
     reset_error_trap(default_error_report);
 }

@@ -5,10 +5,10 @@
 
 static uint16_t data_area_start() { return program_image_paragraphs() * paragraph; }
 
-DataArea& data_area() { return *reinterpret_cast<DataArea*>(program_memory(data_area_start())); }
+uint8_t* data_area() { return program_memory(data_area_start()); }
 
-StringArea& string_area() {
-    return *reinterpret_cast<StringArea*>(program_memory(data_area_start() + data_area_paragraphs * paragraph));
-}
+uint8_t* string_area() { return program_memory(data_area_start() + data_area_paragraphs * paragraph); }
 
 uint8_t* work_area() { return program_memory(data_area_start() + work_area_offset); }
+
+uint16_t data_area_segment() { return static_cast<uint16_t>(program_psp_segment() + program_image_paragraphs()); }

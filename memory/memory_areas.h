@@ -1,20 +1,16 @@
-// The launcher's memory: every record of the run lives in these areas,
-// laid out once at start-up behind the code and literals.
+// The launcher's memory: every record of the run lives in these areas, laid
+// out once at start-up behind the code and literals. Each layer keeps its
+// records in a part of the data area of its own, placed behind the parts of
+// the layers beneath it; the launcher's variables come last.
 #pragma once
 #include <stdint.h>
-#include "console/console_state.h"
-#include "console/display_state.h"
-#include "console/text_scratch.h"
-#include "files/error_state.h"
-#include "files/file_slot.h"
-#include "launcher/variables.h"
-#include "lifecycle/program_state.h"
 
 constexpr uint16_t paragraph = 16;
 constexpr uint16_t data_area_paragraphs = 92;  // 1,469 bytes used
 constexpr uint16_t data_area_bytes = 1469;
 constexpr uint16_t string_area_paragraphs = 48;  // three text variables
-constexpr uint16_t work_area_paragraphs = 870;   // 13,920 bytes
+constexpr uint16_t string_area_bytes = string_area_paragraphs * paragraph;
+constexpr uint16_t work_area_paragraphs = 870;  // 13,920 bytes
 constexpr uint16_t work_area_bytes = 13920;
 constexpr uint16_t stack_paragraphs = 96;    // 1,536 bytes
 constexpr uint16_t reserve_paragraphs = 65;  // 1,040 bytes above the stack
@@ -23,25 +19,30 @@ static_assert(work_area_offset == 0x08C0, "the work area lies 8Ch paragraphs abo
 constexpr uint16_t stack_offset = work_area_offset + work_area_paragraphs * paragraph;
 constexpr uint16_t stack_top_offset = stack_offset + stack_paragraphs * paragraph;
 
-struct DataArea {
-    DisplayState display;
-    ConsoleState console;
-    ErrorState error;
-    FileTable files;
-    TextScratch texts;
-    ProgramState program;
-    RunScratch run;
-    LauncherVariables variables;
-};
-static_assert(sizeof(DataArea) <= data_area_bytes, "the data area is 1,469 bytes");
+// On DOS the areas lie where the program was loaded for as long as it runs,
+// so the compiler may keep an address once asked; on the host they are the
+// memory of the machine in use, which changes between runs.
+#if __STDC_HOSTED__
+#define QTV_AREA_ADDRESS
+#else
+#define QTV_AREA_ADDRESS __attribute__((const))
+#endif
 
-struct StringArea {
-    uint8_t scratch_text[256];
-    uint8_t first_line[256];
-    uint8_t signature_text[256];
-};
-static_assert(sizeof(StringArea) == string_area_paragraphs * paragraph, "three text variables");
+QTV_AREA_ADDRESS uint8_t* data_area();
+QTV_AREA_ADDRESS uint8_t* string_area();
+QTV_AREA_ADDRESS uint8_t* work_area();
+// The data area's segment, to which the work area's far address is relative.
+uint16_t data_area_segment();
 
-DataArea& data_area();
-StringArea& string_area();
-uint8_t* work_area();
+// A layer's part: the record of type Part at `offset` in the data area.
+template <class Part>
+Part& data_area_part(uint16_t offset) {
+    return *reinterpret_cast<Part*>(data_area() + offset);
+}
+
+// Where the part of type Part goes behind a part of type Below at `below`.
+template <class Below, class Part>
+constexpr uint16_t part_after(uint16_t below) {
+    uint16_t end = static_cast<uint16_t>(below + sizeof(Below));
+    return static_cast<uint16_t>((end + alignof(Part) - 1) / alignof(Part) * alignof(Part));
+}

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "console/text_console.h"
+#include "files/error_state.h"
 #include "files/error_trap.h"
 #include "files/image_load.h"
 #include "launcher/closing_screen.h"
@@ -21,7 +22,6 @@
 #include "lifecycle/error_report.h"
 #include "lifecycle/exit_path.h"
 #include "lifecycle/start_up.h"
-#include "memory/memory_areas.h"
 #include "platform/pc_addresses.h"
 #include "platform/program.h"
 #include "platform/virtual/machine.h"
@@ -105,7 +105,7 @@ bool run_closing_step(const std::string& directory, ScreenPage& page, int& curso
         // A refusal ends the step with its code still pending.
         set_error_trap(end_program);
         program_run_saving_stack(paint_closing_screen);
-        code = data_area().error.code;
+        code = error_state().code;
         for (int row = 0; row < page_rows; ++row)
             for (int column = 0; column < page_columns; ++column)
                 page.set(row, column, m->cell_character(row, column), m->cell_attribute(row, column));

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "console/text_console.h"
+#include "files/error_state.h"
 #include "files/error_trap.h"
 #include "launcher/launcher.h"
 #include "lifecycle/exit_path.h"
-#include "memory/memory_areas.h"
 #include "platform/program.h"
 #include "virtual_pc_fixture.h"
 
@@ -132,7 +132,7 @@ TEST_P(DamagedFiles, AreRefusedBeforeAnyCellIsPainted) {
     EXPECT_TRUE(trapped);
     EXPECT_TRUE(untouched_when_trapped);
     EXPECT_TRUE(cursor_ready_when_trapped);  // shown before the file was read
-    EXPECT_EQ(data_area().error.code, GetParam().code);
+    EXPECT_EQ(error_state().code, GetParam().code);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -151,7 +151,7 @@ TEST_F(ClosingScreen, AnEmptyImagePaintsNothingAndTheRunEndsNormally) {
     write_file("QTV.SCR", header(0xB800, 0, 0));
     EXPECT_EQ(pc.run(), 0);
     EXPECT_TRUE(game_cells_everywhere());
-    EXPECT_EQ(data_area().error.code, 0);
+    EXPECT_EQ(error_state().code, 0);
     EXPECT_EQ(pc.m.video.cursor_row[0], 23);
 }
 

@@ -4,11 +4,11 @@
 #include <ostream>
 #include <string>
 
+#include "console/console_state.h"
 #include "console/display.h"
 #include "console/text_console.h"
 #include "files/file_table.h"
 #include "lifecycle/start_up.h"
-#include "memory/memory_areas.h"
 #include "platform/bios_video.h"
 #include "virtual_pc_fixture.h"
 
@@ -46,7 +46,7 @@ struct ConsolePc {
     TestMachine& m() { return pc.m; }
     int row() { return pc.m.video.cursor_row[0]; }
     int column() { return pc.m.video.cursor_column[0]; }
-    ConsoleState& state() { return data_area().console; }
+    ConsoleState& state() { return console_state(); }
     // Every cell of the text page as character and attribute.
     std::string cells() {
         std::string s;
@@ -112,8 +112,8 @@ class ModeByCode : public ::testing::TestWithParam<ModeCase> {};
 TEST_P(ModeByCode, SelectsTheModeAndTellsTheBiosWhichAdapterToDrive) {
     ConsolePc c("vga+mda", false);
     c.m().write(bios_data_segment, bda_equipment, 0x1D);
-    data_area().display.display_code = GetParam().code;
-    data_area().display.adapter_class = uint8_t(GetParam().code & 0x0F);
+    display_state().display_code = GetParam().code;
+    display_state().adapter_class = uint8_t(GetParam().code & 0x0F);
     set_screen_mode(11);
     EXPECT_EQ(c.m().video.mode, GetParam().mode);
     EXPECT_EQ(c.state().mode_number, GetParam().mode);
@@ -133,8 +133,8 @@ TEST(ScreenMode, FollowsTheMonochromeColumnOfTheClassTable) {
     for (const AdapterClass& row : adapter_classes) {
         ConsolePc c("vga", false);
         uint16_t code = row.number == class_mono_alone ? code_mono_alone : uint16_t(row.number);
-        data_area().display.display_code = code;
-        data_area().display.adapter_class = uint8_t(code & class_bits);
+        display_state().display_code = code;
+        display_state().adapter_class = uint8_t(code & class_bits);
         set_screen_mode(colour_text_screen);
         EXPECT_EQ(c.m().video.mode, row.monochrome ? mono_text_mode : colour_text_mode) << row.name;
     }
@@ -142,8 +142,8 @@ TEST(ScreenMode, FollowsTheMonochromeColumnOfTheClassTable) {
 
 TEST(ScreenMode, AnEgaOnAMonochromeMonitorKeepsItsTextAtB000) {
     ConsolePc c("ega", false);
-    data_area().display.display_code = 0x0002;
-    data_area().display.adapter_class = 0x02;
+    display_state().display_code = 0x0002;
+    display_state().adapter_class = 0x02;
     set_screen_mode(11);
     EXPECT_EQ(c.m().video.mode, 3);
     EXPECT_EQ(c.state().screen_segment, 0xB000);
@@ -156,7 +156,7 @@ TEST(ScreenMode, StartUpAdoptsTheModeInForceWithoutClearing) {
         pc.m.video.cursor_start = 0x26;  // a program before hid the cursor
         pc.m.video.cursor_end = 0x07;
         prepare_core();
-        ConsoleState& s = data_area().console;
+        ConsoleState& s = console_state();
         bool mono = std::string(name) == "mda";
         EXPECT_EQ(s.mode_number, mono ? 7 : 3) << name;
         EXPECT_EQ(s.screen_number, mono ? 2 : 3) << name;
@@ -249,7 +249,7 @@ TEST(Border, IsSetInColourTextAndLeftAloneInMonochromeText) {
 
     // A VGA driving mode 7 has a border register, but the console leaves it.
     ConsolePc mono("vga-mono", false);
-    data_area().display.display_code = 0x00FF;
+    display_state().display_code = 0x00FF;
     set_screen_mode(11);
     ASSERT_EQ(mono.m().video.mode, 7);
     set_border(7);
@@ -276,7 +276,7 @@ TEST(Cursor, HidingAndShowingBringsBackTheShapeOfTheLastModeSet) {
 
 TEST(Cursor, AModeSetReappliesTheShapeOnlyOnceShown) {
     ConsolePc c("mda", false);
-    data_area().display.display_code = 0x00FF;
+    display_state().display_code = 0x00FF;
     set_screen_mode(11);
     EXPECT_EQ(c.state().cursor_start, 11);
     EXPECT_EQ(c.state().cursor_end, 12);
@@ -313,7 +313,7 @@ TEST(Output, TextGoesAtTheCursorInTheCurrentAttributeWithNoLineEnd) {
 TEST(Output, AnEmptyTextChangesNothing) {
     for (const char* name : {"vga", "mda"}) {
         ConsolePc c(name, false);
-        data_area().display.display_code = std::string(name) == "mda" ? 0x00FF : 0x0004;
+        display_state().display_code = std::string(name) == "mda" ? 0x00FF : 0x0004;
         set_screen_mode(11);
         move_cursor(3, 7);
         c.state().column_counter = 42;
@@ -443,16 +443,16 @@ TEST(Output, WhileADestinationIsSetCharactersGoToThatFile) {
     for (const char* name : {"vga", "mda"}) {
         TemporaryDirectory directory;
         ConsolePc c(name, false);
-        data_area().display.display_code = std::string(name) == "mda" ? 0x00FF : 0x0004;
+        display_state().display_code = std::string(name) == "mda" ? 0x00FF : 0x0004;
         set_screen_mode(11);
         constexpr Literal file_name{"OUT.TXT"};
         open_file(1, file_name.bytes, FileMode::output);
         std::string before = c.cells();
-        data_area().files.output_destination = 1;
+        file_table().output_destination = 1;
         print("AB");
         tab_to(4);
         new_line();
-        data_area().files.output_destination = 0;
+        file_table().output_destination = 0;
         close_file(1);
         // File output leaves the console's counter alone: the tab counts from 0.
         EXPECT_EQ(read_file("OUT.TXT").substr(0, 8), "AB    \r\n") << name;
@@ -479,7 +479,7 @@ struct Drawn {
 
 Drawn draw_in_mode_7(bool direct) {
     ConsolePc c("mda", false);
-    data_area().display.display_code = 0x00FF;
+    display_state().display_code = 0x00FF;
     set_screen_mode(11);
     c.state().direct_output = direct ? 1 : 0;
     c.m().test.record_calls = true;

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "console/display.h"
+#include "console/display_state.h"
 #include "display_machine.h"
-#include "memory/memory_areas.h"
 
 using virtual_pc::ColourAdapter;
 using virtual_pc::Machine;
@@ -22,9 +22,9 @@ struct Identified {
 
 Identified identify(Machine& m) {
     virtual_pc::use_machine(&m);
-    data_area().display = {};
+    display_state() = {};
     identify_display();
-    Identified r{data_area().display.display_code, data_area().display.adapter_class};
+    Identified r{display_state().display_code, display_state().adapter_class};
     virtual_pc::use_machine(nullptr);
     return r;
 }

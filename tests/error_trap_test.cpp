@@ -23,7 +23,7 @@ protected:
         reset_error_trap(default_error_report);  // the default report, as at start-up
     }
     void record(uint8_t file, uint8_t code) {
-        data_area().files.current_file = file;
+        error_state().current_file = file;
         set_error(code);
     }
     const virtual_pc::TestMachine& m() const { return pc.m; }
@@ -76,7 +76,7 @@ TEST_F(ErrorTrap, DosErrorsAreMappedToCodes) {
                  {dos_error_sharing_violation, error_disk}};  // any other number
     for (auto c : cases) {
         clear_error();
-        data_area().files.current_file = 2;
+        error_state().current_file = 2;
         record_platform_error(c.dos_error);
         EXPECT_EQ(error().code, c.code) << c.dos_error;
         EXPECT_EQ(error().file, 2) << c.dos_error;
@@ -84,10 +84,10 @@ TEST_F(ErrorTrap, DosErrorsAreMappedToCodes) {
 }
 
 TEST_F(ErrorTrap, AnInvalidAccessCodeRecordsNothingAndForgetsTheFile) {
-    data_area().files.current_file = 2;
+    error_state().current_file = 2;
     record_platform_error(dos_error_invalid_access_code);
     EXPECT_FALSE(error_pending());
-    EXPECT_EQ(data_area().files.current_file, 0);
+    EXPECT_EQ(error_state().current_file, 0);
 }
 
 TEST_F(ErrorTrap, CheckErrorWithNothingPendingChangesNothing) {
@@ -173,13 +173,13 @@ TEST_F(ErrorTrap, TheReportWaitsForCOrSAndPassesOverOtherKeys) {
 
 TEST_F(ErrorTrap, TheReportGoesToTheScreenWhileAFileTakesOutput) {
     open(2, "OUT.DAT", FileMode::output);
-    data_area().files.output_destination = 2;
+    file_table().output_destination = 2;
     record(2, error_disk_full);
     pc.type("C");
     check_error();
     EXPECT_EQ(row_text(m(), 0), padded("Disk Full Error in File #002"));
-    EXPECT_EQ(data_area().files.output_destination, 2);
-    data_area().files.output_destination = 0;
+    EXPECT_EQ(file_table().output_destination, 2);
+    file_table().output_destination = 0;
     close_file(2);
     EXPECT_EQ(read_file("OUT.DAT"), "");
 }
@@ -206,7 +206,7 @@ TEST_F(ErrorTrap, StopEndsTheProgramClosingTheFiles) {
     write_item(1, item.bytes);
     pc.type("S");
     program_run_saving_stack([] {
-        data_area().files.current_file = 1;
+        error_state().current_file = 1;
         set_error(error_disk);
         check_error();
         went_on = true;

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "console/text_console.h"
+#include "files/file_slot.h"
 #include "files/file_table.h"
 #include "files/text_items.h"
 #include "files_fixture.h"
 #include "launcher/launcher.h"
 #include "lifecycle/start_up.h"
-#include "memory/memory_areas.h"
 #include "platform/program.h"
 
 namespace {
@@ -89,7 +89,7 @@ TEST_F(FailureScreens, MissingFileScreenClosesOpenFilesOnItsWayOut) {
     write_item(1, item.bytes);
     draw(missing_file_screen);
     EXPECT_EQ(read_file("OUT.DAT"), "hi\r\n" + std::string(124, '\x1A'));
-    EXPECT_EQ(data_area().files.slots[0].flags & flag_open, 0);
+    EXPECT_EQ(file_table().slots[0].flags & flag_open, 0);
 }
 
 TEST_F(FailureScreens, DisplayRefusedScreenHasFourLinesInColourText) {

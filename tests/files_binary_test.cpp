@@ -61,7 +61,7 @@ TEST_F(BinaryReads, ReadCharsTakesCountBytesIntoTheText) {
     TextValue unchanged("same");
     read_chars(2, 0, unchanged.bytes);
     EXPECT_EQ(unchanged.str(), "same");
-    EXPECT_EQ(data_area().files.current_file, 2);
+    EXPECT_EQ(error_state().current_file, 2);
 }
 
 TEST_F(BinaryReads, OnAJustCreatedFileTheFirstByteIsTheEnd) {
@@ -101,7 +101,7 @@ TEST_F(BinaryReads, ReadingAFileOpenedForOutputIsWriteOnly) {
 TEST_F(BinaryReads, TheWorkAreaLiesAbove08C0hInTheDataSegment) {
     FarAddress a = work_area_address();
     EXPECT_EQ(a.offset, 0x08C0);
-    EXPECT_EQ(a.segment, data_area().program.data_segment);
+    EXPECT_EQ(a.segment, data_area_segment());
     EXPECT_NE(a.segment, 0);
     EXPECT_EQ(&pc.m.memory[virtual_pc::Machine::linear_of(a.segment, a.offset)], work_area());
 }
@@ -194,7 +194,7 @@ TEST_F(ImageLoad, ALengthOfZeroSucceedsAndChangesNoMemory) {
 }
 
 TEST_F(ImageLoad, AMissingFileIsFileNotFoundWithFileNumberZero) {
-    data_area().files.current_file = 2;
+    error_state().current_file = 2;
     load("NONE.SCR");
     EXPECT_EQ(error().code, error_file_not_found);
     EXPECT_EQ(error().file, 0);
@@ -258,7 +258,7 @@ TEST_F(ImageLoad, ARefusalTheMappingPassesOverStillFailsTheLoad) {
 }
 
 int trapped_code = -1;
-void note_trap() { trapped_code = data_area().error.code; }
+void note_trap() { trapped_code = error_state().code; }
 
 TEST_F(ImageLoad, AFailureGoesToTheTrapAndSuccessDoesNot) {
     trapped_code = -1;

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "files/error_trap.h"
+#include "files/file_slot.h"
 #include "files/file_table.h"
 #include "lifecycle/start_up.h"
-#include "memory/memory_areas.h"
 #include "virtual_pc_fixture.h"
 
 // A text value built from host bytes, at most 255 of them.
@@ -30,8 +30,8 @@ protected:
         ignore_errors();  // errors stay pending for the test to read
     }
 
-    static ErrorState& error() { return data_area().error; }
-    static FileSlot& slot(int number) { return data_area().files.slots[number - 1]; }
+    static ErrorState& error() { return error_state(); }
+    static FileSlot& slot(int number) { return file_table().slots[number - 1]; }
     static void clear_error() {
         error().code = 0;
         error().file = 0;

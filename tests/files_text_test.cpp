@@ -100,7 +100,7 @@ TEST_P(WrittenItems, HaveTheirBytesInTheFile) {
     close_all_files();
     std::string on_disk = read_file("ITEM.DAT");
     EXPECT_EQ(on_disk, GetParam().bytes + eof_bytes(128 - GetParam().bytes.size()));
-    EXPECT_EQ(data_area().files.output_destination, 0) << "the console gets its output back";
+    EXPECT_EQ(file_table().output_destination, 0) << "the console gets its output back";
 }
 
 // The contents the launcher writes in one piece: the same bytes, built in memory.
@@ -538,7 +538,7 @@ TEST_F(TextFiles, AnInvalidAccessCodeIsPassedOverAndTheSlotStaysClosed) {
     pc.m.test.fail(Call::open_file, 1, dos_error_invalid_access_code);
     open(2, "A.DAT", FileMode::input);
     EXPECT_EQ(error().code, 0);
-    EXPECT_EQ(data_area().files.current_file, 0);
+    EXPECT_EQ(error_state().current_file, 0);
     read_byte(2);
     EXPECT_EQ(error().code, error_file_not_open);
     EXPECT_EQ(error().file, 2);
@@ -627,7 +627,7 @@ TEST_F(TextFiles, AFailedLastBlockKeepsTheSlotOpenAndCleanForTheNextClose) {
 
 // close_all_files hands each close's error to the trap at once, before the next slot.
 std::vector<std::pair<int, int>> trapped;
-void record_trap() { trapped.push_back({data_area().error.code, data_area().error.file}); }
+void record_trap() { trapped.push_back({error_state().code, error_state().file}); }
 
 TEST_F(TextFiles, CloseAllFilesChecksEachFailingCloseAtOnce) {
     trapped.clear();
@@ -648,7 +648,7 @@ TEST_F(TextFiles, DosNameIsZeroTerminatedInTheDataArea) {
     TextValue name("QTV.DAT");
     const char* dos = dos_name(name.bytes);
     EXPECT_STREQ(dos, "QTV.DAT");
-    EXPECT_EQ(dos, data_area().files.name);
+    EXPECT_EQ(dos, file_table().name);
     TextValue full(std::string(255, 'N'));
     EXPECT_EQ(std::string(dos_name(full.bytes)), std::string(255, 'N'));
 }

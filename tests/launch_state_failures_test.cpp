@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "files/error_state.h"
 #include "files/error_trap.h"
-#include "memory/memory_areas.h"
 #include "virtual_pc_fixture.h"
 
 namespace {
@@ -53,8 +53,8 @@ TEST_P(RewriteFailures, LeaveTheFileWholeAndEndOnTheMissingFileScreen) {
 
     EXPECT_EQ(pc.run(), 0);
     EXPECT_EQ(row_text(pc.m, 1).substr(0, 50), "   A file necessary to run the program is missing.");
-    EXPECT_EQ(data_area().error.code, f.code);
-    EXPECT_EQ(data_area().error.file, 1);
+    EXPECT_EQ(error_state().code, f.code);
+    EXPECT_EQ(error_state().file, 1);
     EXPECT_EQ(game_ran, f.after_game);
     // The file holds what the last whole rewrite gave it, and no temporary file is left.
     EXPECT_EQ(read_file("QTV.DAT"), f.after_game ? marked : original);
@@ -119,7 +119,7 @@ TEST_P(UnmadeTemporaries, RewriteQtvDatInPlace) {
         };
     if (!f.disk_full) pc.m.test.fail(f.call, f.nth, f.dos_error);
     EXPECT_EQ(pc.run(), 0);
-    EXPECT_EQ(data_area().error.code, error_none);
+    EXPECT_EQ(error_state().code, error_none);
     EXPECT_EQ(pc.m.cell_character(0, 0), '!') << "the run reached the closing screen";
     std::string unmarked = marked;
     unmarked[6] = '0';

@@ -5,8 +5,8 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "files/error_state.h"
 #include "files/error_trap.h"
-#include "memory/memory_areas.h"
 #include "platform/dos_files.h"
 #include "virtual_pc_fixture.h"
 
@@ -137,7 +137,7 @@ TEST_F(LaunchState, AReadOnlyFileIsRefusedAndLeftAlone) {
     pc.type(" ");
     EXPECT_EQ(pc.run(), 0);
     EXPECT_TRUE(ended_on_missing_file_screen());
-    EXPECT_EQ(data_area().error.code, error_denied_access);
+    EXPECT_EQ(error_state().code, error_denied_access);
     EXPECT_TRUE(pc.children.empty());
     EXPECT_EQ(read_file("QTV.DAT"), contents);
     EXPECT_FALSE(file_exists("QTV.$$$"));

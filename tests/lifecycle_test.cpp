@@ -5,10 +5,10 @@
 #include <string>
 
 #include "files/error_trap.h"
+#include "files/file_slot.h"
 #include "files/file_table.h"
 #include "lifecycle/exit_path.h"
 #include "lifecycle/handlers.h"
-#include "memory/memory_areas.h"
 #include "memory_need.h"
 #include "platform/program.h"
 #include "virtual_pc_fixture.h"
@@ -179,12 +179,12 @@ TEST(DivideErrorPrompt, GoesToTheScreenEvenWhileOutputGoesToAFile) {
     static constexpr Literal name{"OUT.TXT"};
     open_file(1, name.bytes, FileMode::output);
     ASSERT_FALSE(error_pending());
-    data_area().files.output_destination = 1;  // as in the middle of an item
+    file_table().output_destination = 1;  // as in the middle of an item
     pc.type("c");
     program_run_saving_stack([] { divide_error_handler(); });
-    EXPECT_EQ(data_area().files.output_destination, 1);
+    EXPECT_EQ(file_table().output_destination, 1);
     EXPECT_EQ(row_text(pc.m, 0).substr(0, 22), "Division by zero error");
-    data_area().files.output_destination = 0;
+    file_table().output_destination = 0;
     close_all_files();
     EXPECT_EQ(read_file("OUT.TXT"), "");
 }

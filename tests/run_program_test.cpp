@@ -4,8 +4,8 @@
 #include <string>
 
 #include "files/error_trap.h"
+#include "lifecycle/program_state.h"
 #include "lifecycle/run_program.h"
-#include "memory/memory_areas.h"
 #include "virtual_pc_fixture.h"
 
 namespace {
@@ -46,9 +46,9 @@ TEST_F(RunProgram, FindsComspecAfterOtherEntriesAndPassesTheOwnEnvironment) {
     run_program(klep1.bytes);
     ASSERT_EQ(pc.children.size(), 1u);
     EXPECT_EQ(pc.children[0].path, "C:\\COMMAND.COM");
-    const ExecParameterBlock& block = data_area().run.parameters;
+    const ExecParameterBlock& block = run_scratch().parameters;
     EXPECT_EQ(block.environment_segment, virtual_pc::environment_segment);
-    EXPECT_EQ(data_area().run.fcb[0], 0);  // the default drive
+    EXPECT_EQ(run_scratch().fcb[0], 0);  // the default drive
     EXPECT_EQ(block.first_fcb.offset, block.second_fcb.offset);
 }
 

@@ -6,7 +6,7 @@
 
 #include "console/text_console.h"
 #include "launcher/launcher.h"
-#include "memory/memory_areas.h"
+#include "launcher/variables.h"
 #include "virtual_pc_fixture.h"
 
 namespace {
@@ -99,7 +99,7 @@ TEST_F(TitleScreen, AfterTheKeyRow24HoldsTheLoadingLineInBlackOnGrey) {
     for (int column = 0; column < 80; ++column)
         EXPECT_EQ(pc.m.cell_attribute(24, column), column >= 23 && column <= 54 ? 0x70 : 0x4F) << column;
     EXPECT_TRUE(cursor_hidden(pc.m));
-    EXPECT_EQ(data_area().console.attribute, 0x07);
+    EXPECT_EQ(console_state().attribute, 0x07);
     EXPECT_EQ(pc.m.video.border, 7);
 }
 
@@ -107,8 +107,8 @@ TEST_F(TitleScreen, CtrlCIsAnOrdinaryKey) {
     pc.type("\x03");
     show_title_screen();
     EXPECT_EQ(row_text(pc.m, 24), expected_row(24, true));
-    EXPECT_EQ(string_area().scratch_text[0], 1);
-    EXPECT_EQ(string_area().scratch_text[1], 0x03);
+    EXPECT_EQ(launcher_texts().scratch_text[0], 1);
+    EXPECT_EQ(launcher_texts().scratch_text[1], 0x03);
 }
 
 }  // namespace
