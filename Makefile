@@ -116,7 +116,7 @@ test: deps tests-configured host dos web sanitize fuzz-short
 # (GoogleTest too, from the sources libgtest-dev ships, so the vptr check stays
 # on). Left out here: the DOSBox, web page and make dist tests, which take
 # QTV.COM (no host flag reaches it, and this build makes none), the checks
-# that read objects (call cycles, core state), and the host fault sweep,
+# that read objects or sources (call cycles, include layers, core state), and the host fault sweep,
 # which fails the program's own system calls, not the sanitizer runtime's
 # (whose leak check does not run under strace).
 SANITIZE_BUILD := $(BUILD)/sanitize
@@ -129,7 +129,7 @@ $(SANITIZE_BUILD)/build.ninja: CMakeLists.txt
 sanitize: deps $(SANITIZE_BUILD)/build.ninja
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target qtv_tests
 	cd $(SANITIZE_BUILD) && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer_leaks.supp:print_suppressions=0 \
-	  ctest --output-on-failure -j $(JOBS) -E 'Dosbox|WebPage|Dist|cycles|core_state|HostFaultSweep'
+	  ctest --output-on-failure -j $(JOBS) -E 'Dosbox|WebPage|Dist|cycles|include_layers|core_state|HostFaultSweep'
 
 # libFuzzer (Debian's clang) on the item reader, the image load and a whole
 # launch, from the seeds in fuzz/corpus: a few seconds each in make test,
