@@ -9,6 +9,7 @@ set(qtv_core_sources
     console/text_operations.cpp
     files/binary_reads.cpp
     files/error_trap.cpp
+    files/file_rewrite.cpp
     files/file_table.cpp
     files/image_load.cpp
     files/text_items.cpp

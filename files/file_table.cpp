@@ -39,12 +39,7 @@ void load_block(FileSlot& slot) {
 // True when the whole block went to the file.
 bool write_block(FileSlot& slot) {
     slot.flags = static_cast<uint8_t>(slot.flags & ~(flag_dirty | flag_loaded));
-    DosResult r = dos_seek_from_start(slot.handle, slot.block_offset);
-    if (!r.carry) r = dos_write_file(slot.handle, slot.buffer, block_size);
-    if (r.carry) set_error(error_fatal_network);
-    else if (r.ax < block_size) set_error(error_disk_full);
-    else return true;
-    return false;
+    return write_at(slot.handle, slot.block_offset, slot.buffer, block_size);
 }
 
 void next_block(FileSlot& slot) {
@@ -60,14 +55,30 @@ bool close_slot(FileSlot& slot) {
         if (!write_block(slot)) return true;  // stays open, no longer dirty
     }
     slot.flags = static_cast<uint8_t>(slot.flags & ~flag_open);
-    if (dos_close_file(slot.handle).carry) {
-        set_error(error_file_not_found);
-        return true;
-    }
-    return false;
+    return !close_handle(slot.handle);
 }
 
 }  // namespace
+
+bool write_whole(uint16_t handle, const uint8_t* bytes, uint16_t count) {
+    DosResult r = dos_write_file(handle, bytes, count);
+    if (r.carry) set_error(error_fatal_network);
+    else if (r.ax < count) set_error(error_disk_full);
+    else return true;
+    return false;
+}
+
+bool write_at(uint16_t handle, uint32_t offset, const uint8_t* bytes, uint16_t count) {
+    if (!dos_seek_from_start(handle, offset).carry) return write_whole(handle, bytes, count);
+    set_error(error_fatal_network);
+    return false;
+}
+
+bool close_handle(uint16_t handle) {
+    if (!dos_close_file(handle).carry) return true;
+    set_error(error_file_not_found);
+    return false;
+}
 
 const char* dos_name(Text name) {
     char* out = file_table().name;
