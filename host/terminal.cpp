@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cwchar>
+#include <cwctype>
 #include <ncursesw/curses.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -19,6 +21,7 @@
 #include "host/terminal_page.h"
 #include "host/terminal_title.h"
 #include "host/terminfo_text.h"
+#include "platform/virtual/video_hardware.h"
 
 using virtual_pc::Machine;
 
@@ -86,6 +89,26 @@ private:
     bool read_available_keys();  // false at the end of input
     bool take(const Typed& typed);
     attr_t attributes_of(const CellStyle& style, short& pair) const;
+    // A page byte as curses gets it, and an attribute's look, each found once.
+    struct Glyph {
+        wchar_t shown = L' ';
+        bool line_drawing = false;
+        bool one_column = true;  // curses gives it one column as it is
+        bool known = false;
+    };
+    struct Look {
+        attr_t attributes = A_NORMAL;
+        short pair = 0;
+        bool hidden = false;
+        bool known = false;
+    };
+    const Glyph& glyph_of(uint8_t character);
+    const Look& look_of(uint8_t mode, uint8_t attribute);
+    std::array<Glyph, 256> glyphs_{};
+    std::array<Look, 256> looks_{};
+    uint8_t looks_mode_ = 0;
+    void ready_pair(short pair);  // init_pair, once
+    std::array<bool, first_pair + pc_colours * pc_background_colours> pairs_ready_{};
 
     Machine& m_;
     SCREEN* screen_ = nullptr;
@@ -195,10 +218,19 @@ void TerminalSession::FrontEnd::set_up_colours() {
     colours_ = COLORS >= base_colours;
     if (!colours_) return;
     sixteen_colours_ = COLORS >= pc_colours && COLOR_PAIRS > pc_colours * pc_background_colours;
+    // Each pair as a cell first needs it, unless the terminal is told of
+    // pairs (initp), where they go out at start as they always did.
+    if (terminfo_string("initp").empty()) return;
     int foregrounds = sixteen_colours_ ? pc_colours : base_colours;
     for (int f = 0; f < foregrounds; ++f)
-        for (int b = 0; b < pc_background_colours; ++b)
-            init_pair(short(first_pair + f * pc_background_colours + b), short(f), short(b));
+        for (int b = 0; b < pc_background_colours; ++b) ready_pair(short(first_pair + f * pc_background_colours + b));
+}
+
+void TerminalSession::FrontEnd::ready_pair(short pair) {
+    if (pairs_ready_[size_t(pair)]) return;
+    pairs_ready_[size_t(pair)] = true;
+    int colours = pair - first_pair;
+    init_pair(pair, short(colours / pc_background_colours), short(colours % pc_background_colours));
 }
 
 attr_t TerminalSession::FrontEnd::attributes_of(const CellStyle& style, short& pair) const {
@@ -219,6 +251,33 @@ attr_t TerminalSession::FrontEnd::attributes_of(const CellStyle& style, short& p
     return attributes;
 }
 
+const TerminalSession::FrontEnd::Glyph& TerminalSession::FrontEnd::glyph_of(uint8_t character) {
+    Glyph& g = glyphs_[character];
+    if (g.known) return g;
+    CellForm form = cell_form(text_.set, text_.lines, character);
+    // A line-drawing letter with A_ALTCHARSET is curses' own form of its alternate characters.
+    g.line_drawing = form.kind == CellForm::line_drawing;
+    g.shown = wchar_t(g.line_drawing ? form.byte : form.code_point);
+    g.one_column = g.line_drawing || (iswprint(wint_t(g.shown)) && wcwidth(g.shown) == 1);
+    g.known = true;
+    return g;
+}
+
+const TerminalSession::FrontEnd::Look& TerminalSession::FrontEnd::look_of(uint8_t mode, uint8_t attribute) {
+    if (looks_mode_ != mode) looks_ = {}, looks_mode_ = mode;
+    Look& l = looks_[attribute];
+    if (l.known) return l;
+    CellStyle style = cell_style(mode, attribute);
+    l.attributes = attributes_of(style, l.pair);
+    if (colours_) ready_pair(l.pair);
+    l.hidden = style.hidden;
+    l.known = true;
+    return l;
+}
+
+// Row by row, from the page read at once. Where every character of a row's
+// changed span takes one column, the span goes to curses in one call; else
+// each changed cell as it is added by itself, which curses may widen.
 void TerminalSession::FrontEnd::draw(bool everything) {
     if (!curses_active_ || in_child_) return;
     int row = m_.cursor_row(), column = m_.cursor_column();
@@ -226,28 +285,46 @@ void TerminalSession::FrontEnd::draw(bool everything) {
     if (everything || drawn_top_ != top_row_) drawn_valid_ = false;
     uint8_t mode = m_.video_mode();
     bool changed = !drawn_valid_ || drawn_mode_ != mode;
-    for (int shown = 0; shown < shown_rows_; ++shown)
+    bool redraw = !drawn_valid_ || drawn_mode_ != mode;
+    uint8_t page[page_rows * page_columns * 2];
+    m_.read_bytes(virtual_pc::visible_text_segment(m_), 0, page, sizeof page);
+    for (int shown = 0; shown < shown_rows_; ++shown) {
+        int page_row = top_row_ + shown;
+        const uint8_t* cells = page + page_row * page_columns * 2;
+        uint16_t* drawn = &drawn_[size_t(page_row * page_columns)];
+        bool fresh[page_columns];
+        int first = page_columns, last = -1;
         for (int c = 0; c < page_columns; ++c) {
-            int page_row = top_row_ + shown;
-            uint8_t character = m_.cell_character(page_row, c);
-            uint8_t attribute = m_.cell_attribute(page_row, c);
-            uint16_t cell = uint16_t(character | attribute << 8);
-            uint16_t& last = drawn_[page_row * page_columns + c];
-            if (drawn_valid_ && drawn_mode_ == mode && last == cell) continue;
-            last = cell;
-            changed = true;
-            CellStyle style = cell_style(mode, attribute);
-            short pair = 0;
-            attr_t attributes = attributes_of(style, pair);
-            CellForm form = cell_form(text_.set, text_.lines, style.hidden ? uint8_t(' ') : character);
-            // A line-drawing letter with A_ALTCHARSET is curses' own form of its alternate characters.
-            bool line_drawing = form.kind == CellForm::line_drawing;
-            if (line_drawing) attributes |= A_ALTCHARSET;
-            wchar_t glyph[2] = {wchar_t(line_drawing ? form.byte : form.code_point), 0};
-            cchar_t cell_shown;
-            setcchar(&cell_shown, glyph, attributes, pair, nullptr);
-            mvwadd_wch(stdscr, shown, c, &cell_shown);
+            uint16_t cell = uint16_t(cells[2 * c] | cells[2 * c + 1] << 8);
+            fresh[c] = redraw || drawn[c] != cell;
+            if (!fresh[c]) continue;
+            drawn[c] = cell;
+            first = std::min(first, c);
+            last = c;
         }
+        if (last < 0) continue;
+        changed = true;
+        cchar_t shown_cells[page_columns];
+        bool one_column = true;
+        for (int c = first; c <= last; ++c) {
+            if (c > first && cells[2 * c] == cells[2 * c - 2] && cells[2 * c + 1] == cells[2 * c - 1]) {
+                shown_cells[c] = shown_cells[c - 1];
+                continue;
+            }
+            const Look& look = look_of(mode, cells[2 * c + 1]);
+            const Glyph& glyph = glyph_of(look.hidden ? uint8_t(' ') : cells[2 * c]);
+            one_column = one_column && glyph.one_column;
+            wchar_t text[2] = {glyph.shown, 0};
+            setcchar(&shown_cells[c], text, look.attributes | (glyph.line_drawing ? A_ALTCHARSET : A_NORMAL), look.pair,
+                     nullptr);
+        }
+        if (one_column) {
+            mvwadd_wchnstr(stdscr, shown, first, &shown_cells[first], last - first + 1);
+            continue;
+        }
+        for (int c = first; c <= last; ++c)
+            if (fresh[c]) mvwadd_wch(stdscr, shown, c, &shown_cells[c]);
+    }
     drawn_valid_ = true;
     drawn_mode_ = mode;
     drawn_top_ = top_row_;
