@@ -146,14 +146,13 @@ bool TerminalSession::FrontEnd::start(std::string& message) {
         if (!message.empty()) return false;
     }
     // The terminal's type is checked before curses sends it anything.
-    message = check_terminal_type(STDOUT_FILENO);
+    // With what endwin would send, for a signal that ends qtv before it can
+    // (held before newterm, which changes the modes itself).
+    message = check_terminal_type(STDOUT_FILENO, {"sgr0", "cnorm", "rmkx", "rmcup"}, &hand_back_);
     if (!message.empty()) return false;
     have_terminal_modes_ = tcgetattr(STDIN_FILENO, &terminal_modes_) == 0;
     // Curses sends the characters in the locale's set, as the terminal takes them.
     text_.set = character_set_of_locale();
-    // Held before newterm, which changes the modes itself: what endwin would
-    // send, for a signal that ends qtv before it can.
-    hand_back_ = terminal_sequences(STDOUT_FILENO, {"sgr0", "cnorm", "rmkx", "rmcup"});
     hold_terminal();
     screen_ = newterm(nullptr, stdout, stdin);
     if (!screen_) {

@@ -1,5 +1,6 @@
 // The terminal front-end of the virtual PC.
 #pragma once
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -29,8 +30,10 @@ std::string size_refusal(TerminalSize size);
 // Empty when the terminal type can show the page, else the message that
 // refuses it; common_type_known: xterm-256color is there to offer instead.
 std::string terminal_type_refusal(const char* type, bool known, bool addressable, bool common_type_known);
-// The same for the terminal type in TERM, read from terminfo for the terminal at fd.
-std::string check_terminal_type(int fd);
+// The same for the terminal type in TERM, read from terminfo for the terminal
+// at fd; from the same reading, where it is known, the capabilities `held`
+// one after another as tputs sends them.
+std::string check_terminal_type(int fd, std::initializer_list<const char*> held = {}, std::string* sequences = nullptr);
 
 // The terminal driven for one machine: what run_in_terminal sets up around
 // the launcher, open to tests that drive the machine themselves.

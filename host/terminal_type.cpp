@@ -29,13 +29,15 @@ std::string terminal_type_refusal(const char* type, bool known, bool addressable
     return "qtv: " + why + ".\n" + hint + "  echo x | qtv > page.txt";
 }
 
-std::string check_terminal_type(int fd) {
+std::string check_terminal_type(int fd, std::initializer_list<const char*> held, std::string* sequences) {
     const char* type = std::getenv("TERM");
     int error = 0;
     bool known = type && *type && setupterm(nullptr, fd, &error) == OK;
     bool addressable = false;
     if (known) {
         addressable = !terminfo_string("cup").empty() && !terminfo_flag("hc");
+        if (sequences)
+            for (const char* name : held) *sequences += padded_capability(name);
         del_curterm(cur_term);
     }
     bool common_known = false;

@@ -37,13 +37,4 @@ std::string padded(const std::string& sequence) {
 
 std::string padded_capability(const char* name) { return padded(terminfo_string(name)); }
 
-std::string terminal_sequences(int fd, std::initializer_list<const char*> names) {
-    std::string out;
-    int error = 0;
-    if (setupterm(nullptr, fd, &error) != OK) return out;
-    for (const char* name : names) out += padded_capability(name);
-    del_curterm(cur_term);
-    return out;
-}
-
 }  // namespace terminal_display

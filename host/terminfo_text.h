@@ -1,7 +1,6 @@
 // The terminal's own control sequences, from its terminfo entry, as they are
 // sent: through tputs, so a delay such as $<5> is padding and never text.
 #pragma once
-#include <initializer_list>
 #include <string>
 
 namespace terminal_display {
@@ -14,8 +13,5 @@ bool terminfo_flag(const char* name);
 std::string padded(const std::string& sequence);
 // The same for a capability.
 std::string padded_capability(const char* name);
-// The capabilities one after another, as tputs sends them, read from the
-// terminfo entry for the terminal at fd before curses starts (empty when it has none).
-std::string terminal_sequences(int fd, std::initializer_list<const char*> names);
 
 }  // namespace terminal_display
