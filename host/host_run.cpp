@@ -1,9 +1,11 @@
 // The launcher run on the host: in the terminal, or with piped keys and output.
 #include "host/host_run.h"
 
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <unistd.h>
 #include <utility>
@@ -37,23 +39,32 @@ bool add_default_comspec(Machine& m) {
 
 std::string text_page(const Machine& m, terminal_display::CharacterSet set) {
     using terminal_display::CharacterSet;
-    std::string out;
     uint8_t cells[text_rows * text_columns * 2];
     m.read_bytes(visible_text_segment(m), 0, cells, sizeof cells);
+    static const std::array<uint8_t, 256> lengths = [] {
+        std::array<uint8_t, 256> bytes{};
+        for (int i = 0; i < 256; ++i) bytes[size_t(i)] = uint8_t(std::strlen(cp437_to_utf8(uint8_t(i))));
+        return bytes;
+    }();
+    constexpr size_t longest_glyph = 3;  // bytes of UTF-8 for a character of code page 437
+    char text[text_rows * (text_columns * longest_glyph + 1)];
+    char* at = text;
     for (int row = 0; row < text_rows; ++row) {
-        std::string line;
-        size_t kept = 0;
+        char* kept = at;
         for (int column = 0; column < text_columns; ++column) {
             uint8_t c = cells[(row * text_columns + column) * 2];
-            if (set == CharacterSet::utf8) line += cp437_to_utf8(c);
-            else line += char(terminal_display::cell_form(set, {}, c).byte);
-            if (c != ' ' && c != 0) kept = line.size();
+            if (set == CharacterSet::utf8) {
+                const char* glyph = cp437_to_utf8(c);
+                for (uint8_t i = 0; i < lengths[c]; ++i) *at++ = glyph[i];
+            } else {
+                *at++ = char(terminal_display::cell_form(set, {}, c).byte);
+            }
+            if (c != ' ' && c != 0) kept = at;
         }
-        line.resize(kept);
-        out += line;
-        out += '\n';
+        at = kept;
+        *at++ = '\n';
     }
-    return out;
+    return std::string(text, at);
 }
 
 namespace {
