@@ -30,8 +30,8 @@ struct __attribute__((packed)) FileSlot {
 };
 
 struct FileTable {
-    FileSlot slots[file_count];  // file numbers 1 to 4
     uint8_t output_destination;  // 0 the console, 1-4 a file
+    FileSlot slots[file_count];  // file numbers 1 to 4
     // Zero-terminated copy of a file name for DOS; also the item collection area.
     char name[256];
 };
