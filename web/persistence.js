@@ -19,11 +19,18 @@ export function createPersistence({ onKept, onError }) {
     return saving;
   };
 
-  // What the run changed in the game directory, added to what earlier visits kept.
-  async function keepChanges(ci, current) {
-    if (!current()) return;
+  // What the run changed in the game directory, added to what earlier visits
+  // kept; nothing once the engine is given up (given: an AbortSignal), even
+  // while it packs its files: an engine that has gone never answers.
+  async function keepChanges(ci, given) {
+    if (given.aborted) return;
     try {
-      const changes = await readZip(await ci.persist(true) ?? new Uint8Array(0));
+      const packed = await new Promise((resolve, reject) => {
+        given.addEventListener("abort", () => resolve(null), { once: true });
+        ci.persist(true).then(resolve, reject);
+      });
+      if (given.aborted) return;
+      const changes = await readZip(packed ?? new Uint8Array(0));
       const next = { ...(kept ?? {}) };
       let changed = false;
       for (const [name, data] of Object.entries(changes)) {
@@ -48,8 +55,10 @@ export function createPersistence({ onKept, onError }) {
       onKept(Object.keys(kept).length > 0);
       return kept;
     }),
-    // current(): whether ci is still the page's engine when its turn comes.
-    keep: (ci, current) => queue(() => keepChanges(ci, current)),
+    // given: an AbortSignal, aborted when ci's changes may no longer be kept.
+    keep: (ci, given) => queue(() => keepChanges(ci, given)),
+    // Once every keep asked for so far has ended.
+    settled: () => queue(() => {}),
     forget: () => queue(async () => {
       try {
         await forgetFiles();

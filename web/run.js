@@ -67,7 +67,9 @@ export function createRuns({ statusLine, engine, persistence, display, keyboard,
     else delete statusLine.dataset.ending;
   }
 
-  const keep = (run) => persistence.keep(run, () => ci === run);
+  // engine -> AbortController, aborted once its changes may no longer be kept.
+  const keepers = new WeakMap();
+  const keep = (run) => persistence.keep(run, keepers.get(run).signal);
 
   // The engine's frames lag behind its programs: the screen is looked at
   // again for a while before it is taken for none of the launcher's.
@@ -130,12 +132,17 @@ export function createRuns({ statusLine, engine, persistence, display, keyboard,
     }
   }
 
-  async function stop() {
+  // keeping: what the run changed is kept before its engine goes, so that the
+  // next run starts from it; without, it is not (another tab has the game, or
+  // the engine has failed).
+  async function stop({ keeping = true } = {}) {
     clearTimeout(titleTimer);
     setRest("title", false);
     if (ci === null) return;
     const old = ci;
     ci = null;
+    if (keeping) await persistence.settled();
+    keepers.get(old).abort();
     // An engine that has failed may never confirm its exit.
     await Promise.race([old.exit(), pause(exitWaitMs)]);
   }
@@ -159,6 +166,7 @@ export function createRuns({ statusLine, engine, persistence, display, keyboard,
       // Copies: the engine hands its inputs over to its worker, which takes them away.
       const run = await engine.start([bundle.slice(),
         ...Object.entries(kept).map(([path, contents]) => ({ path, contents: contents.slice() }))]);
+      keepers.set(run, new AbortController());
       ci = run;
       if (rest.size > 0) run.pause();
       runs += 1;
@@ -185,7 +193,7 @@ export function createRuns({ statusLine, engine, persistence, display, keyboard,
       display.focus();
       await follow(run, log);
     } catch (error) {
-      await stop();
+      await stop({ keeping: false });
       setState("failed", error instanceof LoadError
         ? `${error.message}. Check the network or the server, then choose Try again.`
         : `The DOS engine failed (${error?.message ?? error}). Choose Try again, or reload the page.`);
@@ -214,7 +222,7 @@ export function createRuns({ statusLine, engine, persistence, display, keyboard,
     // Stopped, what the run changed kept unless told not to: another tab has the game now.
     async leave(text, { keeping = true } = {}) {
       if (ci !== null && keeping) await keep(ci);
-      await stop();
+      await stop({ keeping });
       setState("elsewhere", text);
     },
     // The loading's progress, while the page loads.

@@ -36,6 +36,18 @@ function buildPage(name, game) {
   return out;
 }
 
+// A copy of the demo's page whose engine API has one piece of its code replaced.
+function withEngineApi(name, piece, replacement) {
+  const out = path.join(dir, name);
+  fs.cpSync(path.join(dir, "demo"), out, { recursive: true });
+  const api = fs.readdirSync(out).find((f) => /^emulators.*\.js$/.test(f));
+  const code = fs.readFileSync(path.join(out, api), "utf8");
+  assert.ok(code.includes(piece), `the engine's API no longer has ${piece}`);
+  fs.writeFileSync(path.join(out, api), code.replace(piece, replacement));
+  for (const f of fs.readdirSync(out)) if (f.startsWith(api + ".")) fs.rmSync(path.join(out, f));
+  return out;
+}
+
 before(async () => {
   dir = fs.mkdtempSync(path.join(os.tmpdir(), "qtv-play-"));
   fs.mkdirSync(shots, { recursive: true });
@@ -44,15 +56,10 @@ before(async () => {
   }
   // The engine's API hands a started engine over 4 ms after it runs; on a loaded machine
   // later. This page's hands it over 1.5 s late: the title, drawn once, comes before.
-  const late = path.join(dir, "late");
-  fs.cpSync(path.join(dir, "demo"), late, { recursive: true });
-  const api = fs.readdirSync(late).find((f) => /^emulators.*\.js$/.test(f));
-  const code = fs.readFileSync(path.join(late, api), "utf8");
-  const handOver = "setTimeout((()=>s(o)),4)";
-  assert.ok(code.includes(handOver), "the engine's API no longer hands over as this test knows");
-  fs.writeFileSync(path.join(late, api), code.replace(handOver, "setTimeout((()=>s(o)),1500)"));
-  for (const f of fs.readdirSync(late)) if (f.startsWith(api + ".")) fs.rmSync(path.join(late, f));
-  sites.late = await serve(late);
+  sites.late = await serve(withEngineApi("late", "setTimeout((()=>s(o)),4)", "setTimeout((()=>s(o)),1500)"));
+  // This page's engine takes 3 s to pack the files a run changed, as a slow device may.
+  const pack = 'this.sendClientMessage("wc-pack-fs-to-bundle",{onlyChanges:t})';
+  sites.slowKeep = await serve(withEngineApi("slow-keep", pack, `setTimeout((()=>${pack}),3000)`));
   browser = await launchBrowser(engine);
 });
 
@@ -60,6 +67,30 @@ test(`in ${engine}: an engine handed over late still shows the title it drew mea
   const { tab, close } = await openTab(sites.late);
   try {
     await waitForTitle(tab);
+  } finally {
+    await close();
+  }
+});
+
+test(`in ${engine}: New run while the last run's files are still being kept starts the new run`, async () => {
+  const { tab, close } = await openTab(sites.slowKeep);
+  try {
+    await waitForTitle(tab);
+    await tab.focus("#screen");
+    await tab.keyboard.press("Enter");
+    await waitForState(tab, "game");  // and the page keeps QTV.DAT as the launcher marked it
+    await tab.keyboard.press("Enter");
+    await waitForState(tab, "ended");
+    await tab.click("#new-run");
+    await waitForTitle(tab);
+    // Started from what the last run left: the game's count of its runs (the
+    // engine never answers for a file it does not have).
+    const count = await tab.evaluate(async (ms) => {
+      const { hook } = await import(new URL("main.js", document.baseURI).href);
+      const read = hook.readFile("KLEP1.CNT").then((bytes) => new TextDecoder().decode(bytes));
+      return Promise.race([read, new Promise((resolve) => setTimeout(() => resolve("no KLEP1.CNT"), ms))]);
+    }, waitMs / 4);
+    assert.equal(count, "1\r\n");
   } finally {
     await close();
   }
