@@ -46,7 +46,9 @@ const showKeyHint = createKeyHint(element("key-hint"), canvas, () => runs !== nu
 const mouse = createMouse(canvas, takesInput, () => runs?.state === "game");
 const sound = createSound(element("mute"));
 const persistence = createPersistence({ onKept: (any) => { resetButton.disabled = !any; }, onError: tell });
-const kb = (n) => Math.round(n / 1000).toLocaleString("en-US");
+// Thousands grouped by hand: the browser's number formatting takes some 15 ms
+// to start, on the way to the first run.
+const kb = (n) => String(Math.round(n / 1000)).replace(/\B(?=(\d{3})+$)/g, ",");
 const downloads = createDownloads(JSON.parse(progressBar.dataset.sizes || "{}"), ({ loaded, total }) => {
   progressBar.max = total;
   progressBar.value = loaded;
