@@ -1,7 +1,7 @@
 // The files the page loads before its first run, fetched by the page itself:
 // their bytes counted as they arrive, for the progress bar, a file that fails
 // named, and one that stops arriving given up after stallMs. The engine,
-// told where its files are, then finds them in the browser's cache.
+// loading its own files beside, is served by the same transfer.
 export class LoadError extends Error {}
 
 const stallMs = 10000;
