@@ -202,16 +202,19 @@ async function againstPlain(engine) {
     await site.close();
     fs.rmSync(dir, { recursive: true, force: true });
   }
-  return { page: median(page), plain: median(plain), ratio: median(ratios) };
+  return { page, plain, ratios };
 }
 
 async function printAgainstPlain() {
   console.log(`  the page's time to the title against the same engine and bundle started the plain way, ` +
-    `loopback, ${plainRuns} pairs interleaved:`);
+    `loopback, ${plainRuns} pairs interleaved, load ${os.loadavg()[0].toFixed(1)} on ${os.cpus().length} cores:`);
   for (const engine of ["chromium", "firefox"]) {
-    const { page, plain, ratio } = await againstPlain(engine);
-    console.log(`    ${engines[engine].label}: page ${number(page)} ms, plain ${number(plain)} ms (medians), ` +
-      `paired median ${ratio.toFixed(2)} (target <= ${plainTarget}): ${verdict(ratio <= plainTarget)}`);
+    const { page, plain, ratios } = await againstPlain(engine);
+    const ratio = median(ratios);
+    const spread = `${Math.min(...ratios).toFixed(2)}-${Math.max(...ratios).toFixed(2)}`;
+    console.log(`    ${engines[engine].label}: page ${number(median(page))} ms (${range(page)}), ` +
+      `plain ${number(median(plain))} ms (${range(plain)}) (medians), paired median ${ratio.toFixed(2)} ` +
+      `(pairs ${spread}) (target <= ${plainTarget}): ${verdict(ratio <= plainTarget)}`);
   }
 }
 
