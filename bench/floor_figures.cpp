@@ -124,16 +124,26 @@ void title_runs(const fs::path& tools, const std::string& parent) {
         return;
     }
     qtv = Side{};
-    const std::vector<std::string> floor_argv{(tools / "floor_title").string(), title};
+    // The title's text as qtv leaves it when the input ends at the key wait.
+    reset_game_directory(dir);
+    std::string text = timed_run(dir, qtv_argv, {do_nothing_comspec(tools)}, "").output;
+    const std::vector<std::string> floor_argv{(tools / "floor_title").string(), title},
+        curses_argv{(tools / "curses_title").string(), text};
+    Side curses;
     for (int i = 0; i < runs * 2; ++i) {
         bool qtv_turn = (i % 2 == 0) == (i / 2 % 2 == 0);
         title_run(tools, dir, qtv_turn ? qtv_argv : floor_argv, qtv_turn ? qtv : floor, nullptr);
+        if (i % 2 == 0) title_run(tools, dir, curses_argv, curses, nullptr);
     }
     pty_run::remove_directory(dir);
     std::string where = "until the title stands, pty on " + type;
     print_figure(where + ": qtv", qtv.time_text());
     print_figure(where + ": floor", floor.time_text());
     ratio_line(where, qtv, floor, title_ratio_target, true);
+    // What the terminal library alone takes for the same text, of the ratio above.
+    print_figure(where + ": curses alone", curses.time_text());
+    print_figure("  curses alone / floor", formatted("%.2fx", median(curses.wall) / median(floor.wall)) +
+                                               formatted(" (CPU %.2fx)", median(curses.cpu) / median(floor.cpu)));
 }
 
 // Piped runs in a game directory of crowded_files other files against one
