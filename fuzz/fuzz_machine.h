@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "host/run_launcher.h"
-#include "platform/virtual/machine.h"
+#include "platform/virtual/machine_state.h"
 
 #define REQUIRE(condition)                                                                        \
     do {                                                                                          \
@@ -72,15 +72,15 @@ inline bool read_file(const char* name, std::string& bytes) {
 // A machine made current, with a game that returns at once.
 struct Pc {
     Pc() {
-        m.input_ended = true;
-        m.environment = {"COMSPEC=C:\\COMMAND.COM"};
+        m.end_input();
+        m.set_environment({"COMSPEC=C:\\COMMAND.COM"});
         hooks.execute = [](const std::string&, const std::vector<std::string>&) { return 0; };
         virtual_pc::use_machine(&m);
     }
     ~Pc() { virtual_pc::use_machine(nullptr); }
     unsigned open_handles() const {
         unsigned n = 0;
-        for (auto& f : m.files.handles) n += f.descriptor >= 0;
+        for (auto& f : state_of(m).files.handles) n += f.descriptor >= 0;
         return n;
     }
     virtual_pc::Machine m;

@@ -46,13 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The load may change the work area and the data area below it (the
     // name and the header go there), nothing else of the machine.
     FarAddress to = work_area_address();
-    uint32_t start = virtual_pc::Machine::linear_of(to.segment, to.offset);
-    uint32_t data_start = virtual_pc::Machine::linear_of(to.segment, 0);
-    std::vector<uint8_t> before(pc.m.memory.begin(), pc.m.memory.end());
+    uint32_t start = virtual_pc::MachineState::linear_of(to.segment, to.offset);
+    uint32_t data_start = virtual_pc::MachineState::linear_of(to.segment, 0);
+    std::vector<uint8_t> before(state_of(pc.m).memory.begin(), state_of(pc.m).memory.end());
     load_image(name.data(), to.segment, to.offset);
     const uint32_t end = start + work_area_bytes;
-    REQUIRE(std::memcmp(pc.m.memory.data(), before.data(), data_start) == 0);
-    REQUIRE(std::memcmp(pc.m.memory.data() + end, before.data() + end, before.size() - end) == 0);
+    REQUIRE(std::memcmp(state_of(pc.m).memory.data(), before.data(), data_start) == 0);
+    REQUIRE(std::memcmp(state_of(pc.m).memory.data() + end, before.data() + end, before.size() - end) == 0);
 
     uint16_t wanted = uint16_t(byte(5) | byte(6) << 8);
     uint8_t code = error_state().code;
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     else if (code == error_none) {
         // Loaded: the data lie at the start of the work area.
         REQUIRE(size >= 7u + wanted);
-        REQUIRE(std::memcmp(&pc.m.memory[start], data + 7, wanted) == 0);
+        REQUIRE(std::memcmp(&state_of(pc.m).memory[start], data + 7, wanted) == 0);
     } else {
         REQUIRE(code == error_end_of_file || code == error_disk);
         if (code == error_end_of_file) REQUIRE(size < 7u + wanted);

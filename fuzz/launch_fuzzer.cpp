@@ -64,8 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     fuzz::Pc pc;
-    pc.m.keys.assign(data + in.at, data + size);
-    if (!(switches & numlock_on)) pc.m.memory[virtual_pc::Machine::linear_of(0x40, 0x17)] = 0;
+    state_of(pc.m).keys.assign(data + in.at, data + size);
+    if (!(switches & numlock_on)) state_of(pc.m).memory[virtual_pc::MachineState::linear_of(0x40, 0x17)] = 0;
     REQUIRE(run_launcher(pc.m, pc.hooks) == 0);
 
     REQUIRE(pc.open_handles() == 0);

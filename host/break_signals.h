@@ -13,7 +13,7 @@
 #include <termios.h>
 
 namespace virtual_pc {
-struct Machine;
+class Machine;
 }
 
 namespace break_signals {

@@ -19,7 +19,7 @@ constexpr int exit_not_found = 127;   // a shell's: nothing of that name
 
 std::string comspec_of(const Machine& m) {
     std::string prefix = std::string(comspec_setting) + "=";
-    for (const std::string& e : m.environment)
+    for (const std::string& e : m.environment())
         if (e.rfind(prefix, 0) == 0) return e.substr(prefix.size());
     return {};
 }
@@ -54,7 +54,9 @@ void ReasonChannel::open_for(Machine& m) {
     read_end_ = ends[0], write_end_ = ends[1];
     // The one descriptor the command processor inherits.
     fcntl(write_end_, F_SETFD, 0);
-    m.environment.insert(m.environment.begin(), std::string(reason_channel_setting) + "=" + std::to_string(write_end_));
+    std::vector<std::string> environment = m.environment();
+    environment.insert(environment.begin(), std::string(reason_channel_setting) + "=" + std::to_string(write_end_));
+    m.set_environment(std::move(environment));
 }
 
 std::string ReasonChannel::take() {

@@ -22,25 +22,28 @@
 #include "host/setting_names.h"
 #include "host/terminal.h"
 #include "pc_text/cp437.h"
+#include "platform/pc_addresses.h"
 
 using virtual_pc::Machine;
 
 bool add_default_comspec(Machine& m) {
-    for (auto& e : m.environment)
+    for (auto& e : m.environment())
         if (e.rfind(std::string(comspec_setting) + "=", 0) == 0) return false;
     char self[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) return false;
     std::string path(self, size_t(n));
     path = path.substr(0, path.rfind('/') + 1) + command_processor_name;
-    m.environment.push_back(std::string(comspec_setting) + "=" + path);
+    std::vector<std::string> environment = m.environment();
+    environment.push_back(std::string(comspec_setting) + "=" + path);
+    m.set_environment(std::move(environment));
     return true;
 }
 
 std::string text_page(const Machine& m, terminal_display::CharacterSet set) {
     using terminal_display::CharacterSet;
     uint8_t cells[text_rows * text_columns * 2];
-    m.read_bytes(visible_text_segment(m), 0, cells, sizeof cells);
+    m.read_page(cells, sizeof cells);
     static const std::array<uint8_t, 256> lengths = [] {
         std::array<uint8_t, 256> bytes{};
         for (int i = 0; i < 256; ++i) bytes[size_t(i)] = uint8_t(std::strlen(cp437_to_utf8(uint8_t(i))));
@@ -138,7 +141,7 @@ int run_on_host(const virtual_pc::MachineConfig& config, Descriptor game_directo
     break_signals::attach(&m);
     int code = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) ? run_in_terminal(m) : run_without_front_end(m);
     // After the terminal has been handed back: what a failure screen cannot say.
-    std::string why = code == 0 ? failure_report(run_outcome(m), m.config.display, m.directory()) : std::string();
+    std::string why = code == 0 ? failure_report(run_outcome(m), config.display, m.directory()) : std::string();
     if (code == 0 && why.empty()) why = game_start_report(m, reasons.take(), comspec_is_default);
     if (!why.empty()) std::fprintf(stderr, "%s\n", escaped(why).c_str());  // one line, the directory's name in it
     break_signals::attach(nullptr);

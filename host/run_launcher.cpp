@@ -11,15 +11,7 @@ using namespace virtual_pc;
 
 int run_launcher(Machine& m, const HostHooks& hooks) {
     HooksInPlace in_place(hooks);
-    MachineInUse serving(m);
-    m.break_entry_code = break_handler;
-    m.write_environment_block();
-    try {
-        start_up();
-    } catch (const ProgramTerminated& t) {
-        return t.exit_code;
-    }
-    return -1;  // start_up never returns
+    return m.run_program(start_up, break_handler);
 }
 
 namespace {

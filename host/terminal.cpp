@@ -21,7 +21,6 @@
 #include "host/terminal_page.h"
 #include "host/terminal_title.h"
 #include "host/terminfo_text.h"
-#include "platform/virtual/video_hardware.h"
 
 using virtual_pc::Machine;
 
@@ -286,7 +285,7 @@ void TerminalSession::FrontEnd::draw(bool everything) {
     bool changed = !drawn_valid_ || drawn_mode_ != mode;
     bool redraw = !drawn_valid_ || drawn_mode_ != mode;
     uint8_t page[page_rows * page_columns * 2];
-    m_.read_bytes(virtual_pc::visible_text_segment(m_), 0, page, sizeof page);
+    m_.read_page(page, sizeof page);
     for (int shown = 0; shown < shown_rows_; ++shown) {
         int page_row = top_row_ + shown;
         const uint8_t* cells = page + page_row * page_columns * 2;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/pc_addresses.h"
 #include "platform/virtual/host_hooks.h"
 #include "platform/virtual/machine.h"
 

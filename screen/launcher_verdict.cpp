@@ -101,7 +101,10 @@ bool run_closing_step(const std::string& directory, ScreenPage& page, int& curso
     virtual_pc::MachineInUse serving(*m);
     bool ready = set_up_state();
     if (ready) {
-        for (unsigned at = 0; at < page_bytes; at += 2) m->write_word(colour_text_segment, uint16_t(at), blank_cell);
+        ScreenPage blank;
+        for (unsigned at = 0; at < page_bytes; at += 2)
+            blank.bytes[at] = uint8_t(blank_cell), blank.bytes[at + 1] = uint8_t(blank_cell >> 8);
+        m->load_page(blank.bytes.data(), page_bytes);
         // A refusal ends the step with its code still pending.
         set_error_trap(end_program);
         program_run_saving_stack(paint_closing_screen);

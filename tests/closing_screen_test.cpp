@@ -36,7 +36,7 @@ protected:
         pc.type(" ");
         // The game leaves every cell as '#' in 1Eh.
         pc.hooks.execute = [this](const std::string&, const std::vector<std::string>&) {
-            for (uint16_t o = 0; o < 4000; o += 2) pc.m.write_word(0xB800, o, 0x1E23);
+            for (uint16_t o = 0; o < 4000; o += 2) state_of(pc.m).write_word(0xB800, o, 0x1E23);
             return 0;
         };
     }
@@ -47,7 +47,8 @@ protected:
 
 public:
     bool cursor_shown_at_row_23_column_1() const {
-        return pc.m.video.cursor_row[0] == 23 && pc.m.video.cursor_column[0] == 1 && pc.m.video.cursor_start != 0x0F;
+        return state_of(pc.m).video.cursor_row[0] == 23 && state_of(pc.m).video.cursor_column[0] == 1 &&
+               state_of(pc.m).video.cursor_start != 0x0F;
     }
     bool game_cells_everywhere() const {
         for (int r = 0; r < 25; ++r)
@@ -70,9 +71,9 @@ TEST_F(ClosingScreen, AFullScreenImageReplacesEveryCellAndTheCursorStandsAtRow23
     EXPECT_EQ(pc.run(), 0);
     for (int r = 0; r < 25; ++r)
         for (int c = 0; c < 80; ++c) expect_cell(r, c, char('A' + (r * 80 + c) % 26), uint8_t(0x10 + (r * 80 + c) % 7));
-    EXPECT_EQ(pc.m.video.cursor_row[0], 23);
-    EXPECT_EQ(pc.m.video.cursor_column[0], 1);
-    EXPECT_NE(pc.m.video.cursor_start, 0x0F);  // shown again, in the shape of the mode
+    EXPECT_EQ(state_of(pc.m).video.cursor_row[0], 23);
+    EXPECT_EQ(state_of(pc.m).video.cursor_column[0], 1);
+    EXPECT_NE(state_of(pc.m).video.cursor_start, 0x0F);  // shown again, in the shape of the mode
     EXPECT_EQ(read_file("QTV.DAT").substr(5, 3), " 0 ");
 }
 
@@ -95,7 +96,7 @@ TEST_F(ClosingScreen, AMissingFileIsLeftEmptyAndEndsOnTheMissingFileScreen) {
     ASSERT_TRUE(file_exists("QTV.SCR"));
     EXPECT_EQ(read_file("QTV.SCR"), "");
     EXPECT_EQ(read_file("QTV.DAT").substr(5, 3), " 0 ");
-    EXPECT_NE(pc.m.video.cursor_start, 0x0F);  // the cursor was shown before the file was read
+    EXPECT_NE(state_of(pc.m).video.cursor_start, 0x0F);  // the cursor was shown before the file was read
 }
 
 struct DamagedCase {
@@ -117,7 +118,7 @@ TEST_P(DamagedFiles, AreRefusedBeforeAnyCellIsPainted) {
     prepare_core();
     read_display_state();
     set_screen_mode(11);
-    for (uint16_t o = 0; o < 4000; o += 2) pc.m.write_word(0xB800, o, 0x1E23);
+    for (uint16_t o = 0; o < 4000; o += 2) state_of(pc.m).write_word(0xB800, o, 0x1E23);
     show_cursor(0);  // as the title screen leaves it
     move_cursor(5, 5);
     trapped = false;
@@ -152,7 +153,7 @@ TEST_F(ClosingScreen, AnEmptyImagePaintsNothingAndTheRunEndsNormally) {
     EXPECT_EQ(pc.run(), 0);
     EXPECT_TRUE(game_cells_everywhere());
     EXPECT_EQ(error_state().code, 0);
-    EXPECT_EQ(pc.m.video.cursor_row[0], 23);
+    EXPECT_EQ(state_of(pc.m).video.cursor_row[0], 23);
 }
 
 TEST_F(ClosingScreen, TheLastCellOfThePageIsPaintedAtTheBound) {

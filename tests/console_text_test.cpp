@@ -44,8 +44,8 @@ struct ConsolePc {
         if (set_mode) set_screen_mode(11);
     }
     TestMachine& m() { return pc.m; }
-    int row() { return pc.m.video.cursor_row[0]; }
-    int column() { return pc.m.video.cursor_column[0]; }
+    int row() { return state_of(pc.m).video.cursor_row[0]; }
+    int column() { return state_of(pc.m).video.cursor_column[0]; }
     ConsoleState& state() { return console_state(); }
     // Every cell of the text page as character and attribute.
     std::string cells() {
@@ -70,7 +70,8 @@ void print(const std::string& s) {
 // Row r holds the letter 'a' + r in attribute 1Fh, straight in the page.
 void fill_rows(Machine& m, uint16_t segment) {
     for (int r = 0; r < 25; ++r)
-        for (int c = 0; c < 80; ++c) m.write_word(segment, uint16_t((r * 80 + c) * 2), uint16_t(0x1F00 | ('a' + r)));
+        for (int c = 0; c < 80; ++c)
+            state_of(m).write_word(segment, uint16_t((r * 80 + c) * 2), uint16_t(0x1F00 | ('a' + r)));
 }
 
 std::string blank_page(uint8_t attribute) {
@@ -84,9 +85,9 @@ std::string blank_page(uint8_t attribute) {
 TEST(ScreenMode, ColourTextIsClearedGreyOnBlackWithTheCursorHome) {
     ConsolePc c("vga", false);
     fill_rows(c.m(), 0xB800);
-    c.m().video.cursor_row[0] = 9;
+    state_of(c.m()).video.cursor_row[0] = 9;
     set_screen_mode(11);
-    EXPECT_EQ(c.m().video.mode, 3);
+    EXPECT_EQ(state_of(c.m()).video.mode, 3);
     EXPECT_EQ(c.cells(), blank_page(0x07));
     EXPECT_EQ(c.row(), 0);
     EXPECT_EQ(c.column(), 0);
@@ -111,15 +112,15 @@ class ModeByCode : public ::testing::TestWithParam<ModeCase> {};
 
 TEST_P(ModeByCode, SelectsTheModeAndTellsTheBiosWhichAdapterToDrive) {
     ConsolePc c("vga+mda", false);
-    c.m().write(bios_data_segment, bda_equipment, 0x1D);
+    state_of(c.m()).write(bios_data_segment, bda_equipment, 0x1D);
     display_state().display_code = GetParam().code;
     display_state().adapter_class = uint8_t(GetParam().code & 0x0F);
     set_screen_mode(11);
-    EXPECT_EQ(c.m().video.mode, GetParam().mode);
+    EXPECT_EQ(state_of(c.m()).video.mode, GetParam().mode);
     EXPECT_EQ(c.state().mode_number, GetParam().mode);
     EXPECT_EQ(c.state().screen_number, GetParam().mode == 7 ? 2 : 11);
     EXPECT_EQ(c.state().screen_segment, GetParam().mode == 7 ? 0xB000 : 0xB800);
-    EXPECT_EQ(c.m().read(bios_data_segment, bda_equipment), GetParam().equipment_after);
+    EXPECT_EQ(state_of(c.m()).read(bios_data_segment, bda_equipment), GetParam().equipment_after);
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, ModeByCode,
@@ -136,7 +137,7 @@ TEST(ScreenMode, FollowsTheMonochromeColumnOfTheClassTable) {
         display_state().display_code = code;
         display_state().adapter_class = uint8_t(code & class_bits);
         set_screen_mode(colour_text_screen);
-        EXPECT_EQ(c.m().video.mode, row.monochrome ? mono_text_mode : colour_text_mode) << row.name;
+        EXPECT_EQ(state_of(c.m()).video.mode, row.monochrome ? mono_text_mode : colour_text_mode) << row.name;
     }
 }
 
@@ -145,16 +146,16 @@ TEST(ScreenMode, AnEgaOnAMonochromeMonitorKeepsItsTextAtB000) {
     display_state().display_code = 0x0002;
     display_state().adapter_class = 0x02;
     set_screen_mode(11);
-    EXPECT_EQ(c.m().video.mode, 3);
+    EXPECT_EQ(state_of(c.m()).video.mode, 3);
     EXPECT_EQ(c.state().screen_segment, 0xB000);
 }
 
 TEST(ScreenMode, StartUpAdoptsTheModeInForceWithoutClearing) {
     for (const char* name : {"vga", "mda"}) {
         VirtualPc pc(display(name));
-        fill_rows(pc.m, virtual_pc::visible_text_segment(pc.m));
-        pc.m.video.cursor_start = 0x26;  // a program before hid the cursor
-        pc.m.video.cursor_end = 0x07;
+        fill_rows(pc.m, virtual_pc::visible_text_segment(state_of(pc.m)));
+        state_of(pc.m).video.cursor_start = 0x26;  // a program before hid the cursor
+        state_of(pc.m).video.cursor_end = 0x07;
         prepare_core();
         ConsoleState& s = console_state();
         bool mono = std::string(name) == "mda";
@@ -168,8 +169,8 @@ TEST(ScreenMode, StartUpAdoptsTheModeInForceWithoutClearing) {
         EXPECT_EQ(pc.m.cell_character(3, 5), 'd') << name;
         // Shown again, the shape loses its hiding bit.
         show_cursor(1);
-        EXPECT_EQ(pc.m.video.cursor_start, 0x06);
-        EXPECT_EQ(pc.m.video.cursor_end, 0x07);
+        EXPECT_EQ(state_of(pc.m).video.cursor_start, 0x06);
+        EXPECT_EQ(state_of(pc.m).video.cursor_end, 0x07);
     }
 }
 
@@ -244,33 +245,34 @@ TEST(Colours, ClearScreenFillsEveryCellInTheColoursInForce) {
 TEST(Border, IsSetInColourTextAndLeftAloneInMonochromeText) {
     ConsolePc colour;
     set_border(7);
-    EXPECT_EQ(colour.m().video.border, 7);
+    EXPECT_EQ(state_of(colour.m()).video.border, 7);
     EXPECT_EQ(colour.state().attribute, 0x07);
 
     // A VGA driving mode 7 has a border register, but the console leaves it.
     ConsolePc mono("vga-mono", false);
     display_state().display_code = 0x00FF;
     set_screen_mode(11);
-    ASSERT_EQ(mono.m().video.mode, 7);
+    ASSERT_EQ(state_of(mono.m()).video.mode, 7);
     set_border(7);
-    EXPECT_EQ(mono.m().video.border, 0);
+    EXPECT_EQ(state_of(mono.m()).video.border, 0);
 
     ConsolePc adopted("vga-mono", false);  // mode 7 from start-up
     set_border(7);
-    EXPECT_EQ(adopted.m().video.border, 0);
+    EXPECT_EQ(state_of(adopted.m()).video.border, 0);
 }
 
 TEST(Cursor, HidingAndShowingBringsBackTheShapeOfTheLastModeSet) {
     ConsolePc c;
     show_cursor(0);
-    EXPECT_EQ(c.m().video.cursor_start, 0x0F);
-    EXPECT_EQ(c.m().video.cursor_end, 0x00);
-    EXPECT_FALSE(virtual_pc::cursor_shape_visible(c.m().video.cursor_start, c.m().video.cursor_end));
+    EXPECT_EQ(state_of(c.m()).video.cursor_start, 0x0F);
+    EXPECT_EQ(state_of(c.m()).video.cursor_end, 0x00);
+    EXPECT_FALSE(
+        virtual_pc::cursor_shape_visible(state_of(c.m()).video.cursor_start, state_of(c.m()).video.cursor_end));
     bios_set_cursor_shape(0, 13);  // as a game might
     show_cursor(1);
-    EXPECT_EQ(c.m().video.cursor_start, 6);
-    EXPECT_EQ(c.m().video.cursor_end, 7);
-    EXPECT_TRUE(virtual_pc::cursor_shape_visible(c.m().video.cursor_start, c.m().video.cursor_end));
+    EXPECT_EQ(state_of(c.m()).video.cursor_start, 6);
+    EXPECT_EQ(state_of(c.m()).video.cursor_end, 7);
+    EXPECT_TRUE(virtual_pc::cursor_shape_visible(state_of(c.m()).video.cursor_start, state_of(c.m()).video.cursor_end));
     EXPECT_EQ(c.state().cursor_shown, 1);
 }
 
@@ -291,8 +293,8 @@ TEST(Cursor, AModeSetReappliesTheShapeOnlyOnceShown) {
     c.m().test.clear_calls();
     set_screen_mode(11);  // the BIOS resets the shape; the console applies what it read after the switch
     EXPECT_EQ(last_request(c.m()), (PlatformCall{Call::set_cursor_shape, {0x0B, 0x0C}}));
-    EXPECT_EQ(c.m().video.cursor_start, 11);
-    EXPECT_EQ(c.m().video.cursor_end, 12);
+    EXPECT_EQ(state_of(c.m()).video.cursor_start, 11);
+    EXPECT_EQ(state_of(c.m()).video.cursor_end, 12);
 }
 
 // ---- character output ----
@@ -494,7 +496,7 @@ Drawn draw_in_mode_7(bool direct) {
     print(std::string(170, '#') + "end");
     size_t writes = c.m().test.count(Call::write_character);
     std::string b000;
-    for (uint16_t offset = 0; offset < 4000; ++offset) b000.push_back(char(c.m().read(0xB000, offset)));
+    for (uint16_t offset = 0; offset < 4000; ++offset) b000.push_back(char(state_of(c.m()).read(0xB000, offset)));
     return {c.cells(), c.row(), c.column(), c.state().column_counter, writes, b000};
 }
 
@@ -547,7 +549,7 @@ TEST(WholeRun, OnACgaTheRefusedScreenIsInColourTextOnAClearedPage) {
     VirtualPc pc(display("cga"));
     fill_rows(pc.m, 0xB800);
     EXPECT_EQ(pc.run(), 0);
-    EXPECT_EQ(pc.m.video.mode, 3);
+    EXPECT_EQ(state_of(pc.m).video.mode, 3);
     EXPECT_FALSE(file_exists("QTV.DAT"));
     for (int row : {0, 5, 12, 24}) {
         EXPECT_EQ(row_text(pc.m, row), std::string(80, ' ')) << row;
@@ -559,8 +561,8 @@ TEST(WholeRun, WithNoAdapterTheRunEndsInMonochromeText) {
     TemporaryDirectory directory;
     VirtualPc pc(display("none"));
     EXPECT_EQ(pc.run(), 0);
-    EXPECT_EQ(pc.m.video.mode, 7);
-    EXPECT_EQ(pc.m.read(bios_data_segment, bda_equipment) & equipment_video_bits, equipment_mono);
+    EXPECT_EQ(state_of(pc.m).video.mode, 7);
+    EXPECT_EQ(state_of(pc.m).read(bios_data_segment, bda_equipment) & equipment_video_bits, equipment_mono);
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ SwapOutcome swap_during_a_run(const SwapCase& c, bool beneath) {
     EXPECT_EQ(chdir(game.c_str()), 0);
     {
         VirtualPc pc;
-        pc.m.files.resolve_beneath = beneath;
+        state_of(pc.m).files.resolve_beneath = beneath;
         pc.type(" ");
         unsigned uses = 0;
         bool swapped = false;
@@ -169,7 +169,7 @@ TEST_F(LockWait, TakesTheVerdictOfTheFreshResolutionOnceTheFileIsFree) {
 TEST_F(LockWait, EndsAtOnceOnABreak) {
     // Held for less than the wait: had the break waited, the open would have
     // returned, with the handle once the holder let go.
-    hold_at_the_rewrite(300, [this] { pc.m.break_requested = 1; });
+    hold_at_the_rewrite(300, [this] { state_of(pc.m).break_requested = 1; });
     pc.run();
     std::vector<PlatformCall> opens = pc.m.test.calls_of(Call::open_file);
     ASSERT_EQ(opens.size(), 1u);

@@ -30,12 +30,12 @@ Identified identify(Machine& m) {
 }
 
 void set_vector_segment(Machine& m, uint8_t vector, uint16_t segment) {
-    m.write_word(vector_table_segment, vector_segment_word(vector), segment);
+    state_of(m).write_word(vector_table_segment, vector_segment_word(vector), segment);
 }
 
 // A separate monochrome adapter added to a machine, as the profiles fit one.
 void add_mono_adapter(Machine& m, bool hercules) {
-    virtual_pc::fit_mono_adapter(m.video, hercules ? "hercules" : "mda");
+    virtual_pc::fit_mono_adapter(state_of(m).video, hercules ? "hercules" : "mda");
 }
 
 // ---- every profile, as QTV_DISPLAY names it ----
@@ -57,7 +57,7 @@ TEST_P(Profiles, GiveTheirDisplayCode) {
     Identified r = identify(m);
     EXPECT_EQ(r.code, p.code) << p.display;
     EXPECT_EQ(r.adapter_class, uint8_t(p.code & 0x0F));
-    EXPECT_EQ(m.video.hercules_config, p.hercules_config);
+    EXPECT_EQ(state_of(m).video.hercules_config, p.hercules_config);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -97,28 +97,28 @@ struct OddMachine {
 
 Setup table(uint8_t model, uint8_t submodel, uint8_t display_data = 0) {
     return [=](Machine& m) {
-        virtual_pc::set_configuration_table(m, model, submodel);
-        m.write(bios_data_segment, bda_video_display_data, display_data);
+        virtual_pc::set_configuration_table(state_of(m), model, submodel);
+        state_of(m).write(bios_data_segment, bda_video_display_data, display_data);
     };
 }
 Setup rom(uint16_t offset, const std::string& text) {
-    return [=](Machine& m) { virtual_pc::put_rom_text(m, offset, text); };
+    return [=](Machine& m) { virtual_pc::put_rom_text(state_of(m), offset, text); };
 }
 Setup ega_bios(uint8_t memory_size, bool mono_ports = false) {
     return [=](Machine& m) {
-        m.video.ega_bios = true;
-        m.video.ega_memory_size = memory_size;
-        m.video.ega_in_mono_mapping = mono_ports;
+        state_of(m).video.ega_bios = true;
+        state_of(m).video.ega_memory_size = memory_size;
+        state_of(m).video.ega_in_mono_mapping = mono_ports;
     };
 }
 Setup ega_information(uint8_t value) {
-    return [=](Machine& m) { m.write(bios_data_segment, bda_ega_information, value); };
+    return [=](Machine& m) { state_of(m).write(bios_data_segment, bda_ega_information, value); };
 }
 Setup vector_into(uint8_t vector, uint16_t segment) {
     return [=](Machine& m) { set_vector_segment(m, vector, segment); };
 }
 Setup colour_adapter() {
-    return [](Machine& m) { m.video.colour = ColourAdapter::cga; };
+    return [](Machine& m) { state_of(m).video.colour = ColourAdapter::cga; };
 }
 Setup both(Setup a, Setup b) {
     return [=](Machine& m) {
@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(OddMachines, TheModelByteInRomAloneIsNotTheTable) {
     Machine m(display_config("none", 0xFA));
-    m.video.configuration_table = false;
+    state_of(m).video.configuration_table = false;
     EXPECT_EQ(identify(m).code, 0xFFFF);
 }
 
@@ -206,7 +206,7 @@ TEST(SecondAdapter, AddsNothingTenOrTwentyToEveryClass) {
                                                                           : 0));
             EXPECT_EQ(r.code, expected) << c.name << " second " << second;
             EXPECT_EQ(r.adapter_class, c.adapter_class) << c.name;
-            EXPECT_EQ(m.video.hercules_config, second == 2 ? 0x01 : 0x00) << c.name;
+            EXPECT_EQ(state_of(m).video.hercules_config, second == 2 ? 0x01 : 0x00) << c.name;
         }
     }
 }
@@ -217,7 +217,7 @@ TEST(SecondAdapter, HerculesAloneIsThreeAndGetsBothPages) {
     Identified r = identify(m);
     EXPECT_EQ(r.code, 0x0003);
     EXPECT_EQ(r.adapter_class, class_hercules_alone);
-    EXPECT_EQ(m.video.hercules_config, 0x03);
+    EXPECT_EQ(state_of(m).video.hercules_config, 0x03);
 }
 
 TEST(SecondAdapter, MonochromeAloneAndNothingStandApart) {
@@ -237,16 +237,16 @@ TEST(SecondAdapter, MonochromeAloneAndNothingStandApart) {
 TEST(HerculesTest, ATogglingRetraceBitOverMemoryThatRepeatsIsNoHercules) {
     Machine m(display_config("none", 0x00));
     add_mono_adapter(m, false);
-    m.video.mono_retrace_in_bit7 = true;  // bit 7 moves, but the 4 KiB memory repeats
-    m.video.hercules_config_port = true;
+    state_of(m).video.mono_retrace_in_bit7 = true;  // bit 7 moves, but the 4 KiB memory repeats
+    state_of(m).video.hercules_config_port = true;
     EXPECT_EQ(identify(m).code, 0x00FF);
-    EXPECT_EQ(m.video.hercules_config, 0x00);
+    EXPECT_EQ(state_of(m).video.hercules_config, 0x00);
 }
 
 TEST(HerculesTest, MemoryThatDoesNotRepeatWithoutRetraceIsNoHercules) {
     Machine m(display_config("none", 0x00));
     add_mono_adapter(m, true);
-    m.video.mono_retrace_in_bit7 = false;
+    state_of(m).video.mono_retrace_in_bit7 = false;
     EXPECT_EQ(identify(m).code, 0x00FF);
 }
 
@@ -254,19 +254,20 @@ TEST(HerculesTest, ReadsTheStatusPortAtMost65536TimesAfterTheFirst) {
     Machine m(display_config("mda"));
     identify(m);
     // The port test, the remembered bit, then the whole wait.
-    EXPECT_EQ(m.video.status_reads, 1u + 1u + 65536u);
+    EXPECT_EQ(state_of(m).video.status_reads, 1u + 1u + 65536u);
 }
 
 // The memory test runs on each of these: the retrace bit moves on all three.
 TEST(HerculesTest, LeavesTheTestedByteAsItFoundIt) {
     for (const char* display : {"hercules", "vga+hercules", "mda"}) {
         Machine m(display_config(display));
-        m.video.mono_retrace_in_bit7 = true;
-        m.write(0xB000, 0x7FFF, 0xC3);
-        m.write(0xB000, 0x3FFF, 0x5A);
+        state_of(m).video.mono_retrace_in_bit7 = true;
+        state_of(m).write(0xB000, 0x7FFF, 0xC3);
+        state_of(m).write(0xB000, 0x3FFF, 0x5A);
         identify(m);
-        EXPECT_EQ(m.read(0xB000, 0x3FFF), 0x5A) << display;
-        EXPECT_EQ(m.read(0xB000, 0x7FFF), m.video.mono_memory_bytes == 0x1000 ? 0x5A : 0xC3) << display;
+        EXPECT_EQ(state_of(m).read(0xB000, 0x3FFF), 0x5A) << display;
+        EXPECT_EQ(state_of(m).read(0xB000, 0x7FFF), state_of(m).video.mono_memory_bytes == 0x1000 ? 0x5A : 0xC3)
+            << display;
     }
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/pc_addresses.h"
-#include "platform/virtual/machine.h"
+#include "platform/virtual/machine_state.h"
 
 // An AT (model FCh) unless a test asks for another machine-model byte.
 inline virtual_pc::MachineConfig display_config(const std::string& display, uint8_t model = 0xFC) {

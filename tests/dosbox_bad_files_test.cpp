@@ -57,8 +57,8 @@ Outcome on_the_host(const BadFiles& c, uint8_t model) {
     for (int row = 0; row < 25; ++row)
         for (int column = 0; column < 80; ++column)
             o.page.push_back(pc.m.cell_character(row, column)), o.page.push_back(pc.m.cell_attribute(row, column));
-    o.cursor_row = pc.m.video.cursor_row[0];
-    o.cursor_column = pc.m.video.cursor_column[0];
+    o.cursor_row = state_of(pc.m).video.cursor_row[0];
+    o.cursor_column = state_of(pc.m).video.cursor_column[0];
     if ((o.state_present = file_exists("QTV.DAT"))) o.state = read_file("QTV.DAT");
     if ((o.screen_present = file_exists("QTV.SCR"))) o.screen = read_file("QTV.SCR");
     o.temporary_left = file_exists("QTV.$$$");

@@ -148,8 +148,8 @@ TEST_P(Reports, NameTheErrorAndAskWhetherToGoOn) {
     EXPECT_EQ(row_text(m(), 4), padded(GetParam().line));
     EXPECT_EQ(row_text(m(), 5), padded("(C)ontinue or (S)top?"));
     EXPECT_EQ(m().cell_attribute(4, 0), 0x07);
-    EXPECT_EQ(m().video.cursor_row[0], 6);
-    EXPECT_EQ(m().video.cursor_column[0], 0);
+    EXPECT_EQ(state_of(m()).video.cursor_row[0], 6);
+    EXPECT_EQ(state_of(m()).video.cursor_column[0], 0);
     EXPECT_FALSE(error_pending());
     EXPECT_EQ(error().file, 0);
 }
@@ -168,7 +168,7 @@ TEST_F(ErrorTrap, TheReportWaitsForCOrSAndPassesOverOtherKeys) {
     record(1, error_disk);
     check_error();
     EXPECT_FALSE(error_pending());
-    EXPECT_EQ(pc.m.keys.size(), 1u) << "the key after C is left for later";
+    EXPECT_EQ(state_of(pc.m).keys.size(), 1u) << "the key after C is left for later";
 }
 
 TEST_F(ErrorTrap, TheReportGoesToTheScreenWhileAFileTakesOutput) {

@@ -43,8 +43,8 @@ void expect_screen(const virtual_pc::Machine& m, const std::vector<std::string>&
                 return;
             }
     }
-    EXPECT_EQ(m.video.cursor_row[0], lines.size());
-    EXPECT_EQ(m.video.cursor_column[0], 0);
+    EXPECT_EQ(state_of(m).video.cursor_row[0], lines.size());
+    EXPECT_EQ(state_of(m).video.cursor_column[0], 0);
 }
 
 bool called(const virtual_pc::TestMachine& m, virtual_pc::Call call) { return m.test.count(call) != 0; }
@@ -56,8 +56,8 @@ protected:
         read_display_state();
         set_screen_mode(11);
         // Leftovers that the screen must clear.
-        uint16_t segment = pc.m.video.mode == 7 ? 0xB000 : 0xB800;
-        for (uint16_t cell = 0; cell < 2000; ++cell) pc.m.write_word(segment, uint16_t(cell * 2), 0x1F5A);
+        uint16_t segment = state_of(pc.m).video.mode == 7 ? 0xB000 : 0xB800;
+        for (uint16_t cell = 0; cell < 2000; ++cell) state_of(pc.m).write_word(segment, uint16_t(cell * 2), 0x1F5A);
         pc.type("k");
     }
     // The screen ends the program: it comes back here through the saved stack,
@@ -72,7 +72,7 @@ protected:
             went_on = true;
         });
         EXPECT_FALSE(went_on) << "the screen returned instead of ending the program";
-        EXPECT_EQ(pc.m.keys.size(), 1u) << "no key is waited for";
+        EXPECT_EQ(state_of(pc.m).keys.size(), 1u) << "no key is waited for";
     }
     TemporaryDirectory directory;
     VirtualPc pc;
@@ -94,7 +94,7 @@ TEST_F(FailureScreens, MissingFileScreenClosesOpenFilesOnItsWayOut) {
 
 TEST_F(FailureScreens, DisplayRefusedScreenHasFourLinesInColourText) {
     draw(display_refused_screen);
-    EXPECT_EQ(pc.m.video.mode, 3);
+    EXPECT_EQ(state_of(pc.m).video.mode, 3);
     expect_screen(pc.m, display_refused_lines);
 }
 
@@ -105,7 +105,7 @@ protected:
 
 TEST_F(MonochromeFailureScreens, DisplayRefusedScreenHasTheSameLinesInMonochromeText) {
     draw(display_refused_screen);
-    EXPECT_EQ(pc.m.video.mode, 7);
+    EXPECT_EQ(state_of(pc.m).video.mode, 7);
     expect_screen(pc.m, display_refused_lines);
 }
 
@@ -160,7 +160,7 @@ std::vector<std::string> lines_of(const std::string& file) {
 
 TEST_F(RunEndsOnFailureScreen, AMissingClosingScreenEndsAfterTheGameWithTheCursorShown) {
     write_file("QTV.DAT", "ABC\r\n 0 \r\n 252 \r\n");
-    uint8_t shift_state = pc.m.read(virtual_pc::bios_data_segment, virtual_pc::bda_shift_state);
+    uint8_t shift_state = state_of(pc.m).read(virtual_pc::bios_data_segment, virtual_pc::bda_shift_state);
     ASSERT_NE(shift_state & virtual_pc::shift_numlock, 0) << "Num Lock on at the start";
     std::string seen_by_game;
     pc.hooks.execute = [&](const std::string&, const std::vector<std::string>&) {
@@ -175,10 +175,10 @@ TEST_F(RunEndsOnFailureScreen, AMissingClosingScreenEndsAfterTheGameWithTheCurso
     EXPECT_EQ(lines_of(seen_by_game)[1], " 1 ");
     ASSERT_GE(lines_of(read_file("QTV.DAT")).size(), 2u);
     EXPECT_EQ(lines_of(read_file("QTV.DAT"))[1], " 0 ") << "unmarked before the closing screen was looked for";
-    EXPECT_EQ(pc.m.read(virtual_pc::bios_data_segment, virtual_pc::bda_shift_state), shift_state)
+    EXPECT_EQ(state_of(pc.m).read(virtual_pc::bios_data_segment, virtual_pc::bda_shift_state), shift_state)
         << "Num Lock restored before the closing screen was looked for";
     expect_screen(pc.m, missing_file_lines);
-    EXPECT_LE(pc.m.video.cursor_start, pc.m.video.cursor_end) << "the cursor is visible";
+    EXPECT_LE(state_of(pc.m).video.cursor_start, state_of(pc.m).video.cursor_end) << "the cursor is visible";
     EXPECT_TRUE(file_exists("QTV.SCR"));
     EXPECT_EQ(read_file("QTV.SCR"), "");
 }
@@ -197,17 +197,17 @@ protected:
 
 TEST_P(RefusedDisplays, EndOnTheDisplayRefusedScreenTouchingNoFile) {
     write_file("QTV.DAT", "ABC\r\n 0 \r\n 252 \r\n");
-    uint8_t shift_state = pc.m.read(virtual_pc::bios_data_segment, virtual_pc::bda_shift_state);
+    uint8_t shift_state = state_of(pc.m).read(virtual_pc::bios_data_segment, virtual_pc::bda_shift_state);
     EXPECT_EQ(pc.run(), 0);
     EXPECT_FALSE(game_ran);
-    EXPECT_EQ(pc.m.video.mode, GetParam().mode);
+    EXPECT_EQ(state_of(pc.m).video.mode, GetParam().mode);
     expect_screen(pc.m, display_refused_lines);
     EXPECT_FALSE(called(pc.m, virtual_pc::Call::open_file));
     EXPECT_FALSE(called(pc.m, virtual_pc::Call::create_file));
     EXPECT_EQ(read_file("QTV.DAT"), "ABC\r\n 0 \r\n 252 \r\n");
-    EXPECT_EQ(pc.m.read(virtual_pc::bios_data_segment, virtual_pc::bda_shift_state), shift_state)
+    EXPECT_EQ(state_of(pc.m).read(virtual_pc::bios_data_segment, virtual_pc::bda_shift_state), shift_state)
         << "Num Lock untouched";
-    EXPECT_EQ(pc.m.keys.size(), 1u) << "no key is waited for";
+    EXPECT_EQ(state_of(pc.m).keys.size(), 1u) << "no key is waited for";
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, RefusedDisplays,

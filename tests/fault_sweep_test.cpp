@@ -269,7 +269,7 @@ Result launch(Path path, const Fault* fault, bool game_fails = false) {
     r.dat = file_exists("QTV.DAT") ? read_file("QTV.DAT") : "(missing)";
     r.scr = read_file("QTV.SCR");
     r.temporary_left = file_exists("QTV.$$$");
-    for (auto& f : pc.m.files.handles) r.open_handles += f.descriptor >= 0;
+    for (auto& f : state_of(pc.m).files.handles) r.open_handles += f.descriptor >= 0;
     // The file calls in order, as the faults count them.
     for (auto& c : pc.m.test.calls())
         if (virtual_pc::can_fail(c.call)) r.uses.push_back(c.call);

@@ -103,14 +103,15 @@ TEST_F(BinaryReads, TheWorkAreaLiesAbove08C0hInTheDataSegment) {
     EXPECT_EQ(a.offset, 0x08C0);
     EXPECT_EQ(a.segment, data_area_segment());
     EXPECT_NE(a.segment, 0);
-    EXPECT_EQ(&pc.m.memory[virtual_pc::Machine::linear_of(a.segment, a.offset)], work_area());
+    EXPECT_EQ(&state_of(pc.m).memory[virtual_pc::MachineState::linear_of(a.segment, a.offset)], work_area());
 }
 
 class ImageLoad : public FileServices {
 protected:
     ImageLoad() {
         destination = work_area_address();
-        for (uint16_t i = 0; i < 64; ++i) pc.m.write(destination.segment, uint16_t(destination.offset + i), untouched);
+        for (uint16_t i = 0; i < 64; ++i)
+            state_of(pc.m).write(destination.segment, uint16_t(destination.offset + i), untouched);
     }
     void load(const std::string& name = "QTV.SCR") {
         TextValue t(name);
@@ -119,11 +120,11 @@ protected:
     std::string placed(size_t n) const {
         std::string s;
         for (size_t i = 0; i < n; ++i)
-            s.push_back(char(pc.m.read(destination.segment, uint16_t(destination.offset + i))));
+            s.push_back(char(state_of(pc.m).read(destination.segment, uint16_t(destination.offset + i))));
         return s;
     }
     bool handles_all_closed() const {
-        for (auto& h : pc.m.files.handles)
+        for (auto& h : state_of(pc.m).files.handles)
             if (h.descriptor >= 0) return false;
         return true;
     }
@@ -224,21 +225,21 @@ TEST_F(ImageLoad, RefusedStepsGoThroughTheMapping) {
 TEST_F(ImageLoad, ALengthBeyondTheWorkAreaIsADiskErrorAndLoadsNothing) {
     // The closing screen checks its own header first, but the load reads the
     // header again: a file changed in between must not write past the area.
-    const uint32_t end = virtual_pc::Machine::linear_of(destination.segment, destination.offset) + work_area_bytes;
-    pc.m.memory[end] = untouched;
+    const uint32_t end = virtual_pc::MachineState::linear_of(destination.segment, destination.offset) + work_area_bytes;
+    state_of(pc.m).memory[end] = untouched;
     for (uint16_t length : {uint16_t(work_area_bytes + 1), uint16_t(0xFFFF)}) {
         clear_error();
         write_file("QTV.SCR", image(0xFD, length, cells(length)));
         load();
         EXPECT_EQ(error().code, error_disk) << length;
         EXPECT_EQ(placed(4), std::string(4, char(untouched)));
-        EXPECT_EQ(pc.m.memory[end], untouched);
+        EXPECT_EQ(state_of(pc.m).memory[end], untouched);
     }
     clear_error();
     write_file("QTV.SCR", image(0xFD, work_area_bytes, cells(work_area_bytes)));
     load();
     EXPECT_FALSE(error_pending()) << "the whole area is room";
-    EXPECT_EQ(pc.m.memory[end], untouched);
+    EXPECT_EQ(state_of(pc.m).memory[end], untouched);
     EXPECT_TRUE(handles_all_closed());
 }
 

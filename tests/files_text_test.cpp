@@ -347,7 +347,7 @@ TEST_F(TextFiles, ReadWriteNeverEmptiesAFileThatIsThereAfterAll) {
 }
 
 TEST_F(TextFiles, ReadWriteBeforeDos3CreatesWithTheOnlyCreateThereIs) {
-    pc.m.dos_version_major = 2;
+    state_of(pc.m).dos_version_major = 2;
     open(1, "NEW.SCR", FileMode::read_write);
     EXPECT_EQ(error().code, 0);
     EXPECT_EQ(dos_calls({Call::create_file, {0x0020}, {"NEW.SCR"}}), 1u);
@@ -392,11 +392,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TextFiles, SharingBitsFollowTheDosVersion) {
     write_file("A.DAT", "x\r\n");
-    pc.m.dos_version_major = 2;
+    state_of(pc.m).dos_version_major = 2;
     open(1, "A.DAT", FileMode::input);
     open(2, "A.DAT", FileMode::read_write);
     close_all_files();
-    pc.m.dos_version_major = 3;
+    state_of(pc.m).dos_version_major = 3;
     open(1, "A.DAT", FileMode::input);
     open(2, "A.DAT", FileMode::read_write);
     open(3, "B.DAT", FileMode::output);
@@ -527,7 +527,7 @@ TEST_F(TextFiles, RealFileStatesGiveTheirCodes) {
     EXPECT_EQ(read_file("RO.DAT"), "x");
     clear_error();
 
-    pc.m.files.handle_limit = 0;
+    state_of(pc.m).files.handle_limit = 0;
     open(4, "NEW.DAT", FileMode::output);
     EXPECT_EQ(error().code, error_dos_file_limit);
     EXPECT_EQ(error().file, 4);
@@ -594,7 +594,7 @@ TEST_F(TextFiles, WhileAnErrorIsPendingNothingIsDone) {
     close_all_files();
     EXPECT_EQ(slot(1).flags & flag_open, 0);
     EXPECT_EQ(slot(2).flags & flag_open, 0);
-    for (auto& handle : pc.m.files.handles) EXPECT_LT(handle.descriptor, 0) << "every handle closed";
+    for (auto& handle : state_of(pc.m).files.handles) EXPECT_LT(handle.descriptor, 0) << "every handle closed";
 }
 
 TEST_F(TextFiles, ARefusedCloseIsFileNotFound) {

@@ -34,7 +34,7 @@ protected:
         write_file("QTV.DAT", "ABC\r\n 0 \r\n 252 \r\n");
         std::string image = std::string{'\xFD', 0, 0, 0, 0, 4, 0} + "H\x07i\x1F";
         write_file("QTV.SCR", image);
-        pc.m.write(0x40, 0x17, 0x20);
+        state_of(pc.m).write(0x40, 0x17, 0x20);
         pc.type("k");
     }
     TemporaryDirectory directory;
@@ -44,7 +44,7 @@ protected:
 TEST_F(Sequence, RunsItsStepsInOrder) {
     std::vector<std::string> during_game;
     pc.hooks.execute = [&](const std::string&, const std::vector<std::string>&) {
-        during_game = {read_file("QTV.DAT").substr(5, 3), std::to_string(pc.m.read(0x40, 0x17))};
+        during_game = {read_file("QTV.DAT").substr(5, 3), std::to_string(state_of(pc.m).read(0x40, 0x17))};
         return 0;
     };
     EXPECT_EQ(pc.run(), 0);
@@ -69,7 +69,7 @@ TEST_F(Sequence, RunsItsStepsInOrder) {
         at = found + 1;
     }
     EXPECT_EQ(during_game, (std::vector<std::string>{" 1 ", "0"}));
-    EXPECT_EQ(pc.m.read(0x40, 0x17), 0x20);
+    EXPECT_EQ(state_of(pc.m).read(0x40, 0x17), 0x20);
     EXPECT_EQ(pc.m.cell_character(0, 0), 'H');
     EXPECT_EQ(pc.m.cell_character(0, 1), 'i');
     EXPECT_EQ(pc.m.cell_attribute(0, 1), 0x1F);
@@ -79,7 +79,7 @@ TEST_F(Sequence, AGameThatCannotBeRunChangesNothingThatFollows) {
     pc.hooks.execute = [](const std::string&, const std::vector<std::string>&) { return -1; };
     EXPECT_EQ(pc.run(), 0);
     EXPECT_EQ(read_file("QTV.DAT").substr(5, 3), " 0 ");
-    EXPECT_EQ(pc.m.read(0x40, 0x17), 0x20);
+    EXPECT_EQ(state_of(pc.m).read(0x40, 0x17), 0x20);
     EXPECT_EQ(pc.m.cell_character(0, 0), 'H');
 }
 
@@ -119,7 +119,7 @@ TEST_P(Displays, AreAcceptedOnlyWhenOfEgaOrVgaClass) {
     const std::string state = "ABC\r\n 0 \r\n 252 \r\n";
     write_file("QTV.DAT", state);
     VirtualPc pc(virtual_pc::MachineConfig{.display = GetParam().profile});
-    pc.m.write(0x40, 0x17, 0x20);
+    state_of(pc.m).write(0x40, 0x17, 0x20);
     pc.type(" ");
     EXPECT_EQ(pc.run(), 0);
     EXPECT_EQ(pc.children.size(), GetParam().accepted ? 1u : 0u);
@@ -130,7 +130,7 @@ TEST_P(Displays, AreAcceptedOnlyWhenOfEgaOrVgaClass) {
             EXPECT_EQ(row_text(pc.m, 1).substr(0, 49), "   An EGA or VGA graphics card is required to run");
         }
         EXPECT_EQ(read_file("QTV.DAT"), state);
-        EXPECT_EQ(pc.m.read(0x40, 0x17), 0x20);
+        EXPECT_EQ(state_of(pc.m).read(0x40, 0x17), 0x20);
     }
 }
 

@@ -39,7 +39,7 @@ TEST_P(RewriteFailures, LeaveTheFileWholeAndEndOnTheMissingFileScreen) {
     const RewriteFailure& f = GetParam();
     write_file("QTV.DAT", original);
     write_file("QTV.SCR", std::string{'\xFD', 0, 0, 0, 0, 2, 0} + "!\x07");
-    pc.m.write(0x40, 0x17, 0x20);
+    state_of(pc.m).write(0x40, 0x17, 0x20);
     pc.type(" ");
     bool game_ran = false;
     pc.hooks.execute = [&](const std::string&, const std::vector<std::string>&) {
@@ -60,7 +60,7 @@ TEST_P(RewriteFailures, LeaveTheFileWholeAndEndOnTheMissingFileScreen) {
     EXPECT_EQ(read_file("QTV.DAT"), f.after_game ? marked : original);
     EXPECT_FALSE(file_exists("QTV.$$$"));
     // Num Lock is not restored on a failure.
-    EXPECT_EQ(pc.m.read(0x40, 0x17), 0x00);
+    EXPECT_EQ(state_of(pc.m).read(0x40, 0x17), 0x00);
     EXPECT_NE(pc.m.cell_character(0, 0), '!');
 }
 
@@ -187,7 +187,7 @@ TEST(RewriteFailure, AnotherWriterThatKeepsQtvDatTooLongEndsTheRunWithTheFileUnt
     VirtualPc pc;
     write_file("QTV.DAT", original);
     pc.type(" ");
-    pc.m.files.lock_wait_ms = 20;
+    state_of(pc.m).files.lock_wait_ms = 20;
     int other = ::open("QTV.DAT", O_RDWR);
     ASSERT_EQ(flock(other, LOCK_EX), 0);
     EXPECT_EQ(pc.run(), 0);

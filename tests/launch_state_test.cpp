@@ -57,7 +57,7 @@ TEST_F(LaunchState, MarksTheFileForTheGameAndUnmarksItAfter) {
 }
 
 TEST_F(LaunchState, WritesTheModelByteOfThisMachine) {
-    pc.m.memory[0xFFFFE] = 0xF8;
+    state_of(pc.m).memory[0xFFFFE] = 0xF8;
     run_with("X\r\n 0 \r\n 252 \r\n");
     EXPECT_EQ(read_file("QTV.DAT"), launch_state("X", 0, 248));
 }
@@ -109,7 +109,7 @@ struct BrokenFileCase {
 class BrokenFiles : public LaunchState, public ::testing::WithParamInterface<BrokenFileCase> {};
 
 TEST_P(BrokenFiles, EndOnTheMissingFileScreenWithoutTheGameAndNumLockStaysOff) {
-    pc.m.write(0x40, 0x17, 0x20);
+    state_of(pc.m).write(0x40, 0x17, 0x20);
     if (GetParam().contents == "-") {
         pc.type(" ");
         EXPECT_EQ(pc.run(), 0);
@@ -118,7 +118,7 @@ TEST_P(BrokenFiles, EndOnTheMissingFileScreenWithoutTheGameAndNumLockStaysOff) {
     }
     EXPECT_TRUE(ended_on_missing_file_screen()) << row_text(pc.m, 1);
     EXPECT_TRUE(pc.children.empty());
-    EXPECT_EQ(pc.m.read(0x40, 0x17), 0x00);
+    EXPECT_EQ(state_of(pc.m).read(0x40, 0x17), 0x00);
     if (GetParam().contents != "-") {
         EXPECT_EQ(read_file("QTV.DAT"), GetParam().contents);
     }
@@ -158,7 +158,7 @@ struct Dos2Case {
 class BeforeDos3 : public LaunchState, public ::testing::WithParamInterface<Dos2Case> {};
 
 TEST_P(BeforeDos3, RewritesInPlaceWithoutTheServicesDos2Lacks) {
-    pc.m.dos_version_major = 2;
+    state_of(pc.m).dos_version_major = 2;
     if (GetParam().game_removes) game = [] { std::filesystem::remove("QTV.DAT"); };
     write_file("QTV.SCR", std::string{'\xFD', 0, 0, 0, 0, 2, 0} + "!\x07");
     EXPECT_EQ(run_with("ABC\r\n 0 \r\n 252 \r\n"), 0);
@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, BeforeDos3,
 TEST(VirtualDos2, AnswersFunctionsItDoesNotKnowAsDos2Does) {
     TemporaryDirectory directory;
     VirtualPc pc;
-    pc.m.dos_version_major = 2;
+    state_of(pc.m).dos_version_major = 2;
     DosResult made = dos_create_new_file("NEW.DAT", dos_attribute_archive, 0);
     EXPECT_TRUE(made.carry);  // as the call set it going in
     EXPECT_EQ(made.ax, 0x5B00);

@@ -17,6 +17,7 @@ namespace {
 
 using virtual_pc::Call;
 using virtual_pc::Machine;
+using virtual_pc::MachineState;
 
 bool called(const virtual_pc::TestMachine& m, Call call) { return m.test.count(call) != 0; }
 
@@ -26,13 +27,13 @@ bool ended_by(const virtual_pc::TestMachine& m, Call call) {
 }
 
 void set_vector(Machine& m, uint8_t number, uint16_t segment, uint16_t offset) {
-    m.write_word(vector_table_segment, vector_offset_word(number), offset);
-    m.write_word(vector_table_segment, vector_segment_word(number), segment);
+    state_of(m).write_word(vector_table_segment, vector_offset_word(number), offset);
+    state_of(m).write_word(vector_table_segment, vector_segment_word(number), segment);
 }
 
 FarAddress vector(const Machine& m, uint8_t number) {
-    return {m.read_word(vector_table_segment, vector_offset_word(number)),
-            m.read_word(vector_table_segment, vector_segment_word(number))};
+    return {state_of(m).read_word(vector_table_segment, vector_offset_word(number)),
+            state_of(m).read_word(vector_table_segment, vector_segment_word(number))};
 }
 
 struct MemoryCase {
@@ -49,7 +50,7 @@ TEST_P(MemoryCheck, EndsSilentlyUnlessThereIsMoreThanTheNeed) {
     write_file("QTV.DAT", launch_state);
     VirtualPc pc(virtual_pc::MachineConfig{.memory_kb = GetParam().kb});
     set_vector(pc.m, 0x00, 0x1234, 0x5678);
-    pc.m.write_word(0xB800, 0, 0x1E23);  // a cell left by whatever ran before
+    state_of(pc.m).write_word(0xB800, 0, 0x1E23);  // a cell left by whatever ran before
     pc.type(" ");
     EXPECT_EQ(pc.run(), 0);
     EXPECT_TRUE(ended_by(pc.m, Call::terminate));
@@ -59,7 +60,7 @@ TEST_P(MemoryCheck, EndsSilentlyUnlessThereIsMoreThanTheNeed) {
         EXPECT_EQ(read_file("QTV.DAT").size(), 128u);
     } else {
         // Nothing on the machine changed: no screen, no vector, no block, no file.
-        EXPECT_EQ(pc.m.read_word(0xB800, 0), 0x1E23);
+        EXPECT_EQ(state_of(pc.m).read_word(0xB800, 0), 0x1E23);
         FarAddress divide = vector(pc.m, 0x00);
         EXPECT_EQ(divide.segment, 0x1234);
         EXPECT_EQ(divide.offset, 0x5678);
@@ -67,7 +68,7 @@ TEST_P(MemoryCheck, EndsSilentlyUnlessThereIsMoreThanTheNeed) {
         EXPECT_FALSE(called(pc.m, Call::resize_block));
         EXPECT_EQ(read_file("QTV.DAT"), launch_state);
         EXPECT_TRUE(pc.children.empty());
-        EXPECT_EQ(pc.m.keys.size(), 1u);
+        EXPECT_EQ(state_of(pc.m).keys.size(), 1u);
     }
 }
 
@@ -79,7 +80,7 @@ TEST(StartUp, ShrinksTheBlockTo65ParagraphsAboveTheStack) {
     VirtualPc pc;
     prepare_core();
     shrink_block();
-    EXPECT_EQ(pc.m.block_paragraphs, stack_top_segment + 65 - virtual_pc::launcher_psp_segment);
+    EXPECT_EQ(state_of(pc.m).block_paragraphs, stack_top_segment + 65 - virtual_pc::launcher_psp_segment);
 }
 
 TEST(ExitPath, FromDeepInsideTheRunRestoresTheDivideVectorAndRegrowsTheBlock) {
@@ -95,9 +96,9 @@ TEST(ExitPath, FromDeepInsideTheRunRestoresTheDivideVectorAndRegrowsTheBlock) {
     FarAddress divide = vector(pc.m, 0x00);
     EXPECT_EQ(divide.segment, 0x1234);
     EXPECT_EQ(divide.offset, 0x5678);
-    EXPECT_EQ(pc.m.block_paragraphs, 640 * 64 - virtual_pc::launcher_psp_segment);
+    EXPECT_EQ(state_of(pc.m).block_paragraphs, 640 * 64 - virtual_pc::launcher_psp_segment);
     FarAddress brk = vector(pc.m, 0x23);
-    EXPECT_EQ(brk.segment, Machine::break_entry.segment);  // DOS puts the parent's back itself
+    EXPECT_EQ(brk.segment, MachineState::break_entry.segment);  // DOS puts the parent's back itself
     EXPECT_TRUE(ended_by(pc.m, Call::terminate));
 }
 
@@ -153,7 +154,7 @@ namespace {
 TEST(DivideErrorPrompt, AWaitThatComesBackWithoutAKeyKeepsWaiting) {
     VirtualPc pc;
     prepare_core();
-    pc.m.input_ended = false;
+    state_of(pc.m).input_ended = false;
     int refills = 0;
     pc.hooks.refill_keys = [&](bool) {
         if (++refills == 3) pc.type("c");  // woken twice without a key, as by a signal

@@ -6,7 +6,7 @@
 
 #include "launcher_image.h"
 #include "memory/memory_areas.h"
-#include "platform/virtual/machine.h"
+#include "platform/virtual/machine_state.h"
 
 // The paragraph above the stack; one more must be there, so the need is the
 // KB that holds it and one beyond.

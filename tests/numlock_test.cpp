@@ -21,8 +21,8 @@ TEST_P(NumlockSuspension, FlipsBitFiveAloneWhenItIsSet) {
     VirtualPc pc;
     prepare_core();
     const NumlockCase& c = GetParam();
-    pc.m.shift_state_high = c.high_byte;
-    pc.m.write(bios_data_segment, bda_shift_state, c.before);
+    state_of(pc.m).shift_state_high = c.high_byte;
+    state_of(pc.m).write(bios_data_segment, bda_shift_state, c.before);
     suspend_numlock();
     EXPECT_EQ(peek_byte(bios_data_segment, bda_shift_state), c.after_suspension);
     EXPECT_EQ(launcher_variables().numlock_was_on, c.was_on);
@@ -42,9 +42,10 @@ INSTANTIATE_TEST_SUITE_P(ShiftStates, NumlockSuspension,
 TEST(NumlockRestoration, IsAFlipNotASetting) {
     VirtualPc pc;
     prepare_core();
-    pc.m.write(bios_data_segment, bda_shift_state, 0x20);
+    state_of(pc.m).write(bios_data_segment, bda_shift_state, 0x20);
     suspend_numlock();
-    pc.m.write(bios_data_segment, bda_shift_state, 0x20 | 0x40);  // the game switched it on again, and Caps Lock
+    state_of(pc.m).write(bios_data_segment, bda_shift_state,
+                         0x20 | 0x40);  // the game switched it on again, and Caps Lock
     restore_numlock();
     EXPECT_EQ(peek_byte(bios_data_segment, bda_shift_state), 0x40);
 }
@@ -52,9 +53,9 @@ TEST(NumlockRestoration, IsAFlipNotASetting) {
 TEST(NumlockRestoration, NothingFlipsWhenItWasOffAtTheStart) {
     VirtualPc pc;
     prepare_core();
-    pc.m.write(bios_data_segment, bda_shift_state, 0x00);
+    state_of(pc.m).write(bios_data_segment, bda_shift_state, 0x00);
     suspend_numlock();
-    pc.m.write(bios_data_segment, bda_shift_state, 0x20);  // switched on during the game
+    state_of(pc.m).write(bios_data_segment, bda_shift_state, 0x20);  // switched on during the game
     restore_numlock();
     EXPECT_EQ(peek_byte(bios_data_segment, bda_shift_state), 0x20);
 }

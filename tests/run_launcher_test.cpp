@@ -47,12 +47,12 @@ TEST(RunLauncher, TheMachineIsServedForTheRunOnlyOnEveryWayOut) {
     for (bool child_throws : {false, true}) {
         SCOPED_TRACE(child_throws ? "the child throws" : "the child returns");
         auto run_on = std::make_unique<virtual_pc::Machine>();
-        run_on->environment = pc.m.environment;
+        run_on->set_environment(pc.m.environment());
         const uint8_t keys[] = {'x', '\n'};
         run_on->push_keys(keys, sizeof keys);
         run_on->end_input();
         virtual_pc::HostHooks hooks;
-        const virtual_pc::Machine* during = nullptr;
+        const virtual_pc::MachineState* during = nullptr;
         hooks.execute = [&](const std::string&, const std::vector<std::string>&) -> int {
             during = &virtual_pc::machine();
             if (child_throws) throw std::runtime_error("no child");
@@ -60,8 +60,8 @@ TEST(RunLauncher, TheMachineIsServedForTheRunOnlyOnEveryWayOut) {
         };
         if (child_throws) EXPECT_THROW(run_launcher(*run_on, hooks), std::runtime_error);
         else EXPECT_EQ(run_launcher(*run_on, hooks), 0);
-        EXPECT_EQ(during, run_on.get()) << "the game ran while another machine was served";
-        EXPECT_EQ(&virtual_pc::machine(), &pc.m) << "the run's machine outlived it";
+        EXPECT_EQ(during, &state_of(*run_on)) << "the game ran while another machine was served";
+        EXPECT_EQ(&virtual_pc::machine(), &state_of(pc.m)) << "the run's machine outlived it";
     }
 }
 

@@ -20,8 +20,8 @@ std::string tail_bytes(const uint8_t* tail) {
 class RunProgram : public ::testing::Test {
 protected:
     void start(std::vector<std::string> environment) {
-        pc.m.environment = std::move(environment);
-        pc.m.write_environment_block();
+        pc.m.set_environment(std::move(environment));
+        state_of(pc.m).write_environment_block();
         prepare_core();
     }
     VirtualPc pc;

@@ -146,13 +146,13 @@ TEST(ScreenshotPicture, InMode7ShowsTheMonochromeAttributes) {
     virtual_pc::MachineConfig config;
     config.display = "mda";
     auto m = std::make_unique<virtual_pc::Machine>(config);
-    ASSERT_EQ(m->video.mode, mono_text_mode);
+    ASSERT_EQ(state_of(*m).video.mode, mono_text_mode);
     // Full blocks, normal and bright; an underlined space (blue on a colour screen); a space in reverse video; a hidden
     // block.
     const uint8_t attributes[] = {0x07, 0x0F, 0x01, 0x70, 0x00};
     for (int column = 0; column < 5; ++column) {
-        m->write(0xB000, uint16_t(column * 2), column == 2 || column == 3 ? ' ' : 0xDB);
-        m->write(0xB000, uint16_t(column * 2 + 1), attributes[column]);
+        state_of(*m).write(0xB000, uint16_t(column * 2), column == 2 || column == 3 ? ' ' : 0xDB);
+        state_of(*m).write(0xB000, uint16_t(column * 2 + 1), attributes[column]);
     }
     setenv("QTV_SCREENSHOT", "mono.png", 1);
     std::optional<::Screenshot> screenshot;

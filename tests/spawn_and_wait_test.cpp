@@ -10,7 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/virtual/machine.h"
+#include "platform/virtual/machine_state.h"
 #include "tests/terminal_pty.h"
 
 namespace {

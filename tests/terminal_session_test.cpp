@@ -14,7 +14,7 @@
 
 #include "host/raw_keys.h"
 #include "host/terminal.h"
-#include "platform/virtual/machine.h"
+#include "platform/virtual/machine_state.h"
 #include "tests/terminal_pty.h"
 
 namespace {
@@ -325,13 +325,13 @@ void keys_arrive_as_direct_console_input_bytes(const char* terminal_type) {
         (void)!write(report[1], &ready, 1);
         for (;;) {
             front_end.refill_keys(true);
-            if (m->break_requested || m->input_ended) break;
-            std::string bytes(m->keys.begin(), m->keys.end());
-            m->keys.clear();
+            if (state_of(*m).break_requested || state_of(*m).input_ended) break;
+            std::string bytes(state_of(*m).keys.begin(), state_of(*m).keys.end());
+            state_of(*m).keys.clear();
             (void)!write(report[1], bytes.data(), bytes.size());
         }
         front_end.finish();
-        return m->break_requested ? 0 : 4;
+        return state_of(*m).break_requested ? 0 : 4;
     }));
     close(report[1]);
     auto read_report = [&](size_t count) {
@@ -439,7 +439,7 @@ TEST(TerminalSession, AnExceptionHandsTheTerminalBack) {
         hooks.execute = [](const std::string&, const std::vector<std::string>&) -> int {
             throw std::runtime_error("the child could not be started");
         };
-        m->keys.push_back('x');
+        state_of(*m).keys.push_back('x');
         try {
             run_in_terminal(*m, hooks);
             return 4;

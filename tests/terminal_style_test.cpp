@@ -8,7 +8,7 @@
 #include "host/cell_style.h"
 #include "host/terminal.h"
 #include "host/terminal_page.h"
-#include "platform/virtual/machine.h"
+#include "platform/virtual/machine_state.h"
 
 using namespace terminal_display;
 
@@ -171,8 +171,8 @@ StyleSequences marked_sequences() {
 
 void fill(virtual_pc::Machine& m, uint16_t segment, uint8_t attribute) {
     for (int i = 0; i < 2000; ++i) {
-        m.write(segment, uint16_t(i * 2), ' ');
-        m.write(segment, uint16_t(i * 2 + 1), attribute);
+        state_of(m).write(segment, uint16_t(i * 2), ' ');
+        state_of(m).write(segment, uint16_t(i * 2 + 1), attribute);
     }
 }
 
@@ -183,11 +183,11 @@ TEST(TerminalPage, RunsOfOneStyleAndTheirColours) {
     fill(m, 0xB800, 0x07);
     const char* text = "Hi\x01";
     for (int i = 0; text[i]; ++i) {
-        m.write(0xB800, uint16_t(i * 2), uint8_t(text[i]));
-        m.write(0xB800, uint16_t(i * 2 + 1), 0x4F);
+        state_of(m).write(0xB800, uint16_t(i * 2), uint8_t(text[i]));
+        state_of(m).write(0xB800, uint16_t(i * 2 + 1), 0x4F);
     }
-    m.write(0xB800, 7, 0x9E);  // column 3: blinking yellow on blue
-    m.video.cursor_row[0] = 1;
+    state_of(m).write(0xB800, 7, 0x9E);  // column 3: blinking yellow on blue
+    state_of(m).video.cursor_row[0] = 1;
     std::string page = styled_page(m, marked_sequences());
     std::string first_line = page.substr(0, page.find('\n'));
     EXPECT_EQ(first_line, "<0><f15><b1>Hi☺<0><f11><b4><blink> <0><f7><b0>" + std::string(76, ' ') + "<0>");
@@ -198,8 +198,8 @@ TEST(TerminalPage, RunsOfOneStyleAndTheirColours) {
 TEST(TerminalPage, KeepsRowsBelowTheCursorThatShowSomething) {
     virtual_pc::Machine m;
     fill(m, 0xB800, 0x07);
-    m.video.cursor_row[0] = 0;
-    m.write(0xB800, uint16_t((20 * 80 + 5) * 2 + 1), 0x10);  // a blue space on row 20
+    state_of(m).video.cursor_row[0] = 0;
+    state_of(m).write(0xB800, uint16_t((20 * 80 + 5) * 2 + 1), 0x10);  // a blue space on row 20
     std::string page = styled_page(m, marked_sequences());
     EXPECT_EQ(std::count(page.begin(), page.end(), '\n'), 21);
 }
@@ -208,12 +208,12 @@ TEST(TerminalPage, MonochromePageAndNoColourTerminal) {
     virtual_pc::MachineConfig config;
     config.display = "mda";
     virtual_pc::Machine m(config);
-    m.video.mode = 7;
+    state_of(m).video.mode = 7;
     fill(m, 0xB000, 0x07);
-    m.write(0xB000, 0, 'A');
-    m.write(0xB000, 1, 0x70);
-    m.write(0xB000, 2, 'B');
-    m.write(0xB000, 3, 0x00);  // hidden
+    state_of(m).write(0xB000, 0, 'A');
+    state_of(m).write(0xB000, 1, 0x70);
+    state_of(m).write(0xB000, 2, 'B');
+    state_of(m).write(0xB000, 3, 0x00);  // hidden
     StyleSequences plain = marked_sequences();
     for (auto& f : plain.foreground) f.clear();
     for (auto& b : plain.background) b.clear();

@@ -64,7 +64,7 @@ TEST_F(TextOperations, TextsEqualComparesLengthAndEveryByte) {
 }
 
 TEST_F(TextOperations, PollKeyGivesNothingOneCharacterOrAnExtendedPair) {
-    pc.m.input_ended = false;
+    state_of(pc.m).input_ended = false;
     EXPECT_EQ(as_string(poll_key()), "");
     pc.type("\r");
     pc.type(std::string("\0\x3B", 2));  // F1
@@ -76,8 +76,8 @@ TEST_F(TextOperations, PollKeyGivesNothingOneCharacterOrAnExtendedPair) {
 }
 
 TEST_F(TextOperations, ShiftStateLowByteIsTheBiosByteWhateverTheHighByte) {
-    pc.m.shift_state_high = 0x9C;
-    pc.m.write(0x40, 0x17, 0x20);
+    state_of(pc.m).shift_state_high = 0x9C;
+    state_of(pc.m).write(0x40, 0x17, 0x20);
     EXPECT_EQ(read_shift_state() & 0xFF, 0x20);
 }
 
@@ -85,7 +85,7 @@ TEST_F(TextOperations, MemoryAccessIsByteZeroExtendedAndWordsLittleEndian) {
     poke_word(0x2000, 0x0010, 0x1234);
     EXPECT_EQ(peek_byte(0x2000, 0x0010), 0x34);
     EXPECT_EQ(peek_byte(0x2001, 0x0001), 0x12);  // the same byte through another segment
-    pc.m.write(0x2000, 0x0020, 0xFF);
+    state_of(pc.m).write(0x2000, 0x0020, 0xFF);
     EXPECT_EQ(peek_byte(0x2000, 0x0020), 0x00FF);  // zero-extended
     EXPECT_EQ(peek_byte(0xF000, 0xFFFE), 0xFC);
 }

@@ -60,7 +60,9 @@ std::string expected_row(int row, bool after_key) {
     return line;
 }
 
-bool cursor_hidden(const virtual_pc::Machine& m) { return m.video.cursor_start == 0x0F && m.video.cursor_end == 0x00; }
+bool cursor_hidden(const virtual_pc::Machine& m) {
+    return state_of(m).video.cursor_start == 0x0F && state_of(m).video.cursor_end == 0x00;
+}
 
 class TitleScreen : public ::testing::Test {
 protected:
@@ -73,7 +75,7 @@ protected:
 };
 
 TEST_F(TitleScreen, ShowsTheLogoAndNoticeAndWaitsWithTheCursorHidden) {
-    pc.m.input_ended = false;
+    state_of(pc.m).input_ended = false;
     bool checked_wait = false;
     pc.hooks.refill_keys = [&](bool) {
         if (checked_wait) return;
@@ -94,13 +96,13 @@ TEST_F(TitleScreen, ShowsTheLogoAndNoticeAndWaitsWithTheCursorHidden) {
 TEST_F(TitleScreen, AfterTheKeyRow24HoldsTheLoadingLineInBlackOnGrey) {
     pc.type(std::string("\0\x48", 2));  // an extended key, typed before the prompt
     show_title_screen();
-    EXPECT_TRUE(pc.m.keys.empty());  // both bytes of the key taken
+    EXPECT_TRUE(state_of(pc.m).keys.empty());  // both bytes of the key taken
     for (int row = 0; row < 25; ++row) EXPECT_EQ(row_text(pc.m, row), expected_row(row, true)) << "row " << row;
     for (int column = 0; column < 80; ++column)
         EXPECT_EQ(pc.m.cell_attribute(24, column), column >= 23 && column <= 54 ? 0x70 : 0x4F) << column;
     EXPECT_TRUE(cursor_hidden(pc.m));
     EXPECT_EQ(console_state().attribute, 0x07);
-    EXPECT_EQ(pc.m.video.border, 7);
+    EXPECT_EQ(state_of(pc.m).video.border, 7);
 }
 
 TEST_F(TitleScreen, CtrlCIsAnOrdinaryKey) {

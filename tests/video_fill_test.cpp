@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/virtual/machine.h"
+#include "platform/virtual/machine_state.h"
 
 using virtual_pc::Machine;
 
@@ -33,8 +33,8 @@ std::vector<std::string> every_profile() {
 }
 
 void scribble(Machine& m, uint32_t seed) {
-    for (auto& b : m.video.colour_memory) b = uint8_t(seed = seed * 1103515245 + 12345);
-    for (auto& b : m.video.mono_memory) b = uint8_t(seed = seed * 1103515245 + 12345);
+    for (auto& b : state_of(m).video.colour_memory) b = uint8_t(seed = seed * 1103515245 + 12345);
+    for (auto& b : state_of(m).video.mono_memory) b = uint8_t(seed = seed * 1103515245 + 12345);
 }
 
 TEST(VideoFill, WritesWhatEveryWordWriteThroughTheDecodingWould) {
@@ -51,19 +51,19 @@ TEST(VideoFill, WritesWhatEveryWordWriteThroughTheDecodingWould) {
                     config.display = profile;
                     Machine fast(config), each(config);
                     for (Machine* m : {&fast, &each}) {
-                        virtual_pc::video_select_mode(*m, mode);
-                        m->video.hercules_config = page;
+                        virtual_pc::video_select_mode(state_of(*m), mode);
+                        state_of(*m).video.hercules_config = page;
                         scribble(*m, 7);
                     }
-                    virtual_pc::video_fill_text_window(fast, segment, 0x1F41);
+                    virtual_pc::video_fill_text_window(state_of(fast), segment, 0x1F41);
                     for (uint32_t offset = 0; offset < virtual_pc::text_window_bytes; offset += 2) {
-                        each.write(segment, uint16_t(offset), 0x41);
-                        each.write(segment, uint16_t(offset + 1), 0x1F);
+                        state_of(each).write(segment, uint16_t(offset), 0x41);
+                        state_of(each).write(segment, uint16_t(offset + 1), 0x1F);
                     }
                     std::string where = profile + ", mode " + std::to_string(mode) + ", page bit " +
                                         std::to_string(page) + ", segment " + std::to_string(segment);
-                    EXPECT_TRUE(fast.video.colour_memory == each.video.colour_memory) << where;
-                    EXPECT_TRUE(fast.video.mono_memory == each.video.mono_memory) << where;
+                    EXPECT_TRUE(state_of(fast).video.colour_memory == state_of(each).video.colour_memory) << where;
+                    EXPECT_TRUE(state_of(fast).video.mono_memory == state_of(each).video.mono_memory) << where;
                 }
     }
     EXPECT_GE(profiles, 15u);
@@ -85,29 +85,31 @@ TEST(VideoRuns, FillReadAndWordWritesDoWhatEachByteWould) {
                 config.display = profile;
                 Machine fast(config), each(config);
                 for (Machine* m : {&fast, &each}) {
-                    virtual_pc::video_select_mode(*m, mode);
-                    m->video.hercules_config = 0x02;
+                    virtual_pc::video_select_mode(state_of(*m), mode);
+                    state_of(*m).video.hercules_config = 0x02;
                     scribble(*m, 11);
                 }
                 std::string where = profile + ", mode " + std::to_string(mode) + ", " + std::to_string(r.segment) +
                                     ":" + std::to_string(r.offset) + " x" + std::to_string(r.words);
-                fast.fill_words(r.segment, r.offset, 0x4F20, r.words);
+                state_of(fast).fill_words(r.segment, r.offset, 0x4F20, r.words);
                 for (uint32_t i = 0; i < 2u * r.words; ++i)
-                    each.write(r.segment, uint16_t(r.offset + i), uint8_t(i % 2 ? 0x4F : 0x20));
-                EXPECT_TRUE(fast.video.colour_memory == each.video.colour_memory) << "fill, " << where;
-                EXPECT_TRUE(fast.video.mono_memory == each.video.mono_memory) << "fill, " << where;
+                    state_of(each).write(r.segment, uint16_t(r.offset + i), uint8_t(i % 2 ? 0x4F : 0x20));
+                EXPECT_TRUE(state_of(fast).video.colour_memory == state_of(each).video.colour_memory)
+                    << "fill, " << where;
+                EXPECT_TRUE(state_of(fast).video.mono_memory == state_of(each).video.mono_memory) << "fill, " << where;
 
                 scribble(fast, 5), scribble(each, 5);
-                fast.write_word(r.segment, r.offset, 0x1234);
-                each.write(r.segment, r.offset, 0x34);
-                each.write(r.segment, uint16_t(r.offset + 1), 0x12);
-                EXPECT_TRUE(fast.video.colour_memory == each.video.colour_memory) << "word, " << where;
-                EXPECT_TRUE(fast.video.mono_memory == each.video.mono_memory) << "word, " << where;
+                state_of(fast).write_word(r.segment, r.offset, 0x1234);
+                state_of(each).write(r.segment, r.offset, 0x34);
+                state_of(each).write(r.segment, uint16_t(r.offset + 1), 0x12);
+                EXPECT_TRUE(state_of(fast).video.colour_memory == state_of(each).video.colour_memory)
+                    << "word, " << where;
+                EXPECT_TRUE(state_of(fast).video.mono_memory == state_of(each).video.mono_memory) << "word, " << where;
 
                 std::vector<uint8_t> read(2u * r.words);
-                fast.read_bytes(r.segment, r.offset, read.data(), uint16_t(read.size()));
+                state_of(fast).read_bytes(r.segment, r.offset, read.data(), uint16_t(read.size()));
                 for (uint32_t i = 0; i < read.size(); ++i)
-                    ASSERT_EQ(read[i], each.read(r.segment, uint16_t(r.offset + i)))
+                    ASSERT_EQ(read[i], state_of(each).read(r.segment, uint16_t(r.offset + i)))
                         << "read at " << i << ", " << where;
             }
 }

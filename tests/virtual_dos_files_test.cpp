@@ -164,7 +164,7 @@ TEST_F(VirtualDosFiles, MissingFilesAreNotFound) {
 
 TEST_F(VirtualDosFiles, HandlesAreNumberedFromFiveUpToTheLimit) {
     write_file("A.DAT", "a");
-    pc.m.files.handle_limit = 3;
+    state_of(pc.m).files.handle_limit = 3;
     EXPECT_EQ(open("A.DAT"), 5);
     EXPECT_EQ(open("A.DAT"), 6);
     EXPECT_EQ(open("A.DAT"), 7);
@@ -214,15 +214,15 @@ TEST_F(VirtualDosFiles, AFarReadGoesIntoVirtualMemory) {
     write_file("IMAGE.BIN", "\x11\x22\x33\x44");
     uint16_t handle = open("IMAGE.BIN");
     // Marks over all 8 requested bytes: the 4 beyond the file's end must keep theirs.
-    for (uint16_t offset = 0x000E; offset < 0x0016; ++offset) pc.m.write(0x2000, offset, 0xEE);
+    for (uint16_t offset = 0x000E; offset < 0x0016; ++offset) state_of(pc.m).write(0x2000, offset, 0xEE);
     DosResult r = dos_read_file_far(handle, FarAddress{0x000E, 0x2000}, 8);
     EXPECT_FALSE(r.carry);
     EXPECT_EQ(r.ax, 4);
-    EXPECT_EQ(pc.m.read(0x2000, 0x000E), 0x11);
-    EXPECT_EQ(pc.m.read(0x2000, 0x0010), 0x33);
-    EXPECT_EQ(pc.m.read(0x2001, 0x0001), 0x44) << "the same linear address";
+    EXPECT_EQ(state_of(pc.m).read(0x2000, 0x000E), 0x11);
+    EXPECT_EQ(state_of(pc.m).read(0x2000, 0x0010), 0x33);
+    EXPECT_EQ(state_of(pc.m).read(0x2001, 0x0001), 0x44) << "the same linear address";
     for (uint16_t offset = 0x0012; offset < 0x0016; ++offset)
-        EXPECT_EQ(pc.m.read(0x2000, offset), 0xEE) << "nothing beyond what was delivered, offset " << offset;
+        EXPECT_EQ(state_of(pc.m).read(0x2000, offset), 0xEE) << "nothing beyond what was delivered, offset " << offset;
 }
 
 TEST_F(VirtualDosFiles, InjectedFaultsStrikeTheirUseOnly) {
@@ -348,7 +348,7 @@ TEST(VirtualDosFilesNotPlain, OpenAtOnceAndAreRefused) {
 TEST(VirtualDosFilesNotPlain, NeverOpenedOnTheWayToARefusal) {
     TemporaryDirectory directory;
     VirtualPc pc;
-    pc.m.files.resolve_beneath = false;
+    state_of(pc.m).files.resolve_beneath = false;
     char pattern[] = "/tmp/qtv-outside-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string outside = pattern;
@@ -378,7 +378,7 @@ TEST(VirtualDosFilesNotPlain, NeverOpenedOnTheWayToARefusal) {
             SCOPED_TRACE(std::string(o.name) + (o.anywhere ? " anywhere" : " beneath") + " flags " +
                          std::to_string(flags));
             errno = 0;
-            int fd = open_entry(pc.m.files, o.name, flags, o.anywhere);
+            int fd = open_entry(state_of(pc.m).files, o.name, flags, o.anywhere);
             EXPECT_EQ(fd < 0 ? errno : 0, o.error);
             if (fd >= 0) ::close(fd);
         }

@@ -92,7 +92,7 @@ TEST_F(VirtualDosRewrite, ALinkToAFileInsideLeadsToThatFile) {
     EXPECT_FALSE(replace_file("LINK.$$$", "LINK.DAT", held).carry);
     EXPECT_EQ(read_file("REAL.DAT"), "renamed");
     EXPECT_TRUE(fs::is_symlink("LINK.DAT"));
-    EXPECT_EQ(pc.m.files.file(held), nullptr) << "the held handle was closed";
+    EXPECT_EQ(state_of(pc.m).files.file(held), nullptr) << "the held handle was closed";
 }
 
 TEST_F(VirtualDosRewrite, WritePermissionIsWhatTheSystemGivesTheRunningUser) {
@@ -153,7 +153,7 @@ TEST_F(VirtualDosRewrite, DeleteRemovesOnlyAFileNeverALinkOrADirectory) {
 
 TEST_F(VirtualDosRewrite, AnOpenThatKeepsWritersOutWaitsForTheOneThatHasTheFile) {
     write_file("QTV.DAT", "x");
-    pc.m.files.lock_wait_ms = 2000;
+    state_of(pc.m).files.lock_wait_ms = 2000;
     int other = ::open("QTV.DAT", O_RDWR);
     ASSERT_EQ(flock(other, LOCK_EX), 0);
     std::atomic<bool> released{false};
@@ -168,7 +168,7 @@ TEST_F(VirtualDosRewrite, AnOpenThatKeepsWritersOutWaitsForTheOneThatHasTheFile)
     EXPECT_FALSE(r.carry);
     EXPECT_TRUE(waited_for_release) << "the open returned while another held the file";
     // A second such open waits for this one, and gives up after the wait.
-    pc.m.files.lock_wait_ms = 30;
+    state_of(pc.m).files.lock_wait_ms = 30;
     EXPECT_EQ(dos_open_file("QTV.DAT", read_write_deny_write).ax, dos_error_sharing_violation);
     EXPECT_FALSE(dos_open_file("QTV.DAT", read_write_deny_none).carry) << "an open that shares waits for nothing";
 }

@@ -62,8 +62,8 @@ inline std::string row_text(const virtual_pc::Machine& m, int row) {
 struct VirtualPc {
     explicit VirtualPc(const virtual_pc::MachineConfig& config = {}) : m(config), in_place(hooks) {
         virtual_pc::use_machine(&m);
-        m.input_ended = true;
-        m.environment = {"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\"};
+        m.end_input();
+        m.set_environment({"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\"});
         hooks.execute = [this](const std::string& path, const std::vector<std::string>& args) {
             children.push_back({path, args});
             return 0;
@@ -71,7 +71,7 @@ struct VirtualPc {
     }
     ~VirtualPc() { virtual_pc::use_machine(nullptr); }
 
-    void type(const std::string& keys) { m.keys.insert(m.keys.end(), keys.begin(), keys.end()); }
+    void type(const std::string& keys) { m.push_keys(reinterpret_cast<const uint8_t*>(keys.data()), keys.size()); }
     int run() { return run_launcher(m, hooks); }
 
     struct Child {

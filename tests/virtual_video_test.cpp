@@ -8,7 +8,7 @@
 #include "platform/bios_system.h"
 #include "platform/bios_video.h"
 #include "platform/machine.h"
-#include "platform/virtual/machine.h"
+#include "platform/virtual/machine_state.h"
 #include "virtual_pc_fixture.h"
 
 using virtual_pc::Machine;
@@ -17,9 +17,9 @@ namespace {
 
 // Whether a status port's bit 7 changes within this many reads.
 bool bit_7_moves(Machine& m, uint16_t port, int reads) {
-    uint8_t first = virtual_pc::video_port_read(m, port) & 0x80;
+    uint8_t first = virtual_pc::video_port_read(state_of(m), port) & 0x80;
     for (int i = 0; i < reads; ++i)
-        if ((virtual_pc::video_port_read(m, port) & 0x80) != first) return true;
+        if ((virtual_pc::video_port_read(state_of(m), port) & 0x80) != first) return true;
     return false;
 }
 
@@ -74,13 +74,13 @@ TEST_P(ProfileAnswers, AreThoseOfThatKindOfMachine) {
     } else {
         EXPECT_EQ(info.bh, 0x55);
     }
-    EXPECT_EQ(m.read(bios_data_segment, bda_ega_information), a.bda_87);
-    EXPECT_EQ(m.read(bios_data_segment, bda_video_display_data), a.bda_89);
-    EXPECT_EQ(m.read_word(vector_table_segment, vector_segment_word(video_vector)), a.vector_10h);
-    EXPECT_EQ(m.read_word(vector_table_segment, vector_segment_word(font_vector)), a.vector_43h);
-    EXPECT_EQ(m.read(0xC000, 0) == 0x55 && m.read(0xC000, 1) == 0xAA, a.rom);
+    EXPECT_EQ(state_of(m).read(bios_data_segment, bda_ega_information), a.bda_87);
+    EXPECT_EQ(state_of(m).read(bios_data_segment, bda_video_display_data), a.bda_89);
+    EXPECT_EQ(state_of(m).read_word(vector_table_segment, vector_segment_word(video_vector)), a.vector_10h);
+    EXPECT_EQ(state_of(m).read_word(vector_table_segment, vector_segment_word(font_vector)), a.vector_43h);
+    EXPECT_EQ(state_of(m).read(0xC000, 0) == 0x55 && state_of(m).read(0xC000, 1) == 0xAA, a.rom);
     EXPECT_EQ(bios_read_video_mode(), a.mode);
-    EXPECT_EQ(m.read(bios_data_segment, bda_equipment) & equipment_video_bits, a.equipment_video);
+    EXPECT_EQ(state_of(m).read(bios_data_segment, bda_equipment) & equipment_video_bits, a.equipment_video);
     EXPECT_EQ(port_read(0x3DA) != 0xFF, a.colour_port);
     EXPECT_EQ(port_read(0x3BA) != 0xFF, a.mono_port);
 }
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(AdapterRom, HoldsItsCardsNameWithinTheFirstBytes) {
     auto text_of = [](Machine& m) {
         std::string s;
-        for (uint16_t i = 0; i < 0x103; ++i) s.push_back(char(m.read(0xC000, i)));
+        for (uint16_t i = 0; i < 0x103; ++i) s.push_back(char(state_of(m).read(0xC000, i)));
         return s;
     };
     Machine vga(display_config("vga"));
@@ -119,8 +119,8 @@ TEST(AdapterRom, HoldsItsCardsNameWithinTheFirstBytes) {
     Machine cga(display_config("cga"));
     EXPECT_EQ(text_of(cga), std::string(0x103, '\xFF'));
     // ROM keeps its bytes.
-    vga.write(0xC000, 0, 0x00);
-    EXPECT_EQ(vga.read(0xC000, 0), 0x55);
+    state_of(vga).write(0xC000, 0, 0x00);
+    EXPECT_EQ(state_of(vga).read(0xC000, 0), 0x55);
 }
 
 TEST(ConfigurationTable, CarriesTheModelByteAndTheMcgaIsAModel30) {
@@ -128,22 +128,22 @@ TEST(ConfigurationTable, CarriesTheModelByteAndTheMcgaIsAModel30) {
         CurrentMachine c(display_config("mcga", 0xFC));
         ConfigurationTable t = bios_read_configuration_table();
         EXPECT_EQ(t.status, 0);
-        EXPECT_EQ(c.m.read(t.table.segment, uint16_t(t.table.offset + 2)), 0xFA);
-        EXPECT_EQ(c.m.read(t.table.segment, uint16_t(t.table.offset + 3)), 0x00);
-        EXPECT_EQ(c.m.read(0xF000, 0xFFFE), 0xFA);
+        EXPECT_EQ(state_of(c.m).read(t.table.segment, uint16_t(t.table.offset + 2)), 0xFA);
+        EXPECT_EQ(state_of(c.m).read(t.table.segment, uint16_t(t.table.offset + 3)), 0x00);
+        EXPECT_EQ(state_of(c.m).read(0xF000, 0xFFFE), 0xFA);
     }
     {
         CurrentMachine c(display_config("vga", 0xFC));
         ConfigurationTable t = bios_read_configuration_table();
         EXPECT_EQ(t.status, 0);
-        EXPECT_EQ(c.m.read(t.table.segment, uint16_t(t.table.offset + 2)), 0xFC);
-        EXPECT_EQ(c.m.read(t.table.segment, uint16_t(t.table.offset + 3)), 0x01);
-        EXPECT_EQ(c.m.read(0xF000, 0xFFFE), 0xFC);
+        EXPECT_EQ(state_of(c.m).read(t.table.segment, uint16_t(t.table.offset + 2)), 0xFC);
+        EXPECT_EQ(state_of(c.m).read(t.table.segment, uint16_t(t.table.offset + 3)), 0x01);
+        EXPECT_EQ(state_of(c.m).read(0xF000, 0xFFFE), 0xFC);
     }
     for (uint8_t model : {0xFF, 0xFE, 0xFD}) {
         CurrentMachine c(display_config("vga", model));
         EXPECT_NE(bios_read_configuration_table().status, 0) << int(model);
-        EXPECT_EQ(c.m.read(0xF000, 0xFFFE), model);
+        EXPECT_EQ(state_of(c.m).read(0xF000, 0xFFFE), model);
     }
 }
 
@@ -158,68 +158,68 @@ TEST(StatusPorts, OnlyTheHerculesMovesBit7OfItsStatusPort) {
     EXPECT_FALSE(bit_7_moves(ega_mono, 0x3BA, 65536));
     Machine none(display_config("none"));
     for (uint16_t port : {0x3DA, 0x3BA, 0x3BF, 0x3D9, 0x060})
-        EXPECT_EQ(virtual_pc::video_port_read(none, port), 0xFF) << port;
+        EXPECT_EQ(virtual_pc::video_port_read(state_of(none), port), 0xFF) << port;
 }
 
 TEST(StatusPorts, TheHerculesConfigurationPortExistsOnlyOnAHercules) {
     Machine mda(display_config("cga+mda"));
-    virtual_pc::video_port_write(mda, 0x3BF, 0x03);
-    EXPECT_EQ(mda.video.hercules_config, 0);
+    virtual_pc::video_port_write(state_of(mda), 0x3BF, 0x03);
+    EXPECT_EQ(state_of(mda).video.hercules_config, 0);
     Machine herc(display_config("cga+hercules"));
-    virtual_pc::video_port_write(herc, 0x3BF, 0x01);
-    EXPECT_EQ(herc.video.hercules_config, 0x01);
+    virtual_pc::video_port_write(state_of(herc), 0x3BF, 0x01);
+    EXPECT_EQ(state_of(herc).video.hercules_config, 0x01);
 }
 
 // ---- video memory ----
 
 TEST(VideoMemory, AMonochromeAdapterRepeatsEvery4KiB) {
     Machine m(display_config("mda"));
-    m.write(0xB000, 0x3FFF, 0x42);
-    EXPECT_EQ(m.read(0xB000, 0x7FFF), 0x42);
-    EXPECT_EQ(m.read(0xB000, 0x0FFF), 0x42);
-    EXPECT_EQ(m.read(0xB800, 0x0FFF), 0xFF);  // nothing at B800h
-    m.write(0xB800, 0x0000, 0x11);
-    EXPECT_EQ(m.read(0xB800, 0x0000), 0xFF);
+    state_of(m).write(0xB000, 0x3FFF, 0x42);
+    EXPECT_EQ(state_of(m).read(0xB000, 0x7FFF), 0x42);
+    EXPECT_EQ(state_of(m).read(0xB000, 0x0FFF), 0x42);
+    EXPECT_EQ(state_of(m).read(0xB800, 0x0FFF), 0xFF);  // nothing at B800h
+    state_of(m).write(0xB800, 0x0000, 0x11);
+    EXPECT_EQ(state_of(m).read(0xB800, 0x0000), 0xFF);
 }
 
 TEST(VideoMemory, AHerculesHas64KiBWhoseUpperHalfNeedsTheConfigurationPort) {
     Machine m(display_config("hercules"));
-    m.write(0xB000, 0x3FFF, 0x01);
-    m.write(0xB000, 0x7FFF, 0x02);
-    EXPECT_EQ(m.read(0xB000, 0x3FFF), 0x01);
-    EXPECT_EQ(m.read(0xB000, 0x7FFF), 0x02);
-    m.write(0xB800, 0x0010, 0x33);
-    EXPECT_EQ(m.read(0xB800, 0x0010), 0xFF);
-    virtual_pc::video_port_write(m, 0x3BF, 0x03);
-    m.write(0xB800, 0x0010, 0x33);
-    EXPECT_EQ(m.read(0xB800, 0x0010), 0x33);
-    EXPECT_EQ(m.read(0xB000, 0x0010), 0x20);  // the lower half is apart
+    state_of(m).write(0xB000, 0x3FFF, 0x01);
+    state_of(m).write(0xB000, 0x7FFF, 0x02);
+    EXPECT_EQ(state_of(m).read(0xB000, 0x3FFF), 0x01);
+    EXPECT_EQ(state_of(m).read(0xB000, 0x7FFF), 0x02);
+    state_of(m).write(0xB800, 0x0010, 0x33);
+    EXPECT_EQ(state_of(m).read(0xB800, 0x0010), 0xFF);
+    virtual_pc::video_port_write(state_of(m), 0x3BF, 0x03);
+    state_of(m).write(0xB800, 0x0010, 0x33);
+    EXPECT_EQ(state_of(m).read(0xB800, 0x0010), 0x33);
+    EXPECT_EQ(state_of(m).read(0xB000, 0x0010), 0x20);  // the lower half is apart
 }
 
 TEST(VideoMemory, ACgaRepeatsEvery16KiBAndNothingIsWhereNoAdapterIs) {
     Machine cga(display_config("cga"));
-    cga.write(0xB800, 0x0123, 0x77);
-    EXPECT_EQ(cga.read(0xB800, 0x4123), 0x77);
-    EXPECT_EQ(cga.read(0xB000, 0x0123), 0xFF);
+    state_of(cga).write(0xB800, 0x0123, 0x77);
+    EXPECT_EQ(state_of(cga).read(0xB800, 0x4123), 0x77);
+    EXPECT_EQ(state_of(cga).read(0xB000, 0x0123), 0xFF);
     Machine none(display_config("none"));
     for (uint16_t segment : {0xA000, 0xB000, 0xB800}) {
-        none.write(segment, 0x0100, 0x12);
-        EXPECT_EQ(none.read(segment, 0x0100), 0xFF) << segment;
+        state_of(none).write(segment, 0x0100, 0x12);
+        EXPECT_EQ(state_of(none).read(segment, 0x0100), 0xFF) << segment;
     }
     // Below the video windows memory is memory.
-    none.write(0x9000, 0x0100, 0x12);
-    EXPECT_EQ(none.read(0x9000, 0x0100), 0x12);
+    state_of(none).write(0x9000, 0x0100, 0x12);
+    EXPECT_EQ(state_of(none).read(0x9000, 0x0100), 0x12);
 }
 
 TEST(VideoMemory, AVgaMovesItsTextToB000InMode7) {
     CurrentMachine c(display_config("vga"));
     Machine& m = c.m;
-    EXPECT_EQ(m.read(0xB800, 0), ' ');
-    EXPECT_EQ(m.read(0xB000, 0), 0xFF);
+    EXPECT_EQ(state_of(m).read(0xB800, 0), ' ');
+    EXPECT_EQ(state_of(m).read(0xB000, 0), 0xFF);
     bios_set_video_mode(7);
-    EXPECT_EQ(virtual_pc::visible_text_segment(m), 0xB000);
-    EXPECT_EQ(m.read(0xB000, 1), 0x07);
-    EXPECT_EQ(m.read(0xB800, 0), 0xFF);
+    EXPECT_EQ(virtual_pc::visible_text_segment(state_of(m)), 0xB000);
+    EXPECT_EQ(state_of(m).read(0xB000, 1), 0x07);
+    EXPECT_EQ(state_of(m).read(0xB800, 0), 0xFF);
     EXPECT_NE(port_read(0x3BA), 0xFF);
     EXPECT_EQ(port_read(0x3DA), 0xFF);
     bios_set_video_mode(3);
@@ -230,11 +230,11 @@ TEST(VideoMemory, AVgaMovesItsTextToB000InMode7) {
 TEST(VideoMemory, BesideAMonochromeAdapterMode7GoesToThatAdapter) {
     CurrentMachine c(display_config("vga+mda"));
     Machine& m = c.m;
-    m.write(0xB800, 0, 'C');
+    state_of(m).write(0xB800, 0, 'C');
     bios_set_video_mode(7);
-    EXPECT_EQ(m.video.mode, 7);
-    EXPECT_EQ(m.read(0xB800, 0), 'C');       // the VGA keeps its page
-    EXPECT_EQ(m.read(0xB000, 0x1000), ' ');  // the MDA's 4 KiB, cleared
+    EXPECT_EQ(state_of(m).video.mode, 7);
+    EXPECT_EQ(state_of(m).read(0xB800, 0), 'C');       // the VGA keeps its page
+    EXPECT_EQ(state_of(m).read(0xB000, 0x1000), ' ');  // the MDA's 4 KiB, cleared
     EXPECT_EQ(bios_read_ega_information().bh, 0);
 }
 
@@ -243,22 +243,22 @@ TEST(VideoMemory, BesideAMonochromeAdapterMode7GoesToThatAdapter) {
 TEST(VideoBios, AModeSetClearsEveryPageAndHomesEveryCursor) {
     CurrentMachine c(display_config("vga"));
     Machine& m = c.m;
-    for (uint16_t offset : {0x0000, 0x0F9E, 0x1000, 0x7FFE}) m.write_word(0xB800, offset, 0x4E41);
+    for (uint16_t offset : {0x0000, 0x0F9E, 0x1000, 0x7FFE}) state_of(m).write_word(0xB800, offset, 0x4E41);
     bios_set_cursor_position(0, 5, 6);
     bios_set_cursor_position(3, 7, 8);
     bios_set_cursor_shape(0, 13);
     bios_set_border_colour(4);
     bios_set_video_mode(3);
-    for (uint16_t offset : {0x0000, 0x0F9E, 0x1000, 0x7FFE}) EXPECT_EQ(m.read_word(0xB800, offset), 0x0720);
+    for (uint16_t offset : {0x0000, 0x0F9E, 0x1000, 0x7FFE}) EXPECT_EQ(state_of(m).read_word(0xB800, offset), 0x0720);
     EXPECT_EQ(bios_read_cursor(0).row, 0);
     EXPECT_EQ(bios_read_cursor(3).column, 0);
     EXPECT_EQ(bios_read_cursor(0).start, 6);
     EXPECT_EQ(bios_read_cursor(0).end, 7);
-    EXPECT_EQ(m.video.border, 0);
+    EXPECT_EQ(state_of(m).video.border, 0);
     // Bit 7 keeps the memory.
-    m.write_word(0xB800, 0, 0x4E41);
+    state_of(m).write_word(0xB800, 0, 0x4E41);
     bios_set_video_mode(0x83);
-    EXPECT_EQ(m.read_word(0xB800, 0), 0x4E41);
+    EXPECT_EQ(state_of(m).read_word(0xB800, 0), 0x4E41);
     EXPECT_EQ(bios_read_video_mode(), 3);
 }
 
@@ -272,7 +272,7 @@ TEST(VideoBios, WritesACharacterAtThePagesCursorWithoutMovingIt) {
     EXPECT_EQ(bios_read_cursor(0).column, 79);
     bios_set_cursor_position(1, 0, 0);
     bios_write_character('P', 1, 0x70);
-    EXPECT_EQ(m.read_word(0xB800, 0x1000), 0x7050);
+    EXPECT_EQ(state_of(m).read_word(0xB800, 0x1000), 0x7050);
     EXPECT_EQ(m.cell_character(0, 0), ' ');
 }
 
@@ -295,7 +295,7 @@ TEST_P(Scrolls, MoveTheWindowUpOrBlankIt) {
     Machine& m = c.m;
     for (int r = 0; r < 25; ++r)
         for (int col = 0; col < 80; ++col)
-            m.write_word(0xB800, uint16_t((r * 80 + col) * 2), uint16_t(0x0700 | ('a' + r)));
+            state_of(m).write_word(0xB800, uint16_t((r * 80 + col) * 2), uint16_t(0x0700 | ('a' + r)));
     bios_scroll_window_up(s.lines, 0x4F, s.top, s.left, s.bottom, s.right);
     EXPECT_EQ(m.cell_character(s.row, s.column), s.expected);
     bool blanked = s.expected == ' ';
@@ -319,12 +319,12 @@ TEST(VideoBios, BorderIsKeptByColourCapableAdaptersOnly) {
     {
         CurrentMachine c(display_config("cga"));
         bios_set_border_colour(9);
-        EXPECT_EQ(c.m.video.border, 9);
+        EXPECT_EQ(state_of(c.m).video.border, 9);
     }
     {
         CurrentMachine c(display_config("mda"));
         bios_set_border_colour(9);
-        EXPECT_EQ(c.m.video.border, 0);
+        EXPECT_EQ(state_of(c.m).video.border, 0);
     }
 }
 
@@ -334,7 +334,7 @@ TEST(VideoBios, TheScreenReadsComeFromTheModesPage) {
     bios_write_character('M', 0, 0x0F);
     EXPECT_EQ(c.m.cell_character(3, 4), 'M');
     EXPECT_EQ(row_text(c.m, 3).substr(3, 3), " M ");
-    EXPECT_EQ(c.m.read(0xB000, (3 * 80 + 4) * 2), 'M');
+    EXPECT_EQ(state_of(c.m).read(0xB000, (3 * 80 + 4) * 2), 'M');
 }
 
 }  // namespace

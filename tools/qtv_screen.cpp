@@ -171,7 +171,7 @@ int show_screen(const std::vector<std::string>& args) {
     int code = 0;
     if (!load_page(args[0], verdict, code)) return code;
     auto m = std::make_unique<virtual_pc::Machine>();
-    for (unsigned at = 0; at < page_bytes; ++at) m->write(colour_text_segment, uint16_t(at), verdict.page.bytes[at]);
+    m->load_page(verdict.page.bytes.data(), page_bytes);
     terminal_display::StyleSequences sequences;
     terminal_display::ScreenSequences screen;
     terminal_display::LineDrawing line_drawing;
@@ -190,11 +190,11 @@ int show_screen(const std::vector<std::string>& args) {
                           std::to_string(size.ws_row) + " lines; show needs " +
                           std::to_string(terminal_display::page_columns) + " by " +
                           std::to_string(terminal_display::smallest_rows) + " or more");
-        m->video.cursor_row[0] = uint8_t(verdict.cursor_row);
+        m->place_cursor(verdict.cursor_row, 0);
         terminal_display::TextForm text{terminal_display::character_set_of_locale(), line_drawing};
         out = terminal_display::page_left_behind(*m, sequences, screen, text, size.ws_row);
     } else {
-        m->video.cursor_row[0] = page_rows - 1;  // every row is kept
+        m->place_cursor(page_rows - 1, 0);  // every row is kept
         out = terminal_display::styled_page(*m, sequences);
     }
     std::fwrite(out.data(), 1, out.size(), stdout);

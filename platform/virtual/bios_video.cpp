@@ -1,7 +1,7 @@
 // INT 10h on the virtual PC.
 #include "platform/bios_video.h"
 
-#include "platform/virtual/machine.h"
+#include "platform/virtual/machine_state.h"
 
 using namespace virtual_pc;
 
@@ -9,15 +9,15 @@ namespace {
 
 constexpr uint8_t active_page = 0;
 
-uint16_t page_segment(const Machine& m) { return visible_text_segment(m); }
+uint16_t page_segment(const MachineState& m) { return visible_text_segment(m); }
 
-void put_cell(Machine& m, uint8_t page, int row, int column, uint8_t character, uint8_t attribute) {
+void put_cell(MachineState& m, uint8_t page, int row, int column, uint8_t character, uint8_t attribute) {
     uint16_t offset = uint16_t(page * text_page_stride + (row * text_columns + column) * 2);
     m.write(page_segment(m), offset, character);
     m.write(page_segment(m), uint16_t(offset + 1), attribute);
 }
 
-uint16_t get_cell(const Machine& m, uint8_t page, int row, int column) {
+uint16_t get_cell(const MachineState& m, uint8_t page, int row, int column) {
     uint16_t offset = uint16_t(page * text_page_stride + (row * text_columns + column) * 2);
     return m.read_word(page_segment(m), offset);
 }
@@ -25,7 +25,7 @@ uint16_t get_cell(const Machine& m, uint8_t page, int row, int column) {
 }  // namespace
 
 void bios_set_video_mode(uint8_t mode) {
-    Machine& m = machine();
+    MachineState& m = machine();
     m.seam.record(Call::set_video_mode, {mode});
     uint8_t number = mode & uint8_t(~video_mode_no_clear);
     video_select_mode(m, number);
@@ -42,21 +42,21 @@ void bios_set_video_mode(uint8_t mode) {
 void bios_video_request_5100() { machine().seam.record(Call::video_request_5100, {}); }
 
 void bios_set_cursor_shape(uint8_t start, uint8_t end) {
-    Machine& m = machine();
+    MachineState& m = machine();
     m.seam.record(Call::set_cursor_shape, {start, end});
     m.video.cursor_start = start;
     m.video.cursor_end = end;
 }
 
 void bios_set_cursor_position(uint8_t page, uint8_t row, uint8_t column) {
-    Machine& m = machine();
+    MachineState& m = machine();
     m.seam.record(Call::set_cursor_position, {page, row, column});
     m.video.cursor_row[page & 7] = row;
     m.video.cursor_column[page & 7] = column;
 }
 
 CursorState bios_read_cursor(uint8_t page) {
-    Machine& m = machine();
+    MachineState& m = machine();
     size_t call = m.seam.record(Call::read_cursor, {page});
     CursorState cursor{m.video.cursor_row[page & 7], m.video.cursor_column[page & 7], m.video.cursor_start,
                        m.video.cursor_end};
@@ -65,7 +65,7 @@ CursorState bios_read_cursor(uint8_t page) {
 }
 
 void bios_scroll_window_up(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom, uint8_t right) {
-    Machine& m = machine();
+    MachineState& m = machine();
     m.seam.record(Call::scroll_window_up, {lines, attribute, top, left, bottom, right});
     if (bottom >= text_rows) bottom = text_rows - 1;
     if (right >= text_columns) right = text_columns - 1;
@@ -91,26 +91,26 @@ void bios_scroll_window_up(uint8_t lines, uint8_t attribute, uint8_t top, uint8_
 }
 
 void bios_write_character(uint8_t character, uint8_t page, uint8_t attribute) {
-    Machine& m = machine();
+    MachineState& m = machine();
     m.seam.record(Call::write_character, {character, page, attribute});
     put_cell(m, page & 7, m.video.cursor_row[page & 7], m.video.cursor_column[page & 7], character, attribute);
 }
 
 void bios_set_border_colour(uint8_t colour) {
-    Machine& m = machine();
+    MachineState& m = machine();
     m.seam.record(Call::set_border_colour, {colour});
     // The border register lives on a colour-capable adapter; an MDA has none.
     if (m.video.colour != ColourAdapter::none) m.video.border = colour;
 }
 
 uint8_t bios_read_video_mode() {
-    Machine& m = machine();
+    MachineState& m = machine();
     m.seam.returned(m.seam.record(Call::read_video_mode, {}), m.video.mode);
     return m.video.mode;
 }
 
 EgaInformation bios_read_ega_information() {
-    Machine& m = machine();
+    MachineState& m = machine();
     size_t call = m.seam.record(Call::read_ega_information, {});
     const uint8_t information_request = 0x10;
     EgaInformation information{ega_information_marker, information_request};

@@ -3,22 +3,22 @@
 
 #include "platform/pc_addresses.h"
 #include "platform/virtual/host_hooks.h"
-#include "platform/virtual/machine.h"
+#include "platform/virtual/machine_state.h"
 
 using namespace virtual_pc;
 
-[[noreturn]] void virtual_pc::dos_break(Machine& m) {
+[[noreturn]] void virtual_pc::dos_break(MachineState& m) {
     m.seam.record(Call::dos_break, {});
     FarAddress vector{m.read_word(vector_table_segment, vector_offset_word(break_vector)),
                       m.read_word(vector_table_segment, vector_segment_word(break_vector))};
-    if (vector.segment == Machine::break_entry.segment && vector.offset == Machine::break_entry.offset &&
+    if (vector.segment == MachineState::break_entry.segment && vector.offset == MachineState::break_entry.offset &&
         m.break_entry_code)
         m.break_entry_code();
     throw ProgramTerminated{0};  // DOS's own break handling ends the program
 }
 
 DirectInput dos_direct_console_input() {
-    Machine& m = machine();
+    MachineState& m = machine();
     size_t call = m.seam.record(Call::direct_console_input, {});
     if (m.break_requested) dos_break(m);
     const HostHooks& hooks = host_hooks();
@@ -36,7 +36,7 @@ DirectInput dos_direct_console_input() {
 }
 
 uint8_t dos_read_key_no_echo() {
-    Machine& m = machine();
+    MachineState& m = machine();
     size_t call = m.seam.record(Call::read_key_no_echo, {});
     const HostHooks& hooks = host_hooks();
     while (m.keys.empty()) {

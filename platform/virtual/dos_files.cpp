@@ -27,7 +27,7 @@ DosResult refused(uint16_t dos_error) {
     return {true, dos_error};
 }
 
-std::string name_of_handle(Machine& m, uint16_t handle) {
+std::string name_of_handle(MachineState& m, uint16_t handle) {
     DosFileSystem::OpenFile* f = m.files.file(handle);
     return f ? f->dos_name : std::string();
 }
@@ -54,7 +54,7 @@ uint16_t dos_error_of(int host_errno) {
 
 // A written file is flushed to the disk before its handle goes, as DOS
 // commits a file at its close.
-DosResult close_handle(Machine& m, uint16_t handle) {
+DosResult close_handle(MachineState& m, uint16_t handle) {
     DosFileSystem::OpenFile* f = m.files.file(handle);
     if (!f) return refused(dos_error_invalid_handle);
     int flushed = f->written ? ::fsync(f->descriptor) : 0;
@@ -66,7 +66,7 @@ DosResult close_handle(Machine& m, uint16_t handle) {
     return flushed == 0 ? done(0) : refused(dos_error_of(error));
 }
 
-void sync_directory(Machine& m) {
+void sync_directory(MachineState& m) {
     if (m.files.directory() >= 0) ::fsync(m.files.directory());
 }
 
@@ -85,7 +85,7 @@ constexpr uint16_t attribute_directory = 0x10;
 constexpr uint8_t create_new_function = 0x5B;
 constexpr uint8_t dos_create_new_version = 3;
 
-DosResult add_descriptor(Machine& m, Descriptor fd, uint8_t access, const HostName& target, const char* name) {
+DosResult add_descriptor(MachineState& m, Descriptor fd, uint8_t access, const HostName& target, const char* name) {
     uint16_t handle = m.files.add_handle(fd.get(), access, target.file, target.in_directory);
     if (handle == 0) return refused(dos_error_too_many_open_files);
     fd.release();  // the handle's now
@@ -94,14 +94,14 @@ DosResult add_descriptor(Machine& m, Descriptor fd, uint8_t access, const HostNa
 }
 
 // Opens the file the name leads to; through a link that leads out, only to read it.
-DosResult open_descriptor(Machine& m, const HostName& target, int flags, uint8_t access, const char* name) {
+DosResult open_descriptor(MachineState& m, const HostName& target, int flags, uint8_t access, const char* name) {
     Descriptor fd(open_entry(m.files, target.host_name, flags, target.outside && access == dos_access_read));
     if (!fd.valid()) return refused(dos_error_of(errno));
     return add_descriptor(m, std::move(fd), access, target, name);
 }
 
 // Whether the descriptor is the file the entry leads to now.
-bool same_file(Machine& m, int fd, const std::string& entry) {
+bool same_file(MachineState& m, int fd, const std::string& entry) {
     struct stat opened, named;
     return fstat(fd, &opened) == 0 && fstatat(m.files.directory(), entry.c_str(), &named, 0) == 0 &&
            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
@@ -122,7 +122,7 @@ uint16_t refusal_of(const HostName& target, uint8_t access) {
 // program may have put a new file in its place while this one waited), and
 // only while the name's fresh resolution still allows the open. A break
 // ends the wait at once.
-DosResult open_excluding_writers(Machine& m, const char* name, int flags, uint8_t access) {
+DosResult open_excluding_writers(MachineState& m, const char* name, int flags, uint8_t access) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m.files.lock_wait_ms);
     for (;;) {
         HostName target = resolve_dos_name(m.files, name);
@@ -179,14 +179,14 @@ bool host_flags(uint8_t code, int& flags) {
 
 // Read-only as the open would find it; the host knows no hidden or system
 // files, and what is not a file the open refuses.
-DosResult get_attributes(Machine& m, const char* name) {
+DosResult get_attributes(MachineState& m, const char* name) {
     HostName target = resolve_dos_name(m.files, name);
     if (target.dos_error) return refused(target.dos_error);
     if (!target.exists) return refused(target.link ? dos_error_access_denied : dos_error_file_not_found);
     return done(uint16_t((target.read_only ? attribute_read_only : 0) | dos_attribute_archive));
 }
 
-DosResult open_file(Machine& m, const char* name, uint8_t access) {
+DosResult open_file(MachineState& m, const char* name, uint8_t access) {
     int flags;
     // Before DOS 3 AL is the access code alone.
     bool sharing_known = m.dos_version_major >= dos_sharing_version;
@@ -201,7 +201,7 @@ DosResult open_file(Machine& m, const char* name, uint8_t access) {
     return open_descriptor(m, target, flags, access & access_mask, name);
 }
 
-DosResult create_file(Machine& m, const char* name, uint16_t attributes) {
+DosResult create_file(MachineState& m, const char* name, uint16_t attributes) {
     HostName target = resolve_dos_name(m.files, name);
     if (target.dos_error) return refused(target.dos_error);
     if (attributes & (attribute_volume_label | attribute_directory)) return refused(dos_error_access_denied);
@@ -218,7 +218,7 @@ DosResult create_file(Machine& m, const char* name, uint16_t attributes) {
     return add_descriptor(m, std::move(fd), dos_access_read_write, target, name);
 }
 
-DosResult create_new_file(Machine& m, const char* name, uint16_t attributes, uint16_t replacing) {
+DosResult create_new_file(MachineState& m, const char* name, uint16_t attributes, uint16_t replacing) {
     // DOS 2 knows no AH=5Bh and answers as to any function it does not know:
     // AL=00h, nothing done, the flags as they went in; the platform's calls
     // go in with the carry set, so nothing done reads as a failure.
@@ -264,7 +264,7 @@ DosResult create_new_file(Machine& m, const char* name, uint16_t attributes, uin
     return r;
 }
 
-DosResult seek_from_start(Machine& m, uint16_t handle, uint32_t offset) {
+DosResult seek_from_start(MachineState& m, uint16_t handle, uint32_t offset) {
     DosFileSystem::OpenFile* f = m.files.file(handle);
     if (!f) return refused(dos_error_invalid_handle);
     off_t at = ::lseek(f->descriptor, off_t(offset), SEEK_SET);
@@ -273,7 +273,7 @@ DosResult seek_from_start(Machine& m, uint16_t handle, uint32_t offset) {
 }
 
 // Reads up to count bytes, as many as the file holds.
-DosResult read_into(Machine& m, uint16_t handle, uint8_t* buffer, uint16_t count) {
+DosResult read_into(MachineState& m, uint16_t handle, uint8_t* buffer, uint16_t count) {
     DosFileSystem::OpenFile* f = m.files.file(handle);
     if (!f) return refused(dos_error_invalid_handle);
     if (f->access == dos_access_write) return refused(dos_error_access_denied);
@@ -288,16 +288,16 @@ DosResult read_into(Machine& m, uint16_t handle, uint8_t* buffer, uint16_t count
     return done(got);
 }
 
-DosResult read_file_far(Machine& m, uint16_t handle, FarAddress buffer, uint16_t count) {
+DosResult read_file_far(MachineState& m, uint16_t handle, FarAddress buffer, uint16_t count) {
     std::vector<uint8_t> bytes(count);
     DosResult r = read_into(m, handle, bytes.data(), count);
     if (r.carry) return r;
-    uint32_t at = Machine::linear_of(buffer.segment, 0) + buffer.offset;
+    uint32_t at = MachineState::linear_of(buffer.segment, 0) + buffer.offset;
     for (uint16_t i = 0; i < r.ax; ++i) m.write(at + i, bytes[i]);
     return r;
 }
 
-DosResult write_file(Machine& m, uint16_t handle, const void* buffer, uint16_t count) {
+DosResult write_file(MachineState& m, uint16_t handle, const void* buffer, uint16_t count) {
     DosFileSystem::OpenFile* f = m.files.file(handle);
     if (!f) return refused(dos_error_invalid_handle);
     if (f->access == dos_access_read) return refused(dos_error_access_denied);
@@ -329,7 +329,7 @@ DosResult write_file(Machine& m, uint16_t handle, const void* buffer, uint16_t c
 }
 
 // Only a file is removed: a link or a directory is refused, whatever it leads to.
-DosResult delete_file(Machine& m, const char* name) {
+DosResult delete_file(MachineState& m, const char* name) {
     HostName target = resolve_dos_name(m.files, name);
     if (target.dos_error) return refused(target.dos_error);
     if (!target.exists && !target.link) return refused(dos_error_file_not_found);
@@ -344,55 +344,56 @@ DosResult delete_file(Machine& m, const char* name) {
 // The platform functions, each through the one wrapper.
 
 uint8_t dos_get_version_major() {
-    Machine& m = machine();
+    MachineState& m = machine();
     m.seam.returned(m.seam.record(Call::get_version, {}), m.dos_version_major);
     return m.dos_version_major;
 }
 
 uint16_t dos_get_attributes(const char* name) {
-    DosResult r = serve(Call::get_attributes, {}, {name}, name, [&](Machine& m) { return get_attributes(m, name); });
+    DosResult r =
+        serve(Call::get_attributes, {}, {name}, name, [&](MachineState& m) { return get_attributes(m, name); });
     return r.carry ? 0 : r.ax;
 }
 
 DosResult dos_open_file(const char* name, uint8_t access) {
-    return serve(Call::open_file, {access}, {name}, name, [&](Machine& m) { return open_file(m, name, access); });
+    return serve(Call::open_file, {access}, {name}, name, [&](MachineState& m) { return open_file(m, name, access); });
 }
 
 DosResult dos_create_file(const char* name, uint16_t attributes) {
     return serve(Call::create_file, {attributes}, {name}, name,
-                 [&](Machine& m) { return create_file(m, name, attributes); });
+                 [&](MachineState& m) { return create_file(m, name, attributes); });
 }
 
 DosResult dos_create_new_file(const char* name, uint16_t attributes, uint16_t replacing) {
     return serve(Call::create_new_file, {attributes, replacing}, {name}, name,
-                 [&](Machine& m) { return create_new_file(m, name, attributes, replacing); });
+                 [&](MachineState& m) { return create_new_file(m, name, attributes, replacing); });
 }
 
 DosResult dos_seek_from_start(uint16_t handle, uint32_t offset) {
     return serve(Call::seek_from_start, {handle, offset}, {}, name_of_handle(machine(), handle),
-                 [&](Machine& m) { return seek_from_start(m, handle, offset); });
+                 [&](MachineState& m) { return seek_from_start(m, handle, offset); });
 }
 
 DosResult dos_read_file(uint16_t handle, void* buffer, uint16_t count) {
     return serve(Call::read_file, {handle, count}, {}, name_of_handle(machine(), handle),
-                 [&](Machine& m) { return read_into(m, handle, static_cast<uint8_t*>(buffer), count); });
+                 [&](MachineState& m) { return read_into(m, handle, static_cast<uint8_t*>(buffer), count); });
 }
 
 DosResult dos_read_file_far(uint16_t handle, FarAddress buffer, uint16_t count) {
     return serve(Call::read_file, {handle, buffer.segment, buffer.offset, count}, {}, name_of_handle(machine(), handle),
-                 [&](Machine& m) { return read_file_far(m, handle, buffer, count); });
+                 [&](MachineState& m) { return read_file_far(m, handle, buffer, count); });
 }
 
 DosResult dos_write_file(uint16_t handle, const void* buffer, uint16_t count) {
     return serve(Call::write_file, {handle, count}, {}, name_of_handle(machine(), handle),
-                 [&](Machine& m) { return write_file(m, handle, buffer, count); });
+                 [&](MachineState& m) { return write_file(m, handle, buffer, count); });
 }
 
 DosResult dos_close_file(uint16_t handle) {
     return serve(Call::close_file, {handle}, {}, name_of_handle(machine(), handle),
-                 [&](Machine& m) { return close_handle(m, handle); });
+                 [&](MachineState& m) { return close_handle(m, handle); });
 }
 
 DosResult dos_delete_file(const char* name) {
-    return serve(Call::delete_file, {}, {name}, name, [&](Machine& m) { return delete_file(m, name); });
+    return serve(Call::delete_file, {}, {name}, name, [&](MachineState& m) { return delete_file(m, name); });
 }

@@ -10,7 +10,7 @@
 #include "platform/dos_errors.h"
 #include "platform/virtual/caught_signals.h"
 #include "platform/virtual/host_hooks.h"
-#include "platform/virtual/machine.h"
+#include "platform/virtual/machine_state.h"
 
 using namespace virtual_pc;
 
@@ -18,7 +18,7 @@ using namespace virtual_pc;
 constexpr int exec_failed_code = 127;
 
 FarAddress dos_get_vector(uint8_t number) {
-    Machine& m = machine();
+    MachineState& m = machine();
     size_t call = m.seam.record(Call::get_vector, {number});
     FarAddress vector{m.read_word(vector_table_segment, vector_offset_word(number)),
                       m.read_word(vector_table_segment, vector_segment_word(number))};
@@ -27,14 +27,14 @@ FarAddress dos_get_vector(uint8_t number) {
 }
 
 void dos_set_vector(uint8_t number, FarAddress handler) {
-    Machine& m = machine();
+    MachineState& m = machine();
     m.seam.record(Call::set_vector, {number, handler.segment, handler.offset});
     m.write_word(vector_table_segment, vector_offset_word(number), handler.offset);
     m.write_word(vector_table_segment, vector_segment_word(number), handler.segment);
 }
 
 ResizeResult dos_resize_block(uint16_t segment, uint16_t paragraphs) {
-    Machine& m = machine();
+    MachineState& m = machine();
     size_t call = m.seam.record(Call::resize_block, {segment, paragraphs});
     uint32_t top = uint32_t(m.memory_kb) * 64;
     uint32_t largest = top > segment ? top - segment : 0;
@@ -99,7 +99,7 @@ static std::vector<std::string> split_tail(const uint8_t* tail) {
 }
 
 DosResult dos_load_and_execute(FarAddress path, FarAddress parameter_block) {
-    Machine& m = machine();
+    MachineState& m = machine();
     std::string program;
     for (uint16_t o = path.offset; m.read(path.segment, o) != 0 && program.size() < 128; ++o)
         program.push_back(char(m.read(path.segment, o)));
@@ -131,7 +131,7 @@ DosResult dos_load_and_execute(FarAddress path, FarAddress parameter_block) {
 }
 
 void dos_terminate() {
-    Machine& m = machine();
+    MachineState& m = machine();
     m.seam.record(Call::terminate, {});
     throw ProgramTerminated{0};
 }

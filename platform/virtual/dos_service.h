@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/dos_files.h"
-#include "platform/virtual/machine.h"
+#include "platform/virtual/machine_state.h"
 
 namespace virtual_pc {
 
@@ -16,11 +16,11 @@ inline DosResult done(uint16_t ax) { return {false, ax}; }
 // The DOS error for a host errno.
 uint16_t dos_error_of(int host_errno);
 // Closes the handle; a written file is on the disk first.
-DosResult close_handle(Machine& m, uint16_t handle);
+DosResult close_handle(MachineState& m, uint16_t handle);
 // Puts the directory's entries on the disk, after a rename.
-void sync_directory(Machine& m);
+void sync_directory(MachineState& m);
 // The DOS name a handle was opened by; empty for a free handle.
-std::string name_of_handle(Machine& m, uint16_t handle);
+std::string name_of_handle(MachineState& m, uint16_t handle);
 
 // Records the call, notes the file it concerns (`file`), runs the test's
 // hook and its fault, then `body(m)` unless a fault struck; records what
@@ -28,7 +28,7 @@ std::string name_of_handle(Machine& m, uint16_t handle);
 template <class Body>
 DosResult serve(Call call, std::initializer_list<uint32_t> arguments, std::initializer_list<std::string_view> names,
                 const std::string& file, Body&& body) {
-    Machine& m = machine();
+    MachineState& m = machine();
     size_t at = m.seam.record(call, arguments, names);
     // An open, create, seek, read or write is the launcher's last work on a file.
     m.files.account.note_call(file,

@@ -13,7 +13,7 @@ using namespace virtual_pc;
 
 namespace {
 
-DosResult rename_over(Machine& m, const char* from, const char* to, uint16_t held) {
+DosResult rename_over(MachineState& m, const char* from, const char* to, uint16_t held) {
     HostName source = resolve_dos_name(m.files, from);
     if (source.dos_error) return refused(source.dos_error);
     HostName target = resolve_dos_name(m.files, to);
@@ -46,8 +46,8 @@ DosResult rename_over(Machine& m, const char* from, const char* to, uint16_t hel
 }  // namespace
 
 DosResult replace_file(const char* from, const char* to, uint16_t held) {
-    DosResult r =
-        serve(Call::replace_file, {held}, {from, to}, to, [&](Machine& m) { return rename_over(m, from, to, held); });
+    DosResult r = serve(Call::replace_file, {held}, {from, to}, to,
+                        [&](MachineState& m) { return rename_over(m, from, to, held); });
     // Renamed, or left for the caller to keep or delete.
     unfinished_file::forget();
     // Closed after the rename, so that no other writer comes between.

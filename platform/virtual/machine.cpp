@@ -1,5 +1,5 @@
 // The virtual PC's machine: its memory as the CPU sees it and the environment.
-#include "platform/virtual/machine.h"
+#include "platform/virtual/machine_state.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,17 +8,20 @@ extern char** environ;
 
 namespace virtual_pc {
 
-static Machine* current = nullptr;
+static MachineState* current = nullptr;
 
-Machine& machine() { return *current; }
-void use_machine(Machine* m) { current = m; }
+MachineState& machine() { return *current; }
+void use_machine(Machine* m) { current = m ? &state_of(*m) : nullptr; }
 
-MachineInUse::MachineInUse(Machine& m) : before_(current) { current = &m; }
+MachineInUse::MachineInUse(Machine& m) : before_(current) { current = &state_of(m); }
 MachineInUse::~MachineInUse() { current = before_; }
+
+MachineState& state_of(Machine& m) { return *m.state_; }
+const MachineState& state_of(const Machine& m) { return *m.state_; }
 
 // DOS gives the launcher everything from its PSP to the top of memory. The
 // PSP: INT 20h at offset 0, the environment segment at 2Ch.
-void Machine::place_program(uint16_t segment) {
+void MachineState::place_program(uint16_t segment) {
     for (uint16_t offset : {uint16_t(0), uint16_t(1), psp_environment, uint16_t(psp_environment + 1)})
         memory[linear_of(psp_segment, offset)] = 0;
     psp_segment = block_segment = segment;
@@ -29,7 +32,8 @@ void Machine::place_program(uint16_t segment) {
     write_word(segment, psp_environment, environment_segment);
 }
 
-Machine::Machine(const MachineConfig& c) : config(c), dos_version_major(c.dos_version_major), memory_kb(c.memory_kb) {
+MachineState::MachineState(const MachineConfig& c)
+    : config(c), dos_version_major(c.dos_version_major), memory_kb(c.memory_kb) {
     memory[linear_of(rom_segment, rom_model_offset)] = config.model;
     memory[linear_of(bios_data_segment, bda_memory_size)] = uint8_t(memory_kb);
     memory[linear_of(bios_data_segment, bda_memory_size) + 1] = uint8_t(memory_kb >> 8);
@@ -41,29 +45,29 @@ Machine::Machine(const MachineConfig& c) : config(c), dos_version_major(c.dos_ve
     for (char** e = environ; e && *e; ++e) environment.emplace_back(*e);
 }
 
-uint8_t Machine::read_above_plain_memory(uint32_t linear) const {
+uint8_t MachineState::read_above_plain_memory(uint32_t linear) const {
     uint8_t value;
     if (video_memory_read(*this, linear, value)) return value;
     return memory[linear];
 }
 
-void Machine::write_above_plain_memory(uint32_t linear, uint8_t value) {
+void MachineState::write_above_plain_memory(uint32_t linear, uint8_t value) {
     if (video_memory_write(*this, linear, value)) return;
     if (linear >= 0xC0000) return;  // ROM
     memory[linear] = value;
 }
 
-uint16_t Machine::read_word(uint16_t segment, uint16_t offset) const {
+uint16_t MachineState::read_word(uint16_t segment, uint16_t offset) const {
     return uint16_t(read(segment, offset) | read(segment, uint16_t(offset + 1)) << 8);
 }
 
-void Machine::write_word(uint16_t segment, uint16_t offset, uint16_t value) {
+void MachineState::write_word(uint16_t segment, uint16_t offset, uint16_t value) {
     if (offset != 0xFFFF && video_memory_write_word(*this, linear_of(segment, offset), value)) return;
     write(segment, offset, uint8_t(value));
     write(segment, uint16_t(offset + 1), uint8_t(value >> 8));
 }
 
-void Machine::read_bytes(uint16_t segment, uint16_t offset, uint8_t* to, uint16_t count) const {
+void MachineState::read_bytes(uint16_t segment, uint16_t offset, uint8_t* to, uint16_t count) const {
     TextRun run =
         uint32_t(offset) + count <= 0x10000 ? video_text_run(*this, linear_of(segment, offset), count) : TextRun{};
     for (uint16_t i = 0; i < count; ++i) {
@@ -78,7 +82,7 @@ void Machine::read_bytes(uint16_t segment, uint16_t offset, uint8_t* to, uint16_
     }
 }
 
-void Machine::fill_words(uint16_t segment, uint16_t offset, uint16_t cell, uint16_t count) {
+void MachineState::fill_words(uint16_t segment, uint16_t offset, uint16_t cell, uint16_t count) {
     uint32_t bytes = uint32_t(count) * 2;
     TextRun run = offset + bytes <= 0x10000 ? video_text_run(*this, linear_of(segment, offset), bytes) : TextRun{};
     if (!run.whole) {
@@ -90,11 +94,11 @@ void Machine::fill_words(uint16_t segment, uint16_t offset, uint16_t cell, uint1
             for (uint32_t i = 0; i < bytes; i += 2) at[i] = uint8_t(cell), at[i + 1] = uint8_t(cell >> 8);
 }
 
-uint8_t Machine::cell_character(int row, int column) const {
+uint8_t MachineState::cell_character(int row, int column) const {
     return read(visible_text_segment(*this), uint16_t((row * text_columns + column) * 2));
 }
 
-uint8_t Machine::cell_attribute(int row, int column) const {
+uint8_t MachineState::cell_attribute(int row, int column) const {
     return read(visible_text_segment(*this), uint16_t((row * text_columns + column) * 2 + 1));
 }
 
@@ -104,7 +108,7 @@ static uint32_t strings_size(const std::vector<std::string>& environment) {
     return size;
 }
 
-std::vector<std::string> Machine::fit_environment() {
+std::vector<std::string> MachineState::fit_environment() {
     std::vector<std::string> dropped;
     auto is_comspec = [](const std::string& e) { return e.rfind("COMSPEC=", 0) == 0; };
     for (bool comspec_too : {false, true})
@@ -116,7 +120,7 @@ std::vector<std::string> Machine::fit_environment() {
     return dropped;
 }
 
-void Machine::write_environment_block() {
+void MachineState::write_environment_block() {
     fit_environment();
     uint32_t size = strings_size(environment);
     uint32_t paragraphs = (size + program_name_room + 15) / 16;

@@ -1,7 +1,7 @@
 // Machine memory and I/O ports of the virtual PC.
 
 #include "platform/machine.h"
-#include "platform/virtual/machine.h"
+#include "platform/virtual/machine_state.h"
 
 using namespace virtual_pc;
 
@@ -16,7 +16,7 @@ void memory_write_word(uint16_t segment, uint16_t offset, uint16_t value) {
 }
 
 void memory_toggle_bits(uint16_t segment, uint16_t offset, uint8_t mask) {
-    Machine& m = machine();
+    MachineState& m = machine();
     m.seam.record(Call::toggle_bits, {segment, offset, mask});
     m.write(segment, offset, uint8_t(m.read(segment, offset) ^ mask));
 }
@@ -24,7 +24,7 @@ void memory_toggle_bits(uint16_t segment, uint16_t offset, uint8_t mask) {
 uint8_t port_read(uint16_t port) { return video_port_read(machine(), port); }
 
 void port_write(uint16_t port, uint8_t value) {
-    Machine& m = machine();
+    MachineState& m = machine();
     m.seam.record(Call::port_write, {port, value});
     video_port_write(m, port, value);
 }

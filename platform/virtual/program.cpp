@@ -2,7 +2,7 @@
 #include "platform/program.h"
 
 #include "launcher_image.h"
-#include "platform/virtual/machine.h"
+#include "platform/virtual/machine_state.h"
 
 using namespace virtual_pc;
 
@@ -15,7 +15,7 @@ uint16_t program_psp_segment() { return machine().psp_segment; }
 uint16_t program_image_paragraphs() { return launcher_image_paragraphs; }
 
 uint8_t* program_memory(uint16_t offset) {
-    return &machine().memory[Machine::linear_of(machine().psp_segment, offset)];
+    return &machine().memory[MachineState::linear_of(machine().psp_segment, offset)];
 }
 
 FarAddress program_far_address(const void* pointer) {
@@ -38,5 +38,5 @@ void program_return_to_saved_stack() {
     throw SavedStackReturn{};
 }
 
-FarAddress program_break_handler_entry() { return Machine::break_entry; }
-FarAddress program_divide_handler_entry() { return Machine::divide_entry; }
+FarAddress program_break_handler_entry() { return MachineState::break_entry; }
+FarAddress program_divide_handler_entry() { return MachineState::divide_entry; }

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/virtual/machine.h"
+#include "platform/virtual/machine_state.h"
 #include "platform/virtual/service_seam.h"
 
 namespace virtual_pc {
@@ -95,7 +95,7 @@ private:
 
 // A virtual PC with the test interface around its services.
 struct TestMachine : Machine {
-    explicit TestMachine(const MachineConfig& config = {}) : Machine(config) { seam.observer = &test; }
+    explicit TestMachine(const MachineConfig& config = {}) : Machine(config) { state_of(*this).seam.observer = &test; }
     TestMachine(const TestMachine&) = delete;
     TestMachine& operator=(const TestMachine&) = delete;
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <new>
 
-#include "platform/virtual/machine.h"
+#include "platform/virtual/machine_state.h"
 
 namespace virtual_pc {
 
@@ -87,7 +87,7 @@ bool split(const std::string& name, const MainProfile*& main, std::string& secon
 
 bool ega_class(const VideoHardware& v) { return v.colour == ColourAdapter::ega || v.colour == ColourAdapter::vga; }
 
-void set_vector(Machine& m, uint8_t number, FarAddress to) {
+void set_vector(MachineState& m, uint8_t number, FarAddress to) {
     m.write_word(vector_table_segment, vector_offset_word(number), to.offset);
     m.write_word(vector_table_segment, vector_segment_word(number), to.segment);
 }
@@ -160,22 +160,22 @@ std::string display_profile_names(bool taking_a_second) {
     return list;
 }
 
-void set_configuration_table(Machine& m, uint8_t model, uint8_t submodel) {
+void set_configuration_table(MachineState& m, uint8_t model, uint8_t submodel) {
     const uint8_t feature_1 = 0x70;  // second 8259, real-time clock, keyboard intercept
     const uint8_t bytes[configuration_table_length + 2] = {
         uint8_t(configuration_table_length), 0, model, submodel, 0, feature_1, 0, 0, 0, 0};
-    uint32_t at = Machine::linear_of(configuration_table_address.segment, configuration_table_address.offset);
+    uint32_t at = MachineState::linear_of(configuration_table_address.segment, configuration_table_address.offset);
     for (size_t i = 0; i < sizeof bytes; ++i) m.memory[at + i] = bytes[i];
     m.video.configuration_table = true;
 }
 
-void put_rom_text(Machine& m, uint16_t offset, const std::string& text) {
+void put_rom_text(MachineState& m, uint16_t offset, const std::string& text) {
     std::vector<uint8_t>& rom = m.video.rom;
     if (rom.size() < offset + text.size()) rom.resize(offset + text.size(), floating_bus);
     for (size_t i = 0; i < text.size(); ++i) rom[offset + i] = uint8_t(text[i]);
 }
 
-bool apply_display_profile(Machine& m, const std::string& name) {
+bool apply_display_profile(MachineState& m, const std::string& name) {
     const MainProfile* main = nullptr;
     std::string second;
     if (!split(name, main, second)) return false;
@@ -194,7 +194,7 @@ bool apply_display_profile(Machine& m, const std::string& name) {
     // The MCGA is built into the PS/2 Model 30 and comes with its model byte.
     if (v.colour == ColourAdapter::mcga) {
         m.config.model = model_ps2_mcga;
-        m.memory[Machine::linear_of(rom_segment, rom_model_offset)] = model_ps2_mcga;
+        m.memory[MachineState::linear_of(rom_segment, rom_model_offset)] = model_ps2_mcga;
     }
     for (const TableModel& t : table_models)
         if (t.model == m.config.model) set_configuration_table(m, t.model, t.submodel);
@@ -214,16 +214,16 @@ bool apply_display_profile(Machine& m, const std::string& name) {
     }
     if (v.colour == ColourAdapter::vga || v.colour == ColourAdapter::mcga)
         display_data = v.mono_monitor ? display_data_mono : display_data_colour;
-    m.memory[Machine::linear_of(bios_data_segment, bda_ega_information)] = ega_information;
-    m.memory[Machine::linear_of(bios_data_segment, bda_ega_switches)] = ega_switches;
-    m.memory[Machine::linear_of(bios_data_segment, bda_video_display_data)] = display_data;
+    m.memory[MachineState::linear_of(bios_data_segment, bda_ega_information)] = ega_information;
+    m.memory[MachineState::linear_of(bios_data_segment, bda_ega_switches)] = ega_switches;
+    m.memory[MachineState::linear_of(bios_data_segment, bda_video_display_data)] = display_data;
     set_vector(m, video_vector, ega ? adapter_video_entry : system_video_entry);
     set_vector(m, font_vector, ega ? adapter_font : system_font);
 
     // What the BIOS left at power-on: the primary display in its text mode.
     bool colour_text = v.colour != ColourAdapter::none && !(ega && v.mono_monitor);
     bool mono_text = !colour_text && (v.mono_adapter || ega);
-    uint8_t& equipment = m.memory[Machine::linear_of(bios_data_segment, bda_equipment)];
+    uint8_t& equipment = m.memory[MachineState::linear_of(bios_data_segment, bda_equipment)];
     equipment = uint8_t((equipment & ~equipment_video_bits) | (colour_text ? equipment_colour_80
                                                                : mono_text ? equipment_mono
                                                                            : 0));
@@ -233,7 +233,7 @@ bool apply_display_profile(Machine& m, const std::string& name) {
     return true;
 }
 
-uint8_t video_port_read(Machine& m, uint16_t port) {
+uint8_t video_port_read(MachineState& m, uint16_t port) {
     VideoHardware& v = m.video;
     bool retrace = false;
     if (port == colour_status_port) {
@@ -256,12 +256,12 @@ uint8_t video_port_read(Machine& m, uint16_t port) {
     return floating_bus;
 }
 
-void video_port_write(Machine& m, uint16_t port, uint8_t value) {
+void video_port_write(MachineState& m, uint16_t port, uint8_t value) {
     VideoHardware& v = m.video;
     if (port == hercules_config_port && v.mono_adapter && v.hercules_config_port) v.hercules_config = value;
 }
 
-bool video_memory_read(const Machine& m, uint32_t linear, uint8_t& value) {
+bool video_memory_read(const MachineState& m, uint32_t linear, uint8_t& value) {
     if (linear < video_window_start || linear >= adapter_rom_start + adapter_rom_bytes) return false;
     const VideoHardware& v = m.video;
     value = floating_bus;
@@ -277,7 +277,7 @@ bool video_memory_read(const Machine& m, uint32_t linear, uint8_t& value) {
     return true;
 }
 
-bool video_memory_write(Machine& m, uint32_t linear, uint8_t value) {
+bool video_memory_write(MachineState& m, uint32_t linear, uint8_t value) {
     if (linear < video_window_start || linear >= adapter_rom_start + adapter_rom_bytes) return false;
     if (!in_text_windows(linear)) return true;
     Decoded d = decode(m.video, linear);
@@ -286,7 +286,7 @@ bool video_memory_write(Machine& m, uint32_t linear, uint8_t value) {
     return true;
 }
 
-TextRun video_text_run(const Machine& m, uint32_t linear, uint32_t bytes) {
+TextRun video_text_run(const MachineState& m, uint32_t linear, uint32_t bytes) {
     TextRun run;
     if (bytes == 0 || !in_text_windows(linear) || !in_text_windows(linear + bytes - 1)) return run;
     uint32_t offset = linear - mono_window;
@@ -303,7 +303,7 @@ TextRun video_text_run(const Machine& m, uint32_t linear, uint32_t bytes) {
     return run;
 }
 
-bool video_memory_write_word(Machine& m, uint32_t linear, uint16_t value) {
+bool video_memory_write_word(MachineState& m, uint32_t linear, uint16_t value) {
     if ((linear & 1) != 0 || !in_text_windows(linear)) return false;
     Decoded d = decode(m.video, linear);
     for (const uint8_t* at : {d.colour, d.mono})
@@ -314,8 +314,8 @@ bool video_memory_write_word(Machine& m, uint32_t linear, uint16_t value) {
     return true;
 }
 
-void video_fill_text_window(Machine& m, uint16_t segment, uint16_t cell) {
-    uint32_t window = Machine::linear_of(segment, 0);
+void video_fill_text_window(MachineState& m, uint16_t segment, uint16_t cell) {
+    uint32_t window = MachineState::linear_of(segment, 0);
     if (!in_text_windows(window) || (window - mono_window) % text_window_bytes != 0) {
         for (uint32_t offset = 0; offset < text_window_bytes; offset += 2)
             m.write_word(segment, uint16_t(offset), cell);
@@ -335,7 +335,7 @@ void video_fill_text_window(Machine& m, uint16_t segment, uint16_t cell) {
     if (d.mono) fill(d.mono, m.video.mono_memory_bytes);
 }
 
-void video_select_mode(Machine& m, uint8_t mode) {
+void video_select_mode(MachineState& m, uint8_t mode) {
     VideoHardware& v = m.video;
     v.mode = mode;
     // With a separate monochrome adapter the BIOS drives that one in mode 7;
@@ -349,7 +349,7 @@ void video_select_mode(Machine& m, uint8_t mode) {
     }
 }
 
-uint16_t visible_text_segment(const Machine& m) {
+uint16_t visible_text_segment(const MachineState& m) {
     return m.video.mode == mono_text_mode ? mono_text_segment : colour_text_segment;
 }
 

@@ -15,7 +15,7 @@
 
 namespace virtual_pc {
 
-struct Machine;
+struct MachineState;
 
 enum class ColourAdapter : uint8_t { none, cga, mcga, ega, vga };
 
@@ -77,26 +77,22 @@ constexpr uint16_t configuration_table_length = 8;
 
 // Fills in the adapters, ROM, vectors and BIOS data of a named display
 // profile ("vga", "ega+hercules", ...). False for an unknown name.
-bool apply_display_profile(Machine& m, const std::string& name);
-bool display_profile_known(const std::string& name);
+bool apply_display_profile(MachineState& m, const std::string& name);
 // Fits a separate monochrome adapter, "mda" or "hercules", with its memory blank.
 void fit_mono_adapter(VideoHardware& v, const std::string& kind);
-// The profile names as a sentence lists them ("vga, ega or none"): all of
-// them, or only those a second, monochrome adapter fits beside.
-std::string display_profile_names(bool taking_a_second);
 
 // Builds the INT 15h C0h table in ROM with this model and submodel, and
 // turns the service on.
-void set_configuration_table(Machine& m, uint8_t model, uint8_t submodel);
+void set_configuration_table(MachineState& m, uint8_t model, uint8_t submodel);
 // Puts a text into the adapter ROM at an offset, growing the ROM as needed.
-void put_rom_text(Machine& m, uint16_t offset, const std::string& text);
+void put_rom_text(MachineState& m, uint16_t offset, const std::string& text);
 
-uint8_t video_port_read(Machine& m, uint16_t port);
-void video_port_write(Machine& m, uint16_t port, uint8_t value);
+uint8_t video_port_read(MachineState& m, uint16_t port);
+void video_port_write(MachineState& m, uint16_t port, uint8_t value);
 // Video memory as the adapters decode it; false when the address is not
 // in the video windows or the adapter ROM.
-bool video_memory_read(const Machine& m, uint32_t linear, uint8_t& value);
-bool video_memory_write(Machine& m, uint32_t linear, uint8_t value);
+bool video_memory_read(const MachineState& m, uint32_t linear, uint8_t& value);
+bool video_memory_write(MachineState& m, uint32_t linear, uint8_t value);
 // Where a run of bytes of a text window lies in the adapters' memories, when
 // the whole run lies in each of them in one piece (no wrap, one window
 // half): the memory a byte decodes to, per adapter, or null for none. The
@@ -106,17 +102,17 @@ struct TextRun {
     uint8_t* colour = nullptr;
     uint8_t* mono = nullptr;
 };
-TextRun video_text_run(const Machine& m, uint32_t linear, uint32_t bytes);
+TextRun video_text_run(const MachineState& m, uint32_t linear, uint32_t bytes);
 // A word at an even address of a text window, written as its two bytes
 // would be (both lie in the same memories there); false elsewhere.
-bool video_memory_write_word(Machine& m, uint32_t linear, uint16_t value);
+bool video_memory_write_word(MachineState& m, uint32_t linear, uint16_t value);
 // Writes the cell at every even address of the 32 KiB window at segment,
 // as that many word writes would, without decoding each address.
-void video_fill_text_window(Machine& m, uint16_t segment, uint16_t cell);
+void video_fill_text_window(MachineState& m, uint16_t segment, uint16_t cell);
 // The segment of the text page the BIOS last switched to.
-uint16_t visible_text_segment(const Machine& m);
+uint16_t visible_text_segment(const MachineState& m);
 // The BIOS mode set: picks the adapter the mode belongs to.
-void video_select_mode(Machine& m, uint8_t mode);
+void video_select_mode(MachineState& m, uint8_t mode);
 // The cursor shape as the CRT controller draws it: start bit 5, or a start
 // line below the end line, turns it off.
 bool cursor_shape_visible(uint8_t start, uint8_t end);
