@@ -33,8 +33,12 @@ int Machine::run_program(void (*entry)(), void (*break_entry)()) {
 }
 
 uint8_t Machine::video_mode() const { return state_->video.mode; }
-uint8_t Machine::cell_character(int row, int column) const { return state_->cell_character(row, column); }
-uint8_t Machine::cell_attribute(int row, int column) const { return state_->cell_attribute(row, column); }
+uint8_t Machine::cell_character(int row, int column) const {
+    return state_->read(visible_text_segment(*state_), uint16_t((row * text_columns + column) * 2));
+}
+uint8_t Machine::cell_attribute(int row, int column) const {
+    return state_->read(visible_text_segment(*state_), uint16_t((row * text_columns + column) * 2 + 1));
+}
 void Machine::read_page(uint8_t* to, size_t count) const {
     state_->read_bytes(visible_text_segment(*state_), 0, to, uint16_t(count));
 }

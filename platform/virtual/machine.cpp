@@ -94,14 +94,6 @@ void MachineState::fill_words(uint16_t segment, uint16_t offset, uint16_t cell, 
             for (uint32_t i = 0; i < bytes; i += 2) at[i] = uint8_t(cell), at[i + 1] = uint8_t(cell >> 8);
 }
 
-uint8_t MachineState::cell_character(int row, int column) const {
-    return read(visible_text_segment(*this), uint16_t((row * text_columns + column) * 2));
-}
-
-uint8_t MachineState::cell_attribute(int row, int column) const {
-    return read(visible_text_segment(*this), uint16_t((row * text_columns + column) * 2 + 1));
-}
-
 static uint32_t strings_size(const std::vector<std::string>& environment) {
     uint32_t size = 1;  // the empty string that ends the block
     for (auto& e : environment) size += uint32_t(e.size()) + 1;

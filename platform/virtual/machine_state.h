@@ -104,10 +104,6 @@ struct MachineState {
     uint8_t read_above_plain_memory(uint32_t linear) const;
     void write_above_plain_memory(uint32_t linear, uint8_t value);
 
-    // Cell (character, attribute) of the visible text page at row, column.
-    uint8_t cell_character(int row, int column) const;
-    uint8_t cell_attribute(int row, int column) const;
-
     // Drops entries from the end, COMSPEC last of all, until the environment
     // fits DOS's 32 KiB; returns the names of those dropped.
     std::vector<std::string> fit_environment();
