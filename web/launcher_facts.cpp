@@ -24,7 +24,7 @@ namespace {
 std::string message_rows(void (*screen)()) {
     auto m = std::make_unique<virtual_pc::Machine>();
     m->end_input();
-    virtual_pc::use_machine(m.get());
+    virtual_pc::MachineInUse serving(*m);
     std::string rows;
     if (set_up_state()) {
         program_run_saving_stack(screen);
@@ -41,7 +41,6 @@ std::string message_rows(void (*screen)()) {
                     ", " + std::to_string(last) + "]";
         }
     }
-    virtual_pc::use_machine(nullptr);
     return rows;
 }
 

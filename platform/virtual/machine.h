@@ -94,8 +94,6 @@ private:
     std::unique_ptr<MachineState> state_;
 };
 
-void use_machine(Machine*);  // the machine the backend serves, chosen by tests and tools
-
 // The machine the backend serves while this lives; the one before it again
 // (none, in a run of qtv) on every way out.
 class MachineInUse {

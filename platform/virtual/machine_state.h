@@ -116,7 +116,8 @@ struct MachineState {
 MachineState& state_of(Machine& m);
 const MachineState& state_of(const Machine& m);
 
-MachineState& machine();  // the machine the backend serves
+MachineState& machine();     // the machine the backend serves
+void use_machine(Machine*);  // tests choose it (a run, through MachineInUse)
 
 // Load-and-execute's default: runs path with args and environment as a host
 // process in the directory (when one is given; a relative path is taken
