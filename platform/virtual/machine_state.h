@@ -3,6 +3,9 @@
 // reach them here; the host's code works the front panel (machine.h) and
 // includes this nowhere.
 #pragma once
+#ifdef QTV_PANEL_ONLY
+#error "the host's code reaches the virtual PC through its panel, platform/virtual/machine.h"
+#endif
 #include <array>
 #include <csignal>
 #include <cstdint>
