@@ -47,6 +47,7 @@ bool probe_spellings(int directory, const std::string& wanted, std::vector<std::
             char c = upper(std::string(1, wanted[letters[b]]))[0];
             spelling[letters[b]] = mask & (1u << b) ? char(c - 'A' + 'a') : c;
         }
+        if (spelling == wanted) continue;  // the caller has looked at it
         struct stat st;
         if (fstatat(directory, spelling.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) entries.push_back(spelling);
         else if (errno != ENOENT) return false;
@@ -58,9 +59,9 @@ bool probe_spellings(int directory, const std::string& wanted, std::vector<std::
 
 Found find_entry(int directory, const std::string& wanted) {
     Found found;
-    struct stat st;
-    if (fstatat(directory, wanted.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (fstatat(directory, wanted.c_str(), &found.status, AT_SYMLINK_NOFOLLOW) == 0) {
         found.entry = wanted;
+        found.looked = true;
         return found;
     }
     std::vector<std::string> spellings;

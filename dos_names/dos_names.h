@@ -4,6 +4,7 @@
 // what one of them reports is what the others open.
 #pragma once
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace dos_names {
@@ -15,8 +16,10 @@ std::string upper(std::string name);
 std::string choose_entry(const std::vector<std::string>& entries, const std::string& wanted);
 
 struct Found {
-    std::string entry;  // the matching entry of the directory, empty when none
-    int error = 0;      // errno when the directory could not be listed
+    std::string entry;      // the matching entry of the directory, empty when none
+    int error = 0;          // errno when the directory could not be listed
+    bool looked = false;    // the entry was looked at on the way: `status` is
+    struct stat status {};  // what it was then, a link itself and not its file
 };
 
 // The entry of the open directory `directory` that DOS takes for `wanted`.

@@ -158,7 +158,8 @@ int open_entry(DosFileSystem& files, const std::string& name, int flags, bool an
         errno = EACCES;
         return -1;
     }
-    ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+    // F_SETFL takes only the status flags: these are the open's own.
+    ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
     return fd.release();
 }
 
