@@ -186,8 +186,8 @@ HostName resolve_dos_name(DosFileSystem& files, const char* name) {
     if (found.entry.empty()) return r;
     r.host_name = found.entry;
     r.file = r.host_name;
-    struct stat st;
-    if (fstatat(directory, r.host_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    struct stat st = found.status;
+    if (!found.looked && fstatat(directory, r.host_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         // Gone meanwhile is missing; a failure to look is no word that it is,
         // lest a caller make anew a file that is there.
         if (errno != ENOENT)
