@@ -121,11 +121,11 @@ uint16_t refusal_of(const HostName& target, uint8_t access) {
 // flock, taken on the file the name still leads to once it is held (another
 // program may have put a new file in its place while this one waited), and
 // only while the name's fresh resolution still allows the open. A break
-// ends the wait at once.
-DosResult open_excluding_writers(MachineState& m, const char* name, int flags, uint8_t access) {
+// ends the wait at once. `target` is the name as the caller just resolved it.
+DosResult open_excluding_writers(MachineState& m, const char* name, HostName target, int flags, uint8_t access) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m.files.lock_wait_ms);
-    for (;;) {
-        HostName target = resolve_dos_name(m.files, name);
+    for (bool first = true;; first = false) {
+        if (!first) target = resolve_dos_name(m.files, name);
         if (uint16_t e = refusal_of(target, access)) return refused(e);
         Descriptor fd(open_entry(m.files, target.host_name, flags, target.outside && access == dos_access_read));
         if (!fd.valid()) return refused(dos_error_of(errno));
@@ -196,7 +196,7 @@ DosResult open_file(MachineState& m, const char* name, uint8_t access) {
     if (target.dos_error) return refused(target.dos_error);
     uint8_t sharing = access & (sharing_mask << sharing_shift);
     if (sharing == dos_sharing_deny_all || sharing == dos_sharing_deny_write)
-        return open_excluding_writers(m, name, flags, access & access_mask);
+        return open_excluding_writers(m, name, std::move(target), flags, access & access_mask);
     if (uint16_t e = refusal_of(target, access & access_mask)) return refused(e);
     return open_descriptor(m, target, flags, access & access_mask, name);
 }
