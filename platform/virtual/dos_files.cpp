@@ -260,7 +260,9 @@ DosResult create_new_file(MachineState& m, const char* name, uint16_t attributes
     }
     target.file = target.host_name;
     DosResult r = add_descriptor(m, std::move(fd), dos_access_read_write, target, name);
-    if (!r.carry && replacing) m.files.file(r.ax)->mode_at_close = old.st_mode & 07777;
+    // Bits above 0777 come at the close, after the writes that would clear the
+    // set-ID ones; the copy has the rest already.
+    if (!r.carry && replacing && (old.st_mode & 07000)) m.files.file(r.ax)->mode_at_close = old.st_mode & 07777;
     return r;
 }
 
