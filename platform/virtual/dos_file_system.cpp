@@ -118,8 +118,10 @@ int open_beneath(DosFileSystem& files, const std::string& name, int flags) {
 // Write permission as the system gives it to the running user. A file with
 // no write permission bit at all counts as read-only for root too, whom the
 // system lets write anything, as DOS refuses a read-only file to everyone.
+bool has_write_bits(const struct stat& st) { return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0; }
+
 bool writable(int fd, const struct stat& st) {
-    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
+    if (!has_write_bits(st)) return false;
     if (faccessat(fd, "", W_OK, AT_EACCESS | AT_EMPTY_PATH) == 0) return true;
     // Kernels before 5.8 take no empty path here: the descriptor's /proc name.
     return errno == EINVAL &&
@@ -196,10 +198,22 @@ HostName resolve_dos_name(DosFileSystem& files, const char* name) {
         return r;
     }
     r.in_directory = true;
-    Descriptor target(::openat(directory, r.host_name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-    if (S_ISLNK(st.st_mode)) {
+    Descriptor target;
+    if (!S_ISLNK(st.st_mode)) {
+        r.exists = true;
+        r.not_a_file = !S_ISREG(st.st_mode);
+        // The entry itself asked, never a link's file; kernels before 5.8,
+        // which have no faccessat2, through a descriptor of it.
+        bool bits = has_write_bits(st);
+        long asked =
+            bits ? syscall(SYS_faccessat2, directory, r.host_name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) : -1;
+        if (!bits || asked == 0 || errno != ENOSYS) {
+            r.read_only = asked != 0;
+            return r;
+        }
+        target.reset(::openat(directory, r.host_name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    } else {
         r.link = true;
-        target.reset();  // before the next open, which may need its place
         target.reset(open_beneath(files, r.host_name, O_PATH));
         if (!target.valid()) {
             // Dangling, or leading out: what it leads to may only be read.
