@@ -27,6 +27,8 @@ add_custom_target(qtv_web_code_page ALL DEPENDS ${qtv_web_code_page})
 # What the page reads the launcher's screens by, from the launcher's own code.
 add_executable(qtv-web-launcher-facts web/launcher_facts.cpp)
 target_link_libraries(qtv-web-launcher-facts PRIVATE qtv_screen)
+# Works the virtual PC through its panel, as the host does.
+target_compile_definitions(qtv-web-launcher-facts PRIVATE QTV_PANEL_ONLY)
 set(qtv_web_launcher_facts ${CMAKE_BINARY_DIR}/web-launcher-facts.js)
 add_custom_command(OUTPUT ${qtv_web_launcher_facts}
   COMMAND qtv-web-launcher-facts > ${qtv_web_launcher_facts}
