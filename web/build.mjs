@@ -34,21 +34,40 @@ function fail(message) {
   process.exit(1);
 }
 
-// The page's own files: index.html and the modules it names, each of which
-// imports only modules it names too.
-function pageFiles() {
+// The page's modules: those index.html runs and every module they import,
+// statically or when they need it (import("./x.js")). Returns the files and,
+// for each module index.html runs, the modules it imports statically, at any
+// depth: the page asks for those with it (modulepreload), the others later.
+function pageModules() {
   const html = fs.readFileSync(path.join(here, "index.html"), "utf8");
-  const modules = [...html.matchAll(/<(?:script type="module" src|link rel="modulepreload" href)="([^"]+)"/g)]
-    .map((m) => m[1]);
-  for (const module of modules) {
+  const entries = [...html.matchAll(/<script type="module" src="([^"]+)"/g)].map((m) => m[1]);
+  const imports = new Map();  // module -> { static: [...], later: [...] }
+  const visit = (module, by) => {
+    if (imports.has(module)) return;
     const source = moduleSource(module);
-    if (!fs.existsSync(source)) fail(`${source} is missing (building the project makes it)`);
+    if (!fs.existsSync(source)) fail(by ? `web/${by} imports ${module}, which is missing` : `${source} is missing (building the project makes it)`);
     const code = fs.readFileSync(source, "utf8");
-    for (const [, imported] of code.matchAll(/^import [^;]* from "\.\/([^"]+)";$/gm)) {
-      if (!modules.includes(imported)) fail(`web/${module} imports ${imported}, which web/index.html does not name`);
-    }
-  }
-  return ["index.html", ...modules];
+    const found = {
+      static: [...code.matchAll(/^import [^;]* from "\.\/([^"]+)";$/gm)].map((m) => m[1]),
+      later: [...code.matchAll(/\bimport\("\.\/([^"]+)"\)/g)].map((m) => m[1]),
+    };
+    imports.set(module, found);
+    for (const imported of [...found.static, ...found.later]) visit(imported, module);
+  };
+  for (const entry of entries) visit(entry, null);
+  const preloads = Object.fromEntries(entries.map((entry) => {
+    const closure = new Set();
+    const walk = (module) => {
+      for (const imported of imports.get(module).static) {
+        if (imported === entry || closure.has(imported)) continue;
+        closure.add(imported);
+        walk(imported);
+      }
+    };
+    walk(entry);
+    return [entry, [...closure].sort()];
+  }));
+  return { modules: [...imports.keys()], preloads };
 }
 
 // The files of the game directory, found as DOS finds them: without regard to case.
@@ -94,15 +113,20 @@ function nameByContent(outDir, groups) {
   return renamed;
 }
 
-// index.html with the new names: its links and scripts, the import map by
+// index.html with the new names: its links and scripts, each module it runs
+// followed by those it imports (preloads), the import map by
 // which the modules and import.meta.resolve find every file under its old
 // name, and the sizes of the files the page loads before its first run, for
 // its progress bar (the browser counts the bytes as decoded).
-function writeIndex(outDir, renamed, sized) {
+function writeIndex(outDir, renamed, sized, preloads) {
   const index = path.join(outDir, "index.html");
   let html = fs.readFileSync(index, "utf8");
   for (const placeholder of ['<script type="importmap">{}</script>', 'data-sizes=""']) {
     if (!html.includes(placeholder)) fail(`web/index.html has no ${placeholder}`);
+  }
+  for (const [entry, modules] of Object.entries(preloads)) {
+    html = html.replace(new RegExp(`<script type="module" src="${entry}"[^>]*></script>\n`),
+      (tag) => tag + modules.map((m) => `<link rel="modulepreload" href="${m}">\n`).join(""));
   }
   html = html.replace(/ (href|src)="([^"]+)"/g, (whole, attribute, name) =>
     (renamed[name] ? ` ${attribute}="${renamed[name]}"` : whole));
@@ -150,7 +174,8 @@ function main() {
     fail(error.message);
   }
   const names = gameFiles(gameDir);
-  const page = pageFiles();
+  const { modules, preloads } = pageModules();
+  const page = ["index.html", ...modules];
   // The page's folder is emptied first: it must not be, nor hold, the game.
   const out = path.resolve(outDir);
   const game = path.resolve(gameDir);
@@ -172,10 +197,9 @@ function main() {
   fs.copyFileSync(path.join(engineDir, "..", "LICENSE"), path.join(outDir, "ENGINE-LICENSE.txt"));
   fs.writeFileSync(path.join(outDir, "game.jsdos"), makeZip(entries));
   fs.writeFileSync(path.join(outDir, glyphFile), JSON.stringify(glyphs));
-  const modules = page.filter((f) => f !== "index.html");
   const renamed = nameByContent(outDir, [["wdosbox.js", "wdosbox.wasm"], ["emulators.js"], ["game.jsdos"], [glyphFile],
     ...modules.map((f) => [f])]);
-  writeIndex(outDir, renamed, ["wdosbox.js", "wdosbox.wasm", "game.jsdos"]);
+  writeIndex(outDir, renamed, ["wdosbox.js", "wdosbox.wasm", "game.jsdos"], preloads);
   writeWorker(outDir, ["index.html", ...Object.values(renamed)]);
   precompress(outDir, fs.readdirSync(outDir), path.join(modulesDir, "..", "precompressed"));
 

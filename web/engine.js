@@ -35,7 +35,10 @@ export function createEngine(emulators, downloads) {
     },
     // The bundle: the game directory with QTV.COM and the engine's configuration.
     bundle: () => downloads.download(bundleName),
-    // A new engine in its worker, on the bundle and the files kept.
-    start: (init) => emulators.dosboxWorker(init),
+    // A new engine in its worker, on the bundle and the files kept ({ path:
+    // bytes }): copies, since the engine hands its inputs over to its worker,
+    // which takes them away.
+    start: (bundle, kept) => emulators.dosboxWorker([bundle.slice(),
+      ...Object.entries(kept).map(([path, contents]) => ({ path, contents: contents.slice() }))]),
   };
 }

@@ -2,16 +2,15 @@
 // works with. Runs of QTV.COM one after another in the DOS engine, the screen
 // on the canvas, the keyboard while the canvas has focus, a status line.
 import { createDisplay, setUpFullscreen } from "./display.js";
-import { createEngine } from "./engine.js";
 import { createKeyboard, createKeyHint } from "./keyboard.js";
 import { createMouse } from "./mouse.js";
 import { registerServiceWorker } from "./offline.js";
 import { createPersistence } from "./persistence.js";
-import { createDownloads } from "./progress.js";
+import { loadingText, showProgress } from "./progress.js";
 import { createRuns } from "./run.js";
 import { createScreenText } from "./screen_text.js";
 import { createSound } from "./sound.js";
-import { createTabs } from "./tabs.js";
+import { downloads, firstRun, followDownloads, marks, pageEngine, tabs } from "./start.js";
 import { setUpTouch } from "./touch.js";
 
 const element = (id) => document.getElementById(id);
@@ -22,9 +21,6 @@ const notice = element("notice");
 const newRunButton = element("new-run");
 const resetButton = element("reset");
 const takeOverButton = element("take-over");
-
-// The times of the first run's steps, from navigation on.
-const marks = {};
 
 function tell(message) {
   notice.textContent = message;
@@ -46,16 +42,12 @@ const showKeyHint = createKeyHint(element("key-hint"), canvas, () => runs !== nu
 const mouse = createMouse(canvas, takesInput, () => runs?.state === "game");
 const sound = createSound(element("mute"));
 const persistence = createPersistence({ onKept: (any) => { resetButton.disabled = !any; }, onError: tell });
-// Thousands grouped by hand: the browser's number formatting takes some 15 ms
-// to start, on the way to the first run.
-const kb = (n) => String(Math.round(n / 1000)).replace(/\B(?=(\d{3})+$)/g, ",");
-const downloads = createDownloads(JSON.parse(progressBar.dataset.sizes || "{}"), ({ loaded, total }) => {
-  progressBar.max = total;
-  progressBar.value = loaded;
-  runs?.showLoading(`Loading the DOS engine and the game: ${kb(loaded)} of ${kb(total)} kB`);
+followDownloads((progress) => {
+  showProgress(progressBar, progress);
+  runs?.showLoading(loadingText(progress));
 });
 
-const engine = typeof emulators === "undefined" ? null : createEngine(emulators, downloads);
+const engine = typeof emulators === "undefined" ? null : pageEngine();
 runs = createRuns({
   statusLine,
   engine,
@@ -84,7 +76,7 @@ runs = createRuns({
 
 // The game directory, held by one tab at a time.
 const movedAway = "The game now runs in another tab of this browser. Play here brings it back.";
-const tabs = createTabs({
+tabs.wire({
   beforeRelease: () => runs.leave(movedAway),
   // Taken without a word: the other tab may have written since.
   onLost: () => runs.leave(movedAway, { keeping: false }),
@@ -94,11 +86,16 @@ takeOverButton.addEventListener("click", async () => {
   if (await tabs.takeOver()) await runs.start();
   takeOverButton.disabled = false;
 });
+// The first run, set going by start.js, taken over.
 async function begin() {
-  // The engine on its way while the tabs settle who has the game.
-  engine.compiled().catch(() => {});
-  engine.bundle().catch(() => {});
-  if (await tabs.tryHold()) await runs.start();
+  let first;
+  try {
+    first = await firstRun;
+  } catch (error) {
+    runs.fail(`The DOS engine failed (${error?.message ?? error}). Reload the page.`);
+    return;
+  }
+  if (first.held) await runs.start(first);
   else await runs.leave("The game runs in another tab of this browser. Play here moves it to this tab.");
 }
 

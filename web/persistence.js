@@ -48,10 +48,11 @@ export function createPersistence({ onKept, onError }) {
   }
 
   return {
-    // The kept files, { name: bytes }, as storage has them now: another tab
-    // may have changed them since.
-    files: () => queue(async () => {
-      kept = await keptFiles();
+    // The kept files, { name: bytes }, as storage has them now (another tab
+    // may have changed them since), or as reading (a promise of keptFiles())
+    // found them, read once the tab held the game.
+    files: (reading = null) => queue(async () => {
+      kept = await (reading ?? keptFiles());
       onKept(Object.keys(kept).length > 0);
       return kept;
     }),

@@ -6,6 +6,19 @@ export class LoadError extends Error {}
 
 const stallMs = 10000;
 
+// Thousands grouped by hand: the browser's number formatting takes some 15 ms
+// to start, on the way to the first run.
+const kb = (n) => String(Math.round(n / 1000)).replace(/\B(?=(\d{3})+$)/g, ",");
+
+// What the page says while the files come.
+export const loadingText = ({ loaded, total }) => `Loading the DOS engine and the game: ${kb(loaded)} of ${kb(total)} kB`;
+
+// The progress on the page's bar.
+export function showProgress(bar, { loaded, total }) {
+  bar.max = total;
+  bar.value = loaded;
+}
+
 // sizes: { name: bytes } of each file; onProgress({ loaded, total }) on every change.
 export function createDownloads(sizes, onProgress) {
   const loads = new Map();  // name -> { loaded, done, bytes: Promise }

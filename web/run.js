@@ -132,6 +132,20 @@ export function createRuns({ statusLine, engine, persistence, display, keyboard,
     }
   }
 
+  async function startFirst({ kept, run }) {
+    await persistence.files(kept);
+    return run;
+  }
+
+  async function startAnew() {
+    // The engine's WebAssembly loads and compiles while the bundle arrives.
+    const compiled = engine.compiled();
+    compiled.catch(() => {});  // said below, once, whichever fails first
+    const [bundle, kept] = await Promise.all([engine.bundle(), persistence.files()]);
+    await compiled;
+    return engine.start(bundle, kept);
+  }
+
   // keeping: what the run changed is kept before its engine goes, so that the
   // next run starts from it; without, it is not (another tab has the game, or
   // the engine has failed).
@@ -147,25 +161,13 @@ export function createRuns({ statusLine, engine, persistence, display, keyboard,
     await Promise.race([old.exit(), pause(exitWaitMs)]);
   }
 
-  async function start() {
+  // first: start.js's first run, already on its way, to be taken over.
+  async function start(first = null) {
     setState("loading", "Loading the DOS engine and the game");
     setEnding(null);
     await stop();
     try {
-      // The engine's WebAssembly loads and compiles while the bundle arrives.
-      const compiled = engine.compiled();
-      compiled.catch(() => {});  // said below, once, whichever fails first
-      const [bundle, kept] = await Promise.all([
-        engine.bundle().then((bytes) => {
-          marks.bundleLoaded ??= performance.now();
-          return bytes;
-        }),
-        persistence.files()]);
-      await compiled;
-      marks.engineCompiled ??= performance.now();
-      // Copies: the engine hands its inputs over to its worker, which takes them away.
-      const run = await engine.start([bundle.slice(),
-        ...Object.entries(kept).map(([path, contents]) => ({ path, contents: contents.slice() }))]);
+      const run = first ? await startFirst(first) : await startAnew();
       keepers.set(run, new AbortController());
       ci = run;
       if (rest.size > 0) run.pause();

@@ -8,17 +8,22 @@ import { storageKey } from "./storage.js";
 const lockName = `qtv-game-directory ${storageKey}`;
 const handOverMs = 3000;
 
-// beforeRelease(): what the holder does before it lets go; onLost(): after.
-export function createTabs({ beforeRelease, onLost }) {
-  if (!navigator.locks) return { tryHold: async () => true, takeOver: async () => true, holds: () => true };
+// Made before the page is wired, so that the tab asks for the game at once;
+// wire({ beforeRelease, onLost }) then says what the holder does before it
+// lets go, and after it has lost the game. Until then a request to let go
+// waits.
+export function createTabs() {
+  let wire;
+  const wired = new Promise((resolve) => { wire = resolve; });
+  if (!navigator.locks) return { tryHold: async () => true, takeOver: async () => true, holds: () => true, wire };
   const channel = new BroadcastChannel(lockName);
   let release = null;  // while this tab holds the lock
   let released = null;  // while this tab waits for the holder to let go
 
-  const lost = () => {
+  const lost = async () => {
     if (release === null) return;
     release = null;
-    onLost();
+    (await wired).onLost();
   };
 
   // Whether the lock was had: at once (ifAvailable) or taken (steal).
@@ -37,7 +42,7 @@ export function createTabs({ beforeRelease, onLost }) {
 
   channel.onmessage = async ({ data }) => {
     if (data === "take-over" && release !== null) {
-      await beforeRelease();
+      await (await wired).beforeRelease();
       const letGo = release;
       lost();
       letGo();
@@ -59,5 +64,6 @@ export function createTabs({ beforeRelease, onLost }) {
       return request({ steal: true });
     },
     holds: () => release !== null,
+    wire,
   };
 }

@@ -88,18 +88,17 @@ test("a game directory without QTV.COM's companions is refused", async (t) => {
     }
   });
 
-  await t.test("a page module that imports one index.html does not name", () => {
+  await t.test("a page module that imports one that is missing", () => {
     const web = path.join(dir, "web-source");
     fs.cpSync(path.join(source, "web"), web, { recursive: true, filter: (f) => !f.includes(`${path.sep}test`) });
-    const index = path.join(web, "index.html");
-    fs.writeFileSync(index, fs.readFileSync(index, "utf8").replace('<link rel="modulepreload" href="unzip.js">', ""));
+    fs.rmSync(path.join(web, "unzip.js"));
     const out = path.join(dir, "unnamed-out");
     fs.mkdirSync(out);
     fs.writeFileSync(path.join(out, "index.html"), "an earlier page");
     const game = gameDir("unnamed", { "QTV.DAT": dat, "QTV.SCR": "s", "KLEP1.COM": "k" });
     const run = spawnSync("node", [path.join(web, "build.mjs"), game, qtvCom, out], { encoding: "utf8" });
     assert.notEqual(run.status, 0);
-    assert.match(run.stderr, /web\/persistence\.js imports unzip\.js, which web\/index\.html does not name/);
+    assert.match(run.stderr, /web\/persistence\.js imports unzip\.js, which is missing/);
     assert.equal(fs.readFileSync(path.join(out, "index.html"), "utf8"), "an earlier page");
   });
 
@@ -132,8 +131,8 @@ test("a complete game directory becomes the bundle, with this build's QTV.COM", 
   assert.match(bundle[".jsdos/dosbox.conf"].toString(), /\[autoexec\][^[]*\nQTV\.COM/);
 
   const modules = ["display.js", "endings.js", "engine.js", "keyboard.js", "keys.js", "launcher_facts.js", "main.js",
-    "mouse.js", "offline.js", "persistence.js", "progress.js", "run.js", "screen_text.js", "sound.js", "storage.js",
-    "tabs.js", "touch.js", "unzip.js"];
+    "mouse.js", "offline.js", "persistence.js", "progress.js", "run.js", "screen_text.js", "sound.js", "start.js",
+    "storage.js", "tabs.js", "touch.js", "unzip.js"];
   // Every file but the page and its worker named by its content, found by the import map under its own name.
   const html = fs.readFileSync(path.join(out, "index.html"), "utf8");
   const { imports } = JSON.parse(html.match(/<script type="importmap">(.*?)<\/script>/)[1]);
@@ -145,6 +144,11 @@ test("a complete game directory becomes the bundle, with this build's QTV.COM", 
     if (!f.startsWith("wdosbox.")) assert.equal(servedName(f), f.replace(/(\.[a-z]+)$/, `-${hash.slice(0, 16)}$1`), f);
     assert.equal(fs.existsSync(path.join(out, f)), false, `${f} under its own name too`);
   }
+  // Asked for with the module that starts the first run: what it imports, and no more (main.js and
+  // what it imports come once the engine is on its way).
+  const preloaded = [...html.matchAll(/<link rel="modulepreload" href="([^"]+)">/g)].map((m) => m[1]);
+  assert.deepEqual(preloaded, ["engine.js", "progress.js", "storage.js", "tabs.js"].map(servedName));
+  assert.ok(html.indexOf(`src="${servedName("start.js")}"`) < html.indexOf(`href="${preloaded[0]}"`));
   // The engine finds its WebAssembly by its script's name.
   assert.equal(servedName("wdosbox.wasm"), servedName("wdosbox.js").replace(/\.js$/, ".wasm"));
   for (const [attribute, name] of html.matchAll(/ (?:href|src)="([^"]+)"/g)) {

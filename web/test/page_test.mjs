@@ -326,6 +326,35 @@ test(`in ${engine}: two tabs: one runs the game at a time, and neither undoes th
   }
 });
 
+test(`in ${engine}: the engine starts before the page's own modules have come, in the tab that holds the game`, async () => {
+  // A page of its own origin (its own game directory and lock), whose server never sends main.js.
+  const held = await serve(path.join(dir, "web"));
+  held.stall((name) => (name.startsWith("main-") ? "silent" : null));
+  const context = await browser.browser.createBrowserContext();
+  // How the tab's first run went: whether it holds the game, and when its engine was handed over.
+  const first = async (tab) => tab.evaluate(async (ms) => {
+    const start = await import(new URL("start.js", document.baseURI).href);
+    const went = start.firstRun.then(async (run) => ({ held: run.held,
+      started: run.held ? (await run.run, start.marks.engineStarted) : start.marks.engineStarted ?? null }));
+    return Promise.race([went, new Promise((resolve) => setTimeout(() => resolve("nothing after the wait"), ms))]);
+  }, screenWaitMs / 2);
+  try {
+    const tab = await context.newPage();
+    await tab.goto(held.url);
+    const one = await first(tab);
+    assert.equal(one.held, true);
+    assert.equal(typeof one.started, "number", "no engine started");
+    assert.ok(held.held.some((name) => name.startsWith("main-")), "main.js was not asked for");
+    // Another tab of the page, while the first holds the game: no engine of its own.
+    const other = await context.newPage();
+    await other.goto(held.url);
+    assert.deepEqual(await first(other), { held: false, started: null });
+  } finally {
+    await context.close();
+    await held.close();
+  }
+});
+
 test(`in ${engine}: a server that takes the request and never answers: the page from the cache`, async () => {
   await page.waitForFunction(() => navigator.serviceWorker.ready.then(() => navigator.serviceWorker.controller !== null),
     { timeout: screenWaitMs });
@@ -381,7 +410,9 @@ test(`in ${engine}: a phone's taps play the whole run`, { skip: engine !== "chro
     const demo = await serve(path.join(dir, "web"));
     try {
       await phone.goto(demo.url);
-      assert.equal(await phone.$eval("#keys", (k) => k.hidden), false, "the key row is not shown");
+      // Shown once the page is wired, which may be after it has loaded.
+      await phone.waitForFunction(() => !document.getElementById("keys").hidden, { timeout: screenWaitMs })
+        .catch(() => assert.fail("the key row is not shown"));
       const tap = async (selector) => {
         const box = await (await phone.$(selector)).boundingBox();
         await phone.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);

@@ -397,8 +397,8 @@ test(`in ${engine}: the game's PC speaker is heard, the launcher is silent, mute
     await pause(500);
     assert.equal(await loudest(tab, 1000), 0, "muted, yet heard");
     await tab.reload();
-    assert.equal(await tab.$eval("#mute", (b) => b.getAttribute("aria-pressed")), "true");
     await waitForTitle(tab);
+    assert.equal(await tab.$eval("#mute", (b) => b.getAttribute("aria-pressed")), "true");
     await tab.click("#mute");
     await tab.focus("#screen");
     await tab.keyboard.press("Enter");
