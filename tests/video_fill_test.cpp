@@ -1,5 +1,5 @@
 // The video memory's quick paths (the mode set's clear of the whole window,
-// runs of cells filled, read and written a word at a time) against bytes
+// runs of cells filled, words and runs read and written whole) against bytes
 // written and read one by one through the adapters' decoding.
 #include <gtest/gtest.h>
 
@@ -32,9 +32,11 @@ std::vector<std::string> every_profile() {
     return names;
 }
 
+// The generator's high byte: its low one repeats every 256 bytes, which
+// would give both memories the same bytes wherever they overlap.
 void scribble(Machine& m, uint32_t seed) {
-    for (auto& b : state_of(m).video.colour_memory) b = uint8_t(seed = seed * 1103515245 + 12345);
-    for (auto& b : state_of(m).video.mono_memory) b = uint8_t(seed = seed * 1103515245 + 12345);
+    for (auto& b : state_of(m).video.colour_memory) b = uint8_t((seed = seed * 1103515245 + 12345) >> 24);
+    for (auto& b : state_of(m).video.mono_memory) b = uint8_t((seed = seed * 1103515245 + 12345) >> 24);
 }
 
 TEST(VideoFill, WritesWhatEveryWordWriteThroughTheDecodingWould) {
@@ -111,6 +113,12 @@ TEST(VideoRuns, FillReadAndWordWritesDoWhatEachByteWould) {
                 for (uint32_t i = 0; i < read.size(); ++i)
                     ASSERT_EQ(read[i], state_of(each).read(r.segment, uint16_t(r.offset + i)))
                         << "read at " << i << ", " << where;
+                for (uint16_t at :
+                     {r.offset, uint16_t(r.offset + 1), uint16_t(r.offset + 2), uint16_t(r.offset + 2 * r.words - 2)})
+                    ASSERT_EQ(state_of(fast).read_word(r.segment, at),
+                              state_of(each).read(r.segment, at) | state_of(each).read(r.segment, uint16_t(at + 1))
+                                                                       << 8)
+                        << "word read at " << at << ", " << where;
             }
 }
 

@@ -13,8 +13,7 @@ uint16_t page_segment(const MachineState& m) { return visible_text_segment(m); }
 
 void put_cell(MachineState& m, uint8_t page, int row, int column, uint8_t character, uint8_t attribute) {
     uint16_t offset = uint16_t(page * text_page_stride + (row * text_columns + column) * 2);
-    m.write(page_segment(m), offset, character);
-    m.write(page_segment(m), uint16_t(offset + 1), attribute);
+    m.write_word(page_segment(m), offset, uint16_t(attribute << 8 | character));
 }
 
 uint16_t get_cell(const MachineState& m, uint8_t page, int row, int column) {

@@ -58,6 +58,8 @@ void MachineState::write_above_plain_memory(uint32_t linear, uint8_t value) {
 }
 
 uint16_t MachineState::read_word(uint16_t segment, uint16_t offset) const {
+    uint16_t value;
+    if (offset != 0xFFFF && video_memory_read_word(*this, linear_of(segment, offset), value)) return value;
     return uint16_t(read(segment, offset) | read(segment, uint16_t(offset + 1)) << 8);
 }
 

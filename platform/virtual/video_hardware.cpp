@@ -303,6 +303,15 @@ TextRun video_text_run(const MachineState& m, uint32_t linear, uint32_t bytes) {
     return run;
 }
 
+bool video_memory_read_word(const MachineState& m, uint32_t linear, uint16_t& value) {
+    if ((linear & 1) != 0 || !in_text_windows(linear)) return false;
+    Decoded d = decode(m.video, linear);
+    value = uint16_t(floating_bus << 8 | floating_bus);
+    for (const uint8_t* at : {d.colour, d.mono})
+        if (at) value &= uint16_t(at[1] << 8 | at[0]);
+    return true;
+}
+
 bool video_memory_write_word(MachineState& m, uint32_t linear, uint16_t value) {
     if ((linear & 1) != 0 || !in_text_windows(linear)) return false;
     Decoded d = decode(m.video, linear);

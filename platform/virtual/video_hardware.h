@@ -103,8 +103,9 @@ struct TextRun {
     uint8_t* mono = nullptr;
 };
 TextRun video_text_run(const MachineState& m, uint32_t linear, uint32_t bytes);
-// A word at an even address of a text window, written as its two bytes
-// would be (both lie in the same memories there); false elsewhere.
+// A word at an even address of a text window, read or written as its two
+// bytes would be (both lie in the same memories there); false elsewhere.
+bool video_memory_read_word(const MachineState& m, uint32_t linear, uint16_t& value);
 bool video_memory_write_word(MachineState& m, uint32_t linear, uint16_t value);
 // Writes the cell at every even address of the 32 KiB window at segment,
 // as that many word writes would, without decoding each address.
