@@ -2,6 +2,7 @@
 #include "platform/virtual/video_hardware.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -30,6 +31,10 @@ constexpr uint8_t display_data_mono = 0x17;
 constexpr uint32_t cga_memory_bytes = 0x4000;
 constexpr uint32_t hercules_memory_bytes = 0x10000;
 constexpr uint32_t mda_memory_bytes = 0x1000;
+// Each a power of two, so that a smaller memory repeats by a mask.
+static_assert((cga_memory_bytes & (cga_memory_bytes - 1)) == 0 && (text_window_bytes & (text_window_bytes - 1)) == 0 &&
+              (hercules_memory_bytes & (hercules_memory_bytes - 1)) == 0 &&
+              (mda_memory_bytes & (mda_memory_bytes - 1)) == 0);
 
 // The retrace bits change every this many status reads.
 constexpr uint32_t reads_per_retrace_phase = 700;
@@ -92,12 +97,16 @@ void set_vector(MachineState& m, uint8_t number, FarAddress to) {
     m.write_word(vector_table_segment, vector_segment_word(number), to.segment);
 }
 
+// The cell in every pair of bytes from `at` on, each copy doubling the last.
+void fill_cells(uint8_t* at, uint32_t bytes, uint16_t cell) {
+    if (bytes < 2) return;
+    at[0] = uint8_t(cell), at[1] = uint8_t(cell >> 8);
+    for (uint32_t done = 2; done < bytes; done *= 2) std::memcpy(at + done, at, std::min(done, bytes - done));
+}
+
 template <size_t N>
 void blank(std::array<uint8_t, N>& memory) {
-    for (size_t i = 0; i < memory.size(); i += 2) {
-        memory[i] = uint8_t(blank_cell);
-        memory[i + 1] = uint8_t(blank_cell >> 8);
-    }
+    fill_cells(memory.data(), uint32_t(memory.size()), blank_cell);
 }
 
 }  // namespace
@@ -125,11 +134,11 @@ Decoded decode(const VideoHardware& v, uint32_t linear) {
     bool upper = offset >= text_window_bytes;
     if (v.mono_adapter &&
         (!upper || (v.mono_memory_bytes > text_window_bytes && (v.hercules_config & hercules_upper_page))))
-        d.mono = &v.mono_memory[offset % v.mono_memory_bytes];
+        d.mono = &v.mono_memory[offset & (v.mono_memory_bytes - 1)];
     if (v.colour != ColourAdapter::none) {
         bool at_b000 = ega_class(v) && v.ega_in_mono_mapping;
-        if (at_b000 && !upper) d.colour = &v.colour_memory[offset % v.colour_memory_bytes];
-        if (!at_b000 && upper) d.colour = &v.colour_memory[(offset - text_window_bytes) % v.colour_memory_bytes];
+        if (at_b000 && !upper) d.colour = &v.colour_memory[offset & (v.colour_memory_bytes - 1)];
+        if (!at_b000 && upper) d.colour = &v.colour_memory[(offset - text_window_bytes) & (v.colour_memory_bytes - 1)];
     }
     return d;
 }
@@ -334,11 +343,7 @@ void video_fill_text_window(MachineState& m, uint16_t segment, uint16_t cell) {
     // repeats) or as the half it starts at: one run of cells from there.
     Decoded d = decode(m.video, window);
     auto fill = [cell](const uint8_t* first, uint32_t memory_bytes) {
-        uint8_t* at = const_cast<uint8_t*>(first);
-        for (uint32_t i = 0; i < std::min(memory_bytes, text_window_bytes); i += 2) {
-            at[i] = uint8_t(cell);
-            at[i + 1] = uint8_t(cell >> 8);
-        }
+        fill_cells(const_cast<uint8_t*>(first), std::min(memory_bytes, text_window_bytes), cell);
     };
     if (d.colour) fill(d.colour, m.video.colour_memory_bytes);
     if (d.mono) fill(d.mono, m.video.mono_memory_bytes);
