@@ -57,14 +57,22 @@ void MachineState::write_above_plain_memory(uint32_t linear, uint8_t value) {
     memory[linear] = value;
 }
 
+// A word within its segment and wholly in plain memory is two bytes there.
 uint16_t MachineState::read_word(uint16_t segment, uint16_t offset) const {
+    uint32_t linear = linear_of(segment, offset);
+    if (offset != 0xFFFF && linear + 1 < video_window_start) return uint16_t(memory[linear] | memory[linear + 1] << 8);
     uint16_t value;
-    if (offset != 0xFFFF && video_memory_read_word(*this, linear_of(segment, offset), value)) return value;
+    if (offset != 0xFFFF && video_memory_read_word(*this, linear, value)) return value;
     return uint16_t(read(segment, offset) | read(segment, uint16_t(offset + 1)) << 8);
 }
 
 void MachineState::write_word(uint16_t segment, uint16_t offset, uint16_t value) {
-    if (offset != 0xFFFF && video_memory_write_word(*this, linear_of(segment, offset), value)) return;
+    uint32_t linear = linear_of(segment, offset);
+    if (offset != 0xFFFF && linear + 1 < video_window_start) {
+        memory[linear] = uint8_t(value), memory[linear + 1] = uint8_t(value >> 8);
+        return;
+    }
+    if (offset != 0xFFFF && video_memory_write_word(*this, linear, value)) return;
     write(segment, offset, uint8_t(value));
     write(segment, uint16_t(offset + 1), uint8_t(value >> 8));
 }
