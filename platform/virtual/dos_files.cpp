@@ -295,7 +295,10 @@ DosResult read_file_far(MachineState& m, uint16_t handle, FarAddress buffer, uin
     DosResult r = read_into(m, handle, bytes.data(), count);
     if (r.carry) return r;
     uint32_t at = MachineState::linear_of(buffer.segment, 0) + buffer.offset;
-    for (uint16_t i = 0; i < r.ax; ++i) m.write(at + i, bytes[i]);
+    // Into plain memory as one copy; where an adapter may decode, byte by byte.
+    if (at + r.ax <= video_window_start) std::memcpy(m.memory.data() + at, bytes.data(), r.ax);
+    else
+        for (uint16_t i = 0; i < r.ax; ++i) m.write(at + i, bytes[i]);
     return r;
 }
 
