@@ -22,9 +22,11 @@ export function createEngine(emulators, downloads) {
     // files too: not read twice.
     async compiled() {
       const files = [engineScript, engineCode];
-      const loading = emulators.wasmModules().then((modules) => modules.dosbox());
-      loading.catch(() => {});  // said below
+      let loading;
       try {
+        // The engine asks for its files first, so that it is the one served by the preload.
+        loading = (await emulators.wasmModules()).dosbox();
+        loading.catch(() => {});  // said below
         if (navigator.serviceWorker?.controller) files.forEach(downloads.arrived);
         else await Promise.all(files.map(downloads.download));
         return await loading;
