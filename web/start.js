@@ -6,7 +6,7 @@
 // run over, so that the page's own modules do not hold the engine up.
 import { createEngine } from "./engine.js";
 import { createDownloads, loadingText, showProgress } from "./progress.js";
-import { keptFiles } from "./storage.js";
+import { keptFiles, openStorage } from "./storage.js";
 import { createTabs } from "./tabs.js";
 
 // The times of the first run's steps, from navigation on (run.js and main.js
@@ -60,6 +60,9 @@ const wirePage = () => {
 async function setGoing() {
   try {
     const holding = tabs.tryHold();
+    // The store's first opening is slow in some browsers: done beside the lock, read once it is held.
+    const opened = openStorage();
+    opened.catch(() => {});
     await engineApi;
     const started = pageEngine();
     const compiled = started.compiled();
@@ -71,10 +74,11 @@ async function setGoing() {
     bundle.catch(() => {});  // said by the run, once
     const held = await holding;
     if (!held) {
+      opened.then((db) => db.close(), () => {});
       wirePage();
       return { held };
     }
-    const kept = keptFiles();
+    const kept = keptFiles(opened);
     const run = (async () => {
       try {
         const [bytes, files] = await Promise.all([bundle, kept, compiled]);

@@ -5,7 +5,7 @@ const storageStore = "files";
 // Two pages on one host keep apart; a page's / and /index.html are one.
 export const storageKey = location.pathname.replace(/\/index\.html$/, "/");
 
-function openStorage() {
+export function openStorage() {
   return new Promise((resolve, reject) => {
     const request = indexedDB.open(storageName, 1);
     request.onupgradeneeded = () => request.result.createObjectStore(storageStore);
@@ -14,8 +14,9 @@ function openStorage() {
   });
 }
 
-async function storageDo(mode, action) {
-  const db = await openStorage();
+// opened: a connection asked for already (openStorage()), used and closed.
+async function storageDo(mode, action, opened = openStorage()) {
+  const db = await opened;
   try {
     return await new Promise((resolve, reject) => {
       const transaction = db.transaction(storageStore, mode);
@@ -30,10 +31,10 @@ async function storageDo(mode, action) {
 }
 
 // The kept files, { name: Uint8Array }; empty when none are kept or the
-// browser keeps nothing (a private window may refuse).
-export async function keptFiles() {
+// browser keeps nothing (a private window may refuse). opened: as storageDo's.
+export async function keptFiles(opened) {
   try {
-    return (await storageDo("readonly", (store) => store.get(storageKey))) ?? {};
+    return (await storageDo("readonly", (store) => store.get(storageKey), opened)) ?? {};
   } catch {
     return {};
   }
