@@ -79,6 +79,9 @@ TEST_P(ProfileAnswers, AreThoseOfThatKindOfMachine) {
     EXPECT_EQ(state_of(m).read_word(vector_table_segment, vector_segment_word(video_vector)), a.vector_10h);
     EXPECT_EQ(state_of(m).read_word(vector_table_segment, vector_segment_word(font_vector)), a.vector_43h);
     EXPECT_EQ(state_of(m).read(0xC000, 0) == 0x55 && state_of(m).read(0xC000, 1) == 0xAA, a.rom);
+    // Past its text the ROM's first 16 KiB are zeros; beyond them nothing answers.
+    EXPECT_EQ(state_of(m).read(0xC000, 0x3FFF), a.rom ? 0x00 : 0xFF);
+    EXPECT_EQ(state_of(m).read(0xC000, 0x4000), 0xFF);
     EXPECT_EQ(bios_read_video_mode(), a.mode);
     EXPECT_EQ(state_of(m).read(bios_data_segment, bda_equipment) & equipment_video_bits, a.equipment_video);
     EXPECT_EQ(port_read(0x3DA) != 0xFF, a.colour_port);

@@ -180,7 +180,7 @@ void set_configuration_table(MachineState& m, uint8_t model, uint8_t submodel) {
 
 void put_rom_text(MachineState& m, uint16_t offset, const std::string& text) {
     std::vector<uint8_t>& rom = m.video.rom;
-    if (rom.size() < offset + text.size()) rom.resize(offset + text.size(), floating_bus);
+    while (rom.size() < offset + text.size()) rom.push_back(rom.size() < m.video.rom_zeros_end ? 0x00 : floating_bus);
     for (size_t i = 0; i < text.size(); ++i) rom[offset + i] = uint8_t(text[i]);
 }
 
@@ -219,7 +219,7 @@ bool apply_display_profile(MachineState& m, const std::string& name) {
         if (v.colour == ColourAdapter::vga)
             put_rom_text(m, 0x1E, "IBM VGA Compatible BIOS. (C) 1988-1991 Virtual Video Inc.");
         else put_rom_text(m, 0x1E, "Enhanced Graphics Adapter. EGA BIOS (C) 1985 Virtual Video Inc.");
-        v.rom.resize(adapter_rom_bytes / 2, 0x00);
+        v.rom_zeros_end = adapter_rom_bytes / 2;
     }
     if (v.colour == ColourAdapter::vga || v.colour == ColourAdapter::mcga)
         display_data = v.mono_monitor ? display_data_mono : display_data_colour;
@@ -277,6 +277,7 @@ bool video_memory_read(const MachineState& m, uint32_t linear, uint8_t& value) {
     if (linear >= adapter_rom_start) {
         uint32_t offset = linear - adapter_rom_start;
         if (offset < v.rom.size()) value = v.rom[offset];
+        else if (offset < v.rom_zeros_end) value = 0x00;
         return true;
     }
     if (!in_text_windows(linear)) return true;

@@ -49,8 +49,10 @@ struct VideoHardware {
     std::array<uint8_t, 0x10000> mono_memory;
     uint8_t hercules_config = 0;  // last byte the Hercules received at port 3BFh
 
-    // The adapter ROM at C000h; empty when there is none.
+    // The adapter ROM at C000h: its bytes, then zeros up to rom_zeros_end,
+    // then FFh; empty when there is none. The zeros are not kept.
     std::vector<uint8_t> rom;
+    uint32_t rom_zeros_end = 0;
 
     // INT 10h AH=12h BL=10h: answered by an EGA or VGA BIOS.
     bool ega_bios = false;
