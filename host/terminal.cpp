@@ -282,8 +282,8 @@ void TerminalSession::FrontEnd::draw(bool everything) {
     top_row_ = window_top(top_row_, row, shown_rows_);
     if (everything || drawn_top_ != top_row_) drawn_valid_ = false;
     uint8_t mode = m_.video_mode();
-    bool changed = !drawn_valid_ || drawn_mode_ != mode;
     bool redraw = !drawn_valid_ || drawn_mode_ != mode;
+    bool changed = redraw;
     uint8_t page[page_rows * page_columns * 2];
     m_.read_page(page, sizeof page);
     for (int shown = 0; shown < shown_rows_; ++shown) {
